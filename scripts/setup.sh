@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what Lumenade needs to build and test on Debian 12, then configures
+# and builds it. Usage: scripts/setup.sh [build-dir] [extra cmake args...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake pkg-config git
+  libwxgtk3.2-dev libtiff-dev
+  libopencv-core-dev libopencv-imgproc-dev
+  libgtest-dev googletest
+  xvfb xauth xfonts-base fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+build_dir="${1:-build}"
+shift || true
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake -S . -B "$build_dir" "$@"
+cmake --build "$build_dir" -j "$jobs"

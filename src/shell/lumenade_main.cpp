@@ -1,0 +1,4 @@
+// Program entry point.
+#include "shell/lumenade_app.h"
+
+wxIMPLEMENT_APP(LumenadeApp);

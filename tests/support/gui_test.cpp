@@ -1,0 +1,101 @@
+// Helpers for tests that run a real wxApp under Xvfb.
+#include "support/gui_test.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace lumenade_test {
+
+namespace {
+
+std::vector<LoggedMessage> g_log;
+std::vector<std::string> g_unexpected;
+
+}  // namespace
+
+const std::vector<LoggedMessage>& CapturedLog() { return g_log; }
+void ClearLog() { g_log.clear(); }
+
+bool LogContains(const std::string& text, wxLogLevel atMost)
+{
+    for (const auto& m : g_log)
+        if (m.level <= atMost && m.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+void PumpEvents(std::chrono::milliseconds duration)
+{
+    auto end = std::chrono::steady_clock::now() + duration;
+    do {
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop) {
+            while (loop->Pending())
+                loop->Dispatch();
+        }
+        if (wxTheApp) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+        wxMilliSleep(2);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return pred();
+        PumpEvents(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+const std::vector<std::string>& UnexpectedDialogs() { return g_unexpected; }
+
+// ---------------------------------------------------------------------------
+// Installed by the GUI test main
+// ---------------------------------------------------------------------------
+
+/// Log target that keeps every message for the tests to inspect.
+class CapturingLog : public wxLog
+{
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        g_log.push_back({level, msg.utf8_string()});
+    }
+};
+
+/// Registered first, so wxTEST_DIALOG's own hook (registered later, asked
+/// first) handles announced dialogs; anything reaching this one was not expected.
+class RefuseUnexpectedDialogs : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        std::string what = dialog->GetTitle().utf8_string();
+        if (auto* msg = dynamic_cast<wxMessageDialog*>(dialog))
+            what += ": " + msg->GetMessage().utf8_string();
+        g_unexpected.push_back(what);
+        ADD_FAILURE() << "unexpected modal dialog: " << what;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void InstallGuiTestHooks()
+{
+    wxLog::SetActiveTarget(new CapturingLog);
+    wxLog::SetLogLevel(wxLOG_Max);
+    static RefuseUnexpectedDialogs hook;
+    hook.Register();
+}
+
+}  // namespace lumenade_test

@@ -1,0 +1,42 @@
+// Entry point of the GUI tests: a real LumenadeApp object with the toolkit
+// initialised (OnInit is not run; tests that need the started application run
+// it themselves), asserts turned into failures, the log captured.
+#include "shell/lumenade_app.h"
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+#include <wx/init.h>
+
+namespace lumenade_test {
+void InstallGuiTestHooks();
+}
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString& func,
+                  const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx assertion failed in " << func << ": " << cond << " " << msg;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    lumenade_test::SetUpPrivateEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new LumenadeApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        fprintf(stderr, "cannot initialise the toolkit (is DISPLAY set?)\n");
+        return 1;
+    }
+    wxSetAssertHandler(FailOnAssert);
+    lumenade_test::InstallGuiTestHooks();
+    int rc = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return rc;
+}

@@ -1,0 +1,109 @@
+// A private environment for one test process.
+#include "support/test_env.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace lumenade_test {
+
+namespace {
+
+std::string g_root;
+
+void RemoveRoot()
+{
+    if (!g_root.empty() && !std::getenv("LUMENADE_KEEP_TEST_FILES")) {
+        std::error_code ec;
+        fs::remove_all(g_root, ec);
+    }
+}
+
+}  // namespace
+
+void SetUpPrivateEnvironment()
+{
+    if (!g_root.empty())
+        return;
+    std::string base = fs::temp_directory_path().string();
+    std::string templ = base + "/lumenade-test-XXXXXX";
+    if (!::mkdtemp(templ.data()))
+        std::abort();
+    g_root = templ;
+    std::atexit(RemoveRoot);
+
+    const struct { const char* var; const char* sub; } dirs[] = {
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_RUNTIME_DIR", "run"},
+        {"TMPDIR", "tmp"},
+    };
+    for (const auto& d : dirs) {
+        std::string path = g_root + "/" + d.sub;
+        fs::create_directories(path);
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv(d.var, path.c_str(), 1);
+    }
+    ::unsetenv("RETINEXHOME");
+    ::unsetenv("SCRATCHDIR");
+    // Numbers must never follow the user's locale; tests run in a locale with
+    // a decimal comma when one is installed to prove it, otherwise in C.
+    ::setenv("LC_ALL", "C", 1);
+}
+
+const std::string& PrivateRoot() { return g_root; }
+
+std::string MakeTempDir(const std::string& stem)
+{
+    std::string templ = g_root + "/" + stem + "-XXXXXX";
+    if (!::mkdtemp(templ.data()))
+        return {};
+    return templ;
+}
+
+std::string BinDir()
+{
+    if (const char* env = std::getenv("LUMENADE_BIN_DIR"))
+        return env;
+#ifdef LUMENADE_BIN_DIR
+    return LUMENADE_BIN_DIR;
+#else
+    return ".";
+#endif
+}
+
+std::string DataDir()
+{
+    if (const char* env = std::getenv("LUMENADE_TEST_DATA"))
+        return env;
+#ifdef LUMENADE_TEST_DATA
+    return LUMENADE_TEST_DATA;
+#else
+    return ".";
+#endif
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace lumenade_test

@@ -1,0 +1,32 @@
+// A private environment for one test process: its own HOME, XDG folders and
+// TMPDIR under a fresh temporary folder, removed at exit, so tests never touch
+// the user's settings and parallel test processes never share files.
+#pragma once
+
+#include <string>
+
+namespace lumenade_test {
+
+/// Creates the private folders and points the environment at them. Call once,
+/// first thing in main.
+void SetUpPrivateEnvironment();
+
+/// The private root folder made by SetUpPrivateEnvironment (no trailing '/').
+const std::string& PrivateRoot();
+
+/// A new empty folder under the private root.
+std::string MakeTempDir(const std::string& stem = "dir");
+
+/// Folder of the runnable build tree (lumenade, tool programs, help book).
+std::string BinDir();
+
+/// Folder of the committed test fixtures (tests/data).
+std::string DataDir();
+
+/// Writes bytes to a file; returns false on failure.
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+/// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+}  // namespace lumenade_test
