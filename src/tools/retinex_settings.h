@@ -66,6 +66,24 @@ public:
     /// The engine switches expressing this record, each starting with a blank.
     wxString BuildCommandLine() const;
 
+    // The engine's settings file "retinex.rc" (tools/retinex_settings_file.*).
+    // An empty path means the default file of the application's settings.
+
+    /// Reads the file into this record; false (record unchanged) when it
+    /// cannot be opened. Only the keys present change, and the scale list is
+    /// always rebuilt from the file's last "sigma" and "weights" lines.
+    bool Load(const wxString& path = wxString());
+    /// Merges this record into the file, keeping its other lines, with the
+    /// previous file as "retinexrc.bak"; true when the new file is in place.
+    bool Save(const wxString& path = wxString()) const;
+    /// Applies one line; false only for a key the engine does not know.
+    bool SetOption(const wxString& key, const wxString& value);
+    /// The scale keys of one read ("numscales", "sigma", "weights").
+    static bool SetScaleOption(RetinexLoadScratch& scratch, const wxString& key,
+                               const wxString& value);
+    /// Rebuilds the scale list from what a read collected.
+    static void ApplyLoadedScales(const RetinexLoadScratch& scratch, RetinexScaleParamList& list);
+
     /// Set only while the settings file is being read; never copied.
     RetinexLoadScratch* loadscratch = nullptr;
     bool useblackbalance = false;
