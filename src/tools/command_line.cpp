@@ -1,0 +1,234 @@
+// The tool table and the command-line builders of the external tools.
+#include "tools/command_line.h"
+
+#include <wx/ffile.h>
+
+#include "platform/c_number_format.h"
+#include "platform/command_quote.h"
+#include "tools/tool_environment.h"
+
+using lumenade::FormatCNumber;
+using lumenade::QuoteCommandArgument;
+
+namespace {
+
+struct ToolEntry
+{
+    const char* program;
+    const char* outputName;
+};
+
+// Indexed by the tool index; entry 0 is no tool.
+const ToolEntry kTools[TOOL_COUNT + 1] = {
+    {"", ""},
+    {"retinexp.exe", "rtx-name"},
+    {"autolevels.exe", "al-name"},
+    {"sblur.exe", "sblr-name"},
+    {"cnvrtim.exe", "-name"},
+    {"median.exe", "medn-name"},
+    {"latinhib.exe", "lih-name"},
+    {"sobel.exe", "sob-name"},
+    {"gamma.exe", ""},
+    {"chisteq.exe", "heq-name"},
+    {"interp.exe", "-name"},
+    {"negative.exe", "neg-name"},
+    {"reflectim.exe", "ref-name"},
+    {"rgb2gs.exe", "gs-name"},
+    {"rotateim.exe", "rot-name"},
+    {"servo.exe", "rtx-name"},
+    {"sharpen.exe", "shrp-name"},
+};
+
+bool IsTool(int tool)
+{
+    return tool >= 1 && tool <= TOOL_COUNT;
+}
+
+const char* FormatSwitch(int outputFormat)
+{
+    switch (outputFormat) {
+    case TOOL_FORMAT_BMP:
+        return " -fB";
+    case TOOL_FORMAT_JPEG:
+        return " -fJ";
+    case TOOL_FORMAT_TIFF:
+        return " -fT";
+    case TOOL_FORMAT_PPM:
+        return " -fP";
+    default:
+        return "";
+    }
+}
+
+const size_t kMaxOutputNameBytes = 1023;
+
+}  // namespace
+
+wxString GetToolProgramName(int tool)
+{
+    return IsTool(tool) ? wxString(kTools[tool].program) : wxString();
+}
+
+wxString GetToolOutputName(int tool)
+{
+    return IsTool(tool) ? wxString(kTools[tool].outputName) : wxString();
+}
+
+wxString GetToolPath(int tool)
+{
+    if (!IsTool(tool))
+        return wxString();
+    return GetToolDirectory() + kTools[tool].program;
+}
+
+wxString GetToolOutputNamePath(int tool)
+{
+    if (!IsTool(tool) || tool == TOOL_GAMMA)
+        return wxString();
+    return GetToolWorkingDirectory() + kTools[tool].outputName;
+}
+
+wxString ReadToolOutputNameFile(const wxString& path)
+{
+    wxFFile file;
+    if (path.empty() || !file.Open(path, "r"))
+        return wxString();
+    char buffer[kMaxOutputNameBytes + 1];
+    size_t got = file.Read(buffer, kMaxOutputNameBytes);
+    file.Close();
+    if (got == 0)
+        return wxString();
+    buffer[got] = '\0';
+    // The tool writes a file name: take its bytes as UTF-8 when they are,
+    // else byte for byte, so no name is lost.
+    wxString text = wxString::FromUTF8(buffer);
+    if (text.empty() && buffer[0] != '\0')
+        text = wxString::From8BitData(buffer);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// CommandLine
+// ---------------------------------------------------------------------------
+
+wxString CommandLine::QuotedToolPath() const
+{
+    return QuoteCommandArgument(GetToolPath(m_Tool));
+}
+
+wxString CommandLine::BuildCommonArguments(const wxString& input, const wxString& output,
+                                           bool dirMode, const wxString& progress) const
+{
+    wxString line = FormatSwitch(m_OutputFormat);
+    line += " -i " + QuoteCommandArgument(input);
+    if (!output.empty()) {
+        if (dirMode) {
+            wxString dir = output;
+            // One trailing separator goes; the root folder stays "/".
+            if (dir.length() > 1 && dir.Last() == '/')
+                dir.RemoveLast();
+            line += " -O " + QuoteCommandArgument(dir);
+        } else {
+            line += " -o " + QuoteCommandArgument(output);
+        }
+    }
+    if (!progress.empty())
+        line += " -u " + QuoteCommandArgument(progress);
+    return line;
+}
+
+wxString CommandLine::ReadOutputFileName() const
+{
+    return ReadToolOutputNameFile(GetToolOutputNamePath(m_Tool));
+}
+
+// ---------------------------------------------------------------------------
+// The builders
+// ---------------------------------------------------------------------------
+
+wxString NoParamsCommandLine::Build(const wxString& input, const wxString& output,
+                                    bool dirMode, const wxString& progress) const
+{
+    return QuotedToolPath() + BuildCommonArguments(input, output, dirMode, progress);
+}
+
+wxString RetinexCommandLine::Build(const wxString& input, const wxString& output,
+                                   bool dirMode, const wxString& progress) const
+{
+    return QuotedToolPath() + BuildCommonArguments(input, output, dirMode, progress) +
+           m_Settings.BuildCommandLine();
+}
+
+wxString ServoCommandLine::Build(const wxString& input, const wxString& output,
+                                 bool dirMode, const wxString& progress) const
+{
+    return QuotedToolPath() + BuildCommonArguments(input, output, dirMode, progress) +
+           " -PP";
+}
+
+wxString GammaCommandLine::Build(const wxString& input, const wxString& output,
+                                 bool dirMode, const wxString& progress) const
+{
+    return QuotedToolPath() + FormatCNumber(" -g %6.3f", m_Gamma) +
+           BuildCommonArguments(input, output, dirMode, progress);
+}
+
+wxString GammaCommandLine::GetOutputNamePath() const
+{
+    // The tool only sees the three-decimal text of the command line and names
+    // the file after the number it reads back from it.
+    double given = 0.0;
+    FormatCNumber("%.3f", m_Gamma).ToCDouble(&given);
+    return GetToolWorkingDirectory() + FormatCNumber("gm%0.2f--name", given);
+}
+
+wxString GammaCommandLine::ReadOutputFileName() const
+{
+    return ReadToolOutputNameFile(GetOutputNamePath());
+}
+
+wxString SharpenCommandLine::Build(const wxString& input, const wxString& output,
+                                   bool dirMode, const wxString& progress) const
+{
+    return QuotedToolPath() + BuildCommonArguments(input, output, dirMode, progress) +
+           FormatCNumber(" -F %4.3f", m_Sharpness);
+}
+
+wxString RotateCommandLine::Build(const wxString& input, const wxString& output,
+                                  bool dirMode, const wxString& progress) const
+{
+    const char* rotation;
+    switch (m_Rotation) {
+    case 0:
+        rotation = " -90";
+        break;
+    case 1:
+        rotation = " -180";
+        break;
+    case 2:
+        rotation = " -270";
+        break;
+    default:
+        return wxString();
+    }
+    return QuotedToolPath() + rotation + BuildCommonArguments(input, output, dirMode, progress);
+}
+
+wxString ResizeCommandLine::Build(const wxString& input, const wxString& output,
+                                  bool dirMode, const wxString& progress) const
+{
+    wxString line = QuotedToolPath();
+    if (m_Method == 0)
+        line += " -P";
+    else if (m_Method == 1)
+        line += " -G";
+    line += FormatCNumber(" -S %d %d", m_Height, m_Width);
+    return line + BuildCommonArguments(input, output, dirMode, progress);
+}
+
+wxString ReflectCommandLine::Build(const wxString& input, const wxString& output,
+                                   bool dirMode, const wxString& progress) const
+{
+    return QuotedToolPath() + (m_Vertical ? " -V" : " -H") +
+           BuildCommonArguments(input, output, dirMode, progress);
+}
