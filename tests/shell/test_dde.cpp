@@ -1,0 +1,174 @@
+// The running instance's local service and the second start's hand-off:
+// topics, text formats, refused data, request order, and a real conversation
+// over the private Unix socket.
+#include "shell/lumenade_dde_connection.h"
+#include "shell/lumenade_dde_server.h"
+#include "shell/single_instance_rule.h"
+
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+#include <wx/socket.h>
+
+using lumenade_test::PumpEvents;
+using lumenade_test::PumpUntil;
+
+namespace {
+
+// Records what the service was asked to do, in order.
+class DDETest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_activator.reset(new wxEventLoopActivator(&m_loop)); }
+    void TearDown() override { m_activator.reset(); }
+
+    DDERequestHandlers Recorder()
+    {
+        DDERequestHandlers handlers;
+        handlers.openFile = [this](const wxString& path) {
+            requests.push_back("open " + path.utf8_string());
+            if (onOpen)
+                onOpen(path);
+            return true;
+        };
+        handlers.showMainWindow = [this] { requests.push_back("show"); };
+        return handlers;
+    }
+
+    std::vector<std::string> requests;
+    std::function<void(const wxString&)> onOpen;
+
+private:
+    wxGUIEventLoop m_loop;
+    std::unique_ptr<wxEventLoopActivator> m_activator;
+};
+
+TEST_F(DDETest, ExecuteTableOfTopicsFormatsAndData)
+{
+    const std::string longPath = "/" + std::string(kDDEMaxExecuteBytes, 'p');
+    const std::string invalidUtf8 = "/photos/caf\xe9.png";
+    const wchar_t wide[] = L"/photos/\u00e9t\u00e9.png";
+    struct Case
+    {
+        const char* name;
+        const char* topic;
+        std::string bytes;
+        wxIPCFormat format;
+        bool accepted;
+        const char* request;
+    };
+    const Case cases[] = {
+        {"plain text", "LM_OpenFile", std::string("/a.png\0", 7), wxIPC_TEXT, true, "open /a.png"},
+        {"unspecified format", "LM_OpenFile", std::string("/b.png\0", 7), wxIPC_INVALID, true, "open /b.png"},
+        {"UTF-8 text", "LM_OpenFile", std::string("/\xc3\xa9.png\0", 8), wxIPC_UTF8TEXT, true,
+         "open /\xc3\xa9.png"},
+        {"text ends at the first NUL", "LM_OpenFile", std::string("/c.png\0junk", 11), wxIPC_TEXT, true,
+         "open /c.png"},
+        {"UTF-32 text", "LM_OpenFile",
+         std::string(reinterpret_cast<const char*>(wide), sizeof wide), wxIPC_UTF32TEXT, true,
+         "open /photos/\xc3\xa9t\xc3\xa9.png"},
+        {"bitmap data", "LM_OpenFile", std::string("BM\0\0", 4), wxIPC_BITMAP, false, nullptr},
+        {"private data", "LM_OpenFile", std::string("/d.png\0", 7), wxIPC_PRIVATE, false, nullptr},
+        {"oversize data is refused, not cut", "LM_OpenFile", longPath + '\0', wxIPC_TEXT, false, nullptr},
+        {"bytes that are no text", "LM_OpenFile", invalidUtf8 + '\0', wxIPC_TEXT, false, nullptr},
+        {"empty path", "LM_OpenFile", std::string("\0", 1), wxIPC_TEXT, false, nullptr},
+        {"show main window", "LM_Command", std::string("ShowMainWindow\0", 15), wxIPC_UTF8TEXT, true, "show"},
+        {"command in lower case", "LM_Command", std::string("showmainwindow\0", 15), wxIPC_TEXT, false, nullptr},
+        {"other topic", "Other", std::string("/e.png\0", 7), wxIPC_TEXT, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        LumenadeDDEConnection connection(std::make_shared<DDERequestQueue>(Recorder()));
+        connection.SetConnected(false);  // no socket behind it
+        EXPECT_EQ(connection.OnExecute(c.topic, c.bytes.data(), c.bytes.size(), c.format), c.accepted);
+        PumpEvents(std::chrono::milliseconds(5));
+        if (c.request) {
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests[0], c.request);
+        } else {
+            EXPECT_TRUE(requests.empty());
+        }
+    }
+}
+
+TEST_F(DDETest, OnlyTheTwoTopicsAreAccepted)
+{
+    LumenadeDDEServer server(Recorder());
+    for (const char* topic : {"LM_OpenFile", "LM_Command"}) {
+        std::unique_ptr<wxConnectionBase> connection(server.OnAcceptConnection(topic));
+        ASSERT_TRUE(connection);
+        connection->SetConnected(false);  // no socket behind it
+        EXPECT_NE(dynamic_cast<LumenadeDDEConnection*>(connection.get()), nullptr) << topic;
+    }
+    EXPECT_EQ(server.OnAcceptConnection("lm_openfile"), nullptr);
+    EXPECT_EQ(server.OnAcceptConnection("System"), nullptr);
+}
+
+TEST_F(DDETest, RequestsArrivingWhileOneIsCarriedOutWaitTheirTurn)
+{
+    auto queue = std::make_shared<DDERequestQueue>(Recorder());
+    // Opening the first file runs the event loop (as a message box would),
+    // during which two more requests arrive.
+    onOpen = [&](const wxString& path) {
+        if (path == "/1.png") {
+            queue->PushOpenFile("/2.png");
+            queue->PushShowMainWindow();
+            PumpEvents(std::chrono::milliseconds(20));
+            requests.push_back("end of /1.png");
+        }
+    };
+    queue->PushOpenFile("/1.png");
+    ASSERT_TRUE(PumpUntil([&] { return requests.size() == 4; }));
+    const std::vector<std::string> expected = {"open /1.png", "end of /1.png", "open /2.png", "show"};
+    EXPECT_EQ(requests, expected);
+}
+
+TEST_F(DDETest, NoServiceMeansAFullInstance)
+{
+    wxSocketBase::Initialize();
+    const std::string runDir = lumenade_test::MakeTempDir("empty-run");
+    wxArrayString files;
+    files.push_back("/a.png");
+    EXPECT_FALSE(SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(runDir + "/Lumenade"), files));
+}
+
+TEST_F(DDETest, FolderWithWrongPermissionsOffersNoServiceAndTakesNoLock)
+{
+    const std::string runDir = lumenade_test::MakeTempDir("loose-run");
+    ASSERT_EQ(::chmod(runDir.c_str(), 0755), 0);
+    SingleInstanceRule rule{wxString::FromUTF8(runDir)};
+    EXPECT_TRUE(rule.ServicePath().empty());
+    EXPECT_FALSE(rule.HandOffIfAnotherIsRunning(wxArrayString()));
+    EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(runDir + "/Lumenade-" +
+                                                           wxGetUserId().utf8_string() + ".lock")));
+}
+
+TEST(DDEArguments, RelativeArgumentsArePutUnderTheCurrentFolderUnchanged)
+{
+    struct Case { const char* path; const char* absolute; };
+    const Case cases[] = {
+        {"a.png", "/work/photos/a.png"},
+        {"../b.png", "/work/photos/../b.png"},
+        {"~c.png", "/work/photos/~c.png"},
+        {"sub/./d e.png", "/work/photos/sub/./d e.png"},
+        {"/abs/f.png", "/abs/f.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(SingleInstanceRule::AbsoluteArgument(c.path, "/work/photos"), c.absolute);
+        EXPECT_EQ(SingleInstanceRule::AbsoluteArgument(c.path, "/work/photos/"), c.absolute);
+    }
+}
+
+}  // namespace
