@@ -1,0 +1,178 @@
+// Clipping arithmetic of zoomed blits and the nearest-neighbour scaler.
+#include "docview/zoomed_drawing.h"
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace lumenade {
+
+namespace {
+
+// Truncation toward zero that stays inside int (and gives 0 for NaN), so a
+// degenerate factor can never make the conversion undefined.
+int TruncToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+void ClipZoomedBlit(const BlitRect& clip, double xScale, double yScale,
+                    int& srcX, int& srcY, int& srcWidth, int& srcHeight,
+                    int& destX, int& destY, int& destWidth, int& destHeight)
+{
+    const int W = srcWidth;
+    const int H = srcHeight;
+    const int X0 = destX;
+    const int Y0 = destY;
+
+    destX = clip.x;
+    destY = clip.y;
+    destWidth = clip.width;
+    destHeight = clip.height;
+
+    if (destX < X0) {
+        destWidth -= X0 - destX;
+        destX = X0;
+    }
+    if (destY < Y0) {
+        destHeight -= Y0 - destY;
+        destY = Y0;
+    }
+
+    const int zoomedWidth = TruncToInt(W * xScale);
+    const int zoomedHeight = TruncToInt(H * yScale);
+    if (destWidth > zoomedWidth)
+        destWidth = zoomedWidth;
+    if (destHeight > zoomedHeight)
+        destHeight = zoomedHeight;
+
+    srcX = TruncToInt((destX - X0) / xScale);
+    srcY = TruncToInt((destY - Y0) / yScale);
+    srcWidth = TruncToInt(destWidth / xScale);
+    srcHeight = TruncToInt(destHeight / yScale);
+
+    if (static_cast<long long>(srcX) + srcWidth > W) {
+        wxLogDebug("Width too big");
+        srcWidth = W - srcX;
+    }
+    if (static_cast<long long>(srcY) + srcHeight > H) {
+        wxLogDebug("Height too big");
+        srcHeight = H - srcY;
+    }
+}
+
+int CanvasToImageClamped(int canvas, double scale, int size)
+{
+    int v = TruncToInt(canvas / scale);
+    if (v >= size)
+        v = size - 1;
+    if (v < 0)
+        v = 0;
+    return v;
+}
+
+int ZoomedExtent(int size, double scale)
+{
+    if (!(scale > 0) || size <= 0)
+        return 0;
+    return TruncToInt(size * scale);
+}
+
+double AutoZoomFactor(int clientWidth, int clientHeight, int imageWidth, int imageHeight,
+                      long autoZoomMax)
+{
+    if (imageWidth <= 0 || imageHeight <= 0)
+        return 0.0;
+    const double w = std::max(clientWidth, 0);
+    const double h = std::max(clientHeight, 0);
+    double factor = std::min(w / imageWidth, h / imageHeight);
+    if (autoZoomMax > 0 && factor > autoZoomMax / 100.0)
+        factor = autoZoomMax / 100.0;
+    return factor;
+}
+
+BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale,
+                           int originX, int originY, const BlitRect& area,
+                           const RgbTarget& target)
+{
+    BlitRect none;
+    if (!source.pixels || !target.pixels || source.width <= 0 || source.height <= 0)
+        return none;
+    if (!(xScale > 0) || !(yScale > 0))
+        return none;
+
+    // The filled rectangle: area ∩ target ∩ zoomed image, in 64 bits so that a
+    // far-away origin cannot overflow.
+    const long long zx0 = originX;
+    const long long zy0 = originY;
+    const long long zx1 = zx0 + ZoomedExtent(source.width, xScale);
+    const long long zy1 = zy0 + ZoomedExtent(source.height, yScale);
+    const long long x0 = std::max({static_cast<long long>(area.x), 0LL, zx0});
+    const long long y0 = std::max({static_cast<long long>(area.y), 0LL, zy0});
+    const long long x1 = std::min({static_cast<long long>(area.x) + area.width,
+                                   static_cast<long long>(target.width), zx1});
+    const long long y1 = std::min({static_cast<long long>(area.y) + area.height,
+                                   static_cast<long long>(target.height), zy1});
+    if (x0 >= x1 || y0 >= y1)
+        return none;
+
+    const int left = static_cast<int>(x0);
+    const int top = static_cast<int>(y0);
+    const std::size_t columns = static_cast<std::size_t>(x1 - x0);
+    const std::size_t rowBytes = columns * 3;
+
+    // Byte offset of the source pixel of each target column.
+    std::vector<std::size_t> columnOffset(columns);
+    for (std::size_t i = 0; i < columns; ++i) {
+        const int canvasX = static_cast<int>(x0 - zx0) + static_cast<int>(i);
+        columnOffset[i] =
+            static_cast<std::size_t>(CanvasToImageClamped(canvasX, xScale, source.width)) * 3;
+    }
+    // At 100% the columns are consecutive and a row is one block copy.
+    const bool contiguous =
+        columns == 1 || columnOffset[columns - 1] - columnOffset[0] == (columns - 1) * 3;
+
+    int previousSourceRow = -1;
+    const unsigned char* previousRow = nullptr;
+    for (long long y = y0; y < y1; ++y) {
+        const int sourceRow =
+            CanvasToImageClamped(static_cast<int>(y - zy0), yScale, source.height);
+        unsigned char* dst = target.pixels + static_cast<std::size_t>(y) * target.stride +
+                             static_cast<std::size_t>(left) * 3;
+        if (sourceRow == previousSourceRow) {
+            std::memcpy(dst, previousRow, rowBytes);
+        } else {
+            const unsigned char* src =
+                source.pixels + static_cast<std::size_t>(sourceRow) * source.stride;
+            if (contiguous) {
+                std::memcpy(dst, src + columnOffset[0], rowBytes);
+            } else {
+                const std::size_t* col = columnOffset.data();
+                unsigned char* out = dst;
+                for (std::size_t i = 0; i < columns; ++i, out += 3) {
+                    const unsigned char* p = src + col[i];
+                    out[0] = p[0];
+                    out[1] = p[1];
+                    out[2] = p[2];
+                }
+            }
+            previousSourceRow = sourceRow;
+        }
+        previousRow = dst;
+    }
+    return BlitRect{left, top, static_cast<int>(columns), static_cast<int>(y1 - y0)};
+}
+
+}  // namespace lumenade

@@ -1,0 +1,82 @@
+// Zoomed drawing without a display: the clipping arithmetic of a zoomed blit
+// and the nearest-neighbour scaler that fills a client-sized RGB buffer with
+// just the visible part of an image.
+//
+// Every image pixel position a client pixel shows is CanvasToImage(client -
+// origin, scale); the canvas's pointer and selection reports use the same
+// function, so what the status bar names is exactly what is drawn there.
+#pragma once
+
+#include <cstddef>
+
+namespace lumenade {
+
+/// A plain rectangle (x, y, width, height) in integer pixels.
+struct BlitRect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+/// Narrows a zoomed blit to a clip rectangle. On entry srcWidth and srcHeight
+/// hold the bitmap's full size and destX, destY the position at which the
+/// whole zoomed bitmap would be drawn; on return the destination rectangle is
+/// the clip cut at that position and at the zoomed size, and the source
+/// rectangle is the truncated part of the bitmap it shows.
+void ClipZoomedBlit(const BlitRect& clip, double xScale, double yScale,
+                    int& srcX, int& srcY, int& srcWidth, int& srcHeight,
+                    int& destX, int& destY, int& destWidth, int& destHeight);
+
+/// The image coordinate of a canvas coordinate (zoomed pixels from the
+/// image's top-left corner) at a zoom factor, truncated toward zero.
+inline int CanvasToImage(int canvas, double scale)
+{
+    return static_cast<int>(canvas / scale);
+}
+
+/// The image coordinate shown at a canvas coordinate, clamped into [0, size - 1]
+/// (the scaler's and the pointer report's rule at the image's edges).
+int CanvasToImageClamped(int canvas, double scale, int size);
+
+/// The zoomed size of an image extent, truncated toward zero; 0 for a factor
+/// that is not positive, and at most the largest int.
+int ZoomedExtent(int size, double scale);
+
+/// The auto-zoom factor of an image in a client area: the larger factor at
+/// which the whole image fits (a negative client size counts as 0), limited to
+/// autoZoomMax percent when that is above 0; there is no lower limit. Returns
+/// 0 for an image without pixels.
+double AutoZoomFactor(int clientWidth, int clientHeight, int imageWidth, int imageHeight,
+                      long autoZoomMax);
+
+/// Packed 24-bit RGB pixels, read only (a wxImage's data).
+struct RgbSource
+{
+    const unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;  ///< bytes from one row to the next
+};
+
+/// A 24-bit RGB buffer to fill (a client-sized bitmap's pixels).
+struct RgbTarget
+{
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+};
+
+/// Fills the pixels of `area` (cut to the target and to the zoomed image) with
+/// the source zoomed by nearest neighbour, the source's top-left corner being
+/// at (originX, originY) in target pixels: target pixel (x, y) receives source
+/// pixel (CanvasToImageClamped(x - originX, xScale, width), the same for y).
+/// Pixels outside the zoomed image are left as they are. Returns the
+/// rectangle that was filled (empty when nothing was).
+BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale,
+                           int originX, int originY, const BlitRect& area,
+                           const RgbTarget& target);
+
+}  // namespace lumenade

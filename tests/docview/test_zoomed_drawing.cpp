@@ -1,0 +1,233 @@
+// Zoomed drawing without a display: the blit clipping, the scaler against a
+// brute-force reference, and the auto-zoom factor.
+#include "docview/zoomed_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using lumenade::BlitRect;
+
+namespace {
+
+struct ClipCase
+{
+    const char* name;
+    int W, H, X0, Y0;
+    double xs, ys;
+    BlitRect clip;
+    // expected src x, y, width, height, then dest x, y, width, height
+    int sx, sy, sw, sh, dx, dy, dw, dh;
+};
+
+TEST(ClipZoomedBlit, NarrowsSourceAndDestinationToTheClip)
+{
+    const ClipCase cases[] = {
+        {"clip starting left of and above the drawing position is cut there",
+         100, 50, 10, 20, 1.0, 1.0, {0, 0, 50, 40}, 0, 0, 40, 20, 10, 20, 40, 20},
+        {"clip larger than the zoomed bitmap is cut to the zoomed size",
+         10, 10, 0, 0, 2.0, 2.0, {0, 0, 100, 100}, 0, 0, 10, 10, 0, 0, 20, 20},
+        {"a clip 5 pixels right of the position at 2x starts at column 2",
+         10, 10, 0, 0, 2.0, 2.0, {5, 0, 6, 4}, 2, 0, 3, 2, 5, 0, 6, 4},
+        {"a clip reaching beyond the right and bottom edges shortens the source only",
+         10, 8, 0, 0, 1.0, 1.0, {6, 5, 10, 10}, 6, 5, 4, 3, 6, 5, 10, 8},
+        {"reduction: source extents are the destination's divided by the factor",
+         400, 200, -40, 0, 0.25, 0.5, {0, 0, 60, 50}, 160, 0, 240, 100, 0, 0, 60, 50},
+    };
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int sx = 0, sy = 0, sw = c.W, sh = c.H, dx = c.X0, dy = c.Y0, dw = 0, dh = 0;
+        lumenade::ClipZoomedBlit(c.clip, c.xs, c.ys, sx, sy, sw, sh, dx, dy, dw, dh);
+        EXPECT_EQ(sx, c.sx);
+        EXPECT_EQ(sy, c.sy);
+        EXPECT_EQ(sw, c.sw);
+        EXPECT_EQ(sh, c.sh);
+        EXPECT_EQ(dx, c.dx);
+        EXPECT_EQ(dy, c.dy);
+        EXPECT_EQ(dw, c.dw);
+        EXPECT_EQ(dh, c.dh);
+    }
+}
+
+// A source whose every pixel names its own position, so a wrong mapping shows.
+struct TestImage
+{
+    int width, height;
+    std::vector<unsigned char> rgb;
+    TestImage(int w, int h) : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+                p[0] = static_cast<unsigned char>(x);
+                p[1] = static_cast<unsigned char>(y);
+                p[2] = static_cast<unsigned char>(x * 7 + y * 13);
+            }
+    }
+    lumenade::RgbSource Source() const
+    {
+        return {rgb.data(), width, height, static_cast<size_t>(width) * 3};
+    }
+    const unsigned char* Pixel(int x, int y) const
+    {
+        return &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    }
+};
+
+constexpr unsigned char kUntouched = 0xA5;
+
+struct Buffer
+{
+    int width, height;
+    size_t stride;
+    std::vector<unsigned char> bytes;
+    Buffer(int w, int h)
+        : width(w), height(h), stride(static_cast<size_t>(w) * 3 + 2),  // padded rows
+          bytes(stride * h, kUntouched)
+    {
+    }
+    lumenade::RgbTarget Target() { return {bytes.data(), width, height, stride}; }
+    const unsigned char* Pixel(int x, int y) const { return &bytes[y * stride + x * 3]; }
+};
+
+// The reference: each target pixel on its own, straight from the definition.
+void ExpectMatchesReference(const TestImage& img, const Buffer& buf, double xs, double ys,
+                            int ox, int oy, const BlitRect& area, const BlitRect& filled)
+{
+    const long long zw = static_cast<long long>(img.width * xs);
+    const long long zh = static_cast<long long>(img.height * ys);
+    bool any = false;
+    for (int y = 0; y < buf.height; ++y) {
+        for (int x = 0; x < buf.width; ++x) {
+            const bool inArea = x >= area.x && x < area.x + area.width && y >= area.y &&
+                                y < area.y + area.height;
+            const long long cx = x - ox, cy = y - oy;
+            const bool inImage = cx >= 0 && cx < zw && cy >= 0 && cy < zh;
+            const unsigned char* got = buf.Pixel(x, y);
+            if (inArea && inImage) {
+                any = true;
+                int ix = static_cast<int>(cx / xs), iy = static_cast<int>(cy / ys);
+                if (ix >= img.width) ix = img.width - 1;
+                if (iy >= img.height) iy = img.height - 1;
+                const unsigned char* want = img.Pixel(ix, iy);
+                ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2])
+                    << "target (" << x << "," << y << ") shows (" << int(got[0]) << ","
+                    << int(got[1]) << "), expected image pixel (" << ix << "," << iy << ")";
+                ASSERT_TRUE(x >= filled.x && x < filled.x + filled.width && y >= filled.y &&
+                            y < filled.y + filled.height);
+            } else {
+                ASSERT_TRUE(got[0] == kUntouched && got[1] == kUntouched &&
+                            got[2] == kUntouched)
+                    << "target (" << x << "," << y << ") outside the zoomed image was written";
+            }
+        }
+        // Row padding is never written.
+        ASSERT_EQ(buf.bytes[y * buf.stride + buf.width * 3], kUntouched);
+    }
+    if (!any) {
+        EXPECT_EQ(filled.width, 0);
+    }
+}
+
+TEST(ScaleZoomedRegion, MatchesBruteForceOverRandomSizesZoomsAndOrigins)
+{
+    std::mt19937 rng(20261215);
+    const double fixedZooms[] = {0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 1.0, 2.0, 4.0, 8.0, 1.5};
+    for (int round = 0; round < 400; ++round) {
+        const int w = 1 + static_cast<int>(rng() % 40);
+        const int h = 1 + static_cast<int>(rng() % 40);
+        double xs, ys;
+        if (round % 2 == 0) {
+            xs = ys = fixedZooms[rng() % 10];
+        } else {
+            std::uniform_real_distribution<double> d(0.05, 9.0);
+            xs = d(rng);
+            ys = (round % 4 == 1) ? xs : d(rng);
+        }
+        const int bw = 1 + static_cast<int>(rng() % 60);
+        const int bh = 1 + static_cast<int>(rng() % 60);
+        const int ox = static_cast<int>(rng() % 120) - 80;
+        const int oy = static_cast<int>(rng() % 120) - 80;
+        BlitRect area{static_cast<int>(rng() % 30) - 10, static_cast<int>(rng() % 30) - 10,
+                      static_cast<int>(rng() % 80), static_cast<int>(rng() % 80)};
+        if (round % 5 == 0)
+            area = {0, 0, bw, bh};
+        SCOPED_TRACE(testing::Message() << "round " << round << ": image " << w << "x" << h
+                                        << " zoom " << xs << "," << ys << " origin " << ox
+                                        << "," << oy << " buffer " << bw << "x" << bh);
+        TestImage img(w, h);
+        Buffer buf(bw, bh);
+        const BlitRect filled =
+            lumenade::ScaleZoomedRegion(img.Source(), xs, ys, ox, oy, area, buf.Target());
+        ExpectMatchesReference(img, buf, xs, ys, ox, oy, area, filled);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(ScaleZoomedRegion, ScrolledOriginAt800PercentIsNotShifted)
+{
+    // Scrolled 13 pixels into an 8x zoom: client columns 0..2 still show the
+    // rest of image column 1, and column 2 begins at client column 3.
+    TestImage img(6, 2);
+    Buffer buf(20, 4);
+    lumenade::ScaleZoomedRegion(img.Source(), 8.0, 8.0, -13, 0, {0, 0, 20, 4}, buf.Target());
+    const int expectedColumn[] = {1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3};
+    for (int x = 0; x < 12; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(buf.Pixel(x, 0)[0], expectedColumn[x]);
+    }
+}
+
+TEST(ScaleZoomedRegion, DrawsNothingForDegenerateInput)
+{
+    TestImage img(4, 4);
+    struct Case { const char* name; double xs, ys; BlitRect area; } cases[] = {
+        {"zero factor", 0.0, 1.0, {0, 0, 8, 8}},
+        {"negative factor", -2.0, -2.0, {0, 0, 8, 8}},
+        {"NaN factor", std::numeric_limits<double>::quiet_NaN(), 1.0, {0, 0, 8, 8}},
+        {"empty area", 1.0, 1.0, {0, 0, 0, 8}},
+        {"area beside the image", 1.0, 1.0, {5, 0, 3, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buffer buf(8, 8);
+        const BlitRect filled =
+            lumenade::ScaleZoomedRegion(img.Source(), c.xs, c.ys, 0, 0, c.area, buf.Target());
+        EXPECT_EQ(filled.width * filled.height, 0);
+        for (unsigned char b : buf.bytes)
+            ASSERT_EQ(b, kUntouched);
+    }
+}
+
+TEST(AutoZoomFactor, FitsTheImageUpToTheMaximum)
+{
+    struct Case { const char* name; int cw, ch, iw, ih; long max; double factor; } cases[] = {
+        {"wide image, smaller factor wins", 500, 500, 2000, 1000, 100, 0.25},
+        {"small image limited to 100%", 500, 500, 100, 50, 100, 1.0},
+        {"no maximum enlarges", 500, 500, 100, 50, 0, 5.0},
+        {"negative maximum is no maximum", 500, 500, 100, 50, -1, 5.0},
+        {"maximum of 50%", 500, 500, 100, 50, 50, 0.5},
+        {"no lower limit", 100, 100, 40000, 20000, 100, 0.0025},
+        {"negative client size counts as 0", -5, 300, 100, 100, 100, 0.0},
+        {"image without pixels", 500, 500, 0, 0, 100, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(lumenade::AutoZoomFactor(c.cw, c.ch, c.iw, c.ih, c.max), c.factor);
+    }
+}
+
+TEST(CanvasToImageClamped, TruncatesAndClampsIntoTheImage)
+{
+    EXPECT_EQ(lumenade::CanvasToImageClamped(7, 8.0, 10), 0);
+    EXPECT_EQ(lumenade::CanvasToImageClamped(8, 8.0, 10), 1);
+    EXPECT_EQ(lumenade::CanvasToImageClamped(10, 1.0 / 3, 100), 30);
+    EXPECT_EQ(lumenade::CanvasToImageClamped(500, 1.0, 100), 99);
+    EXPECT_EQ(lumenade::CanvasToImageClamped(-3, 1.0, 100), 0);
+    EXPECT_EQ(lumenade::ZoomedExtent(100, 1.0 / 3), 33);
+    EXPECT_EQ(lumenade::ZoomedExtent(100, 0.0), 0);
+}
+
+}  // namespace
