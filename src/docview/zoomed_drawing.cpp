@@ -73,9 +73,19 @@ void ClipZoomedBlit(const BlitRect& clip, double xScale, double yScale,
     }
 }
 
+int CanvasToImage(int canvas, double scale)
+{
+    return TruncToInt(canvas / scale);
+}
+
+int ImageToCanvas(int image, double scale)
+{
+    return TruncToInt(image * scale);
+}
+
 int CanvasToImageClamped(int canvas, double scale, int size)
 {
-    int v = TruncToInt(canvas / scale);
+    int v = CanvasToImage(canvas, scale);
     if (v >= size)
         v = size - 1;
     if (v < 0)

@@ -30,11 +30,12 @@ void ClipZoomedBlit(const BlitRect& clip, double xScale, double yScale,
                     int& destX, int& destY, int& destWidth, int& destHeight);
 
 /// The image coordinate of a canvas coordinate (zoomed pixels from the
-/// image's top-left corner) at a zoom factor, truncated toward zero.
-inline int CanvasToImage(int canvas, double scale)
-{
-    return static_cast<int>(canvas / scale);
-}
+/// image's top-left corner) at a zoom factor, truncated toward zero (and kept
+/// inside int for a degenerate factor).
+int CanvasToImage(int canvas, double scale);
+
+/// The canvas coordinate of an image coordinate, truncated toward zero.
+int ImageToCanvas(int image, double scale);
 
 /// The image coordinate shown at a canvas coordinate, clamped into [0, size - 1]
 /// (the scaler's and the pointer report's rule at the image's edges).
