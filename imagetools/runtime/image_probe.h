@@ -1,0 +1,41 @@
+// A first look at an image file before it is decoded: its format (by
+// content, never by name), its size, the memory decoding will take, and
+// whether its structure is whole. Decoders are only trusted with files that
+// pass this look, so a truncated file or one that claims a huge size is
+// refused before anything large is allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace lmtool {
+
+enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Pnm, Gif };
+
+/// "BMP", "JPEG", ... for messages.
+const char* FormatName(ImageFormat format);
+
+/// Largest side and pixel count any tool accepts or makes.
+constexpr uint64_t kMaxSide = 1000000;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 29;
+
+struct ImageProbe
+{
+    ImageFormat format = ImageFormat::Unknown;
+    uint64_t width = 0;
+    uint64_t height = 0;
+    /// Peak memory the decoder needs besides the file's bytes.
+    uint64_t decodeBytes = 0;
+    /// Empty when the file may be decoded; otherwise why it may not
+    /// ("truncated BMP data", ...).
+    std::string error;
+};
+
+/// Looks at the whole file in memory. Never reads outside [data, data+size).
+ImageProbe ProbeImage(const unsigned char* data, size_t size);
+
+/// The format by the file's first bytes alone.
+ImageFormat SniffFormat(const unsigned char* data, size_t size);
+
+}  // namespace lmtool

@@ -1,0 +1,314 @@
+// The image a tool works on, and reading and writing image files through the
+// toolkit's image handlers (the same ones the application reads them with).
+#include "tool_image.h"
+
+#include "atomic_file_writer.h"
+#include "bmp_codec.h"
+#include "memory_budget.h"
+#include "tool_error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/ffile.h>
+#include <wx/wfstream.h>
+
+namespace lmtool {
+
+// --- Image ------------------------------------------------------------------
+
+Image::Image() = default;
+Image::~Image() = default;
+Image::Image(Image&&) noexcept = default;
+Image& Image::operator=(Image&&) noexcept = default;
+
+Image::Image(int width, int height)
+{
+    if (width <= 0 || height <= 0 || uint64_t(width) > kMaxSide || uint64_t(height) > kMaxSide ||
+        uint64_t(width) * uint64_t(height) > kMaxPixels)
+        throw Failure("an image of " + std::to_string(width) + "x" + std::to_string(height) +
+                      " pixels is out of range");
+    RequireMemory(uint64_t(width) * uint64_t(height) * 3, "the image");
+    m_image = std::make_unique<wxImage>();
+    if (!m_image->Create(width, height, false))
+        throw Failure("not enough memory for the image");
+}
+
+bool Image::IsEmpty() const { return !m_image || !m_image->IsOk(); }
+int Image::Width() const { return IsEmpty() ? 0 : m_image->GetWidth(); }
+int Image::Height() const { return IsEmpty() ? 0 : m_image->GetHeight(); }
+unsigned char* Image::Data() { return IsEmpty() ? nullptr : m_image->GetData(); }
+const unsigned char* Image::Data() const { return IsEmpty() ? nullptr : m_image->GetData(); }
+
+cv::Mat Image::Mat()
+{
+    if (IsEmpty())
+        return cv::Mat();
+    return cv::Mat(Height(), Width(), CV_8UC3, Data());
+}
+
+wxImage& Image::Wx()
+{
+    if (!m_image)
+        m_image = std::make_unique<wxImage>();
+    return *m_image;
+}
+
+// --- Toolkit plumbing -------------------------------------------------------
+
+namespace {
+
+// Catches the errors the toolkit's handlers report through its log (libtiff
+// and libpng errors among them) and any toolkit assertion, for the time of
+// one load or save.
+class ToolkitErrorCapture : public wxLog
+{
+public:
+    ToolkitErrorCapture() : m_previous(wxLog::SetActiveTarget(this))
+    {
+        s_assertion.clear();
+        m_previousAssert = wxSetAssertHandler(OnAssert);
+    }
+    ~ToolkitErrorCapture() override
+    {
+        wxSetAssertHandler(m_previousAssert);
+        wxLog::SetActiveTarget(m_previous);
+    }
+
+    /// The first error or assertion, empty when there was none.
+    std::string FirstError() const
+    {
+        if (!m_error.empty())
+            return m_error;
+        return s_assertion;
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Error && m_error.empty())
+            m_error = msg.utf8_string();
+    }
+
+private:
+    static void OnAssert(const wxString&, int, const wxString&, const wxString& cond,
+                         const wxString& msg)
+    {
+        if (s_assertion.empty())
+            s_assertion = "internal check failed: " + (msg.empty() ? cond : msg).utf8_string();
+    }
+
+    wxLog* m_previous;
+    wxAssertHandler_t m_previousAssert;
+    std::string m_error;
+    static std::string s_assertion;
+};
+
+std::string ToolkitErrorCapture::s_assertion;
+
+wxBitmapType BitmapType(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::Bmp: return wxBITMAP_TYPE_BMP;
+    case ImageFormat::Jpeg: return wxBITMAP_TYPE_JPEG;
+    case ImageFormat::Png: return wxBITMAP_TYPE_PNG;
+    case ImageFormat::Tiff: return wxBITMAP_TYPE_TIFF;
+    case ImageFormat::Pnm: return wxBITMAP_TYPE_PNM;
+    case ImageFormat::Gif: return wxBITMAP_TYPE_GIF;
+    case ImageFormat::Unknown: break;
+    }
+    return wxBITMAP_TYPE_INVALID;
+}
+
+// Transparent parts become white, as on paper.
+void FlattenOverWhite(wxImage& image)
+{
+    const size_t n = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    unsigned char* rgb = image.GetData();
+    if (image.HasAlpha()) {
+        const unsigned char* alpha = image.GetAlpha();
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned a = alpha[i];
+            if (a == 255)
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                unsigned char& v = rgb[3 * i + c];
+                v = static_cast<unsigned char>((v * a + 255 * (255 - a) + 127) / 255);
+            }
+        }
+        image.ClearAlpha();
+    }
+    if (image.HasMask()) {
+        const unsigned char mr = image.GetMaskRed(), mg = image.GetMaskGreen(),
+                            mb = image.GetMaskBlue();
+        for (size_t i = 0; i < n; ++i) {
+            unsigned char* p = rgb + 3 * i;
+            if (p[0] == mr && p[1] == mg && p[2] == mb)
+                p[0] = p[1] = p[2] = 255;
+        }
+        image.SetMask(false);
+    }
+}
+
+// The bytes of a file, left uninitialised until read.
+struct FileBytes
+{
+    std::unique_ptr<unsigned char[]> data;
+    size_t size = 0;
+};
+
+// Reads the whole of a regular file; refuses anything else (a folder, a
+// pipe, a device) without blocking on it.
+FileBytes ReadWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        throw Failure("cannot read " + Quoted(path) + ": " + std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Failure("cannot read " + Quoted(path) + ": not a regular file");
+    }
+    FileBytes bytes;
+    try {
+        RequireMemory(uint64_t(st.st_size), "the input file");
+        bytes.data.reset(new unsigned char[size_t(st.st_size) + 1]);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    const size_t want = size_t(st.st_size);
+    while (bytes.size < want) {
+        const ssize_t n = ::read(fd, bytes.data.get() + bytes.size, want - bytes.size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw Failure("cannot read " + Quoted(path) + ": " + std::strerror(err));
+        }
+        if (n == 0)
+            break;
+        bytes.size += size_t(n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+void InitImageHandlers()
+{
+    // Only the BMP handler is there by default.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_TIFF))
+        return;
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+    wxImage::AddHandler(new wxPNMHandler);
+    wxImage::AddHandler(new wxTIFFHandler);
+}
+
+Image DecodeImage(const unsigned char* data, size_t size, const std::string& name,
+                  uint64_t extraBytesPerPixel)
+{
+    InitImageHandlers();
+    const ImageProbe probe = ProbeImage(data, size);
+    if (!probe.error.empty())
+        throw Failure("cannot read " + Quoted(name) + ": " + probe.error);
+    const uint64_t pixels = probe.width * probe.height;
+    RequireMemory(probe.decodeBytes + pixels * extraBytesPerPixel, "this image");
+
+    Image image;
+    wxImage& wx = image.Wx();
+    if (probe.format == ImageFormat::Bmp && DecodePlainBmp(data, size, wx))
+        return image;
+    {
+        ToolkitErrorCapture capture;
+        wxMemoryInputStream stream(data, size);
+        const bool ok = wx.LoadFile(stream, BitmapType(probe.format), 0);
+        std::string error = capture.FirstError();
+        if (!ok || !wx.IsOk()) {
+            if (error.empty())
+                error = std::string("not a readable ") + FormatName(probe.format) + " file";
+        }
+        if (!error.empty())
+            throw Failure("cannot read " + Quoted(name) + ": " + Sanitized(error));
+    }
+    FlattenOverWhite(wx);
+    return image;
+}
+
+Image LoadImageFile(const std::string& path, uint64_t extraBytesPerPixel)
+{
+    const FileBytes bytes = ReadWholeFile(path);
+    return DecodeImage(bytes.data.get(), bytes.size, path, extraBytesPerPixel);
+}
+
+const char* FormatExtension(OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::Jpeg: return ".jpg";
+    case OutputFormat::Tiff: return ".tif";
+    case OutputFormat::Ppm: return ".ppm";
+    case OutputFormat::Bmp:
+    case OutputFormat::Unspecified: break;
+    }
+    return ".bmp";
+}
+
+void SaveImageFile(Image& image, const std::string& path, OutputFormat format)
+{
+    InitImageHandlers();
+    if (image.IsEmpty())
+        throw Failure("nothing to write to " + Quoted(path));
+    wxImage& wx = image.Wx();
+    wxBitmapType type = wxBITMAP_TYPE_BMP;
+    switch (format) {
+    case OutputFormat::Jpeg:
+        type = wxBITMAP_TYPE_JPEG;
+        wx.SetOption(wxIMAGE_OPTION_QUALITY, 92);
+        break;
+    case OutputFormat::Tiff:
+        type = wxBITMAP_TYPE_TIFF;
+        wx.SetOption(wxIMAGE_OPTION_TIFF_BITSPERSAMPLE, 8);
+        wx.SetOption(wxIMAGE_OPTION_TIFF_SAMPLESPERPIXEL, 3);
+        wx.SetOption(wxIMAGE_OPTION_TIFF_PHOTOMETRIC, 2);
+        break;
+    case OutputFormat::Ppm:
+        type = wxBITMAP_TYPE_PNM;
+        break;
+    case OutputFormat::Bmp:
+    case OutputFormat::Unspecified:
+        wx.SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_24BPP);
+        break;
+    }
+
+    AtomicFileWriter writer(path);
+    if (type == wxBITMAP_TYPE_BMP) {
+        if (!EncodeBmp24(wx, writer.Stream()))
+            throw Failure("cannot write " + Quoted(path) + ": " + std::strerror(errno ? errno : EIO));
+    } else {
+        ToolkitErrorCapture capture;
+        wxFFile file(writer.Stream());
+        bool ok;
+        {
+            wxFFileOutputStream stream(file);
+            ok = wx.SaveFile(stream, type) && stream.IsOk();
+        }
+        file.Detach();
+        std::string error = capture.FirstError();
+        if (!ok && error.empty())
+            error = std::strerror(errno ? errno : EIO);
+        if (!error.empty())
+            throw Failure("cannot write " + Quoted(path) + ": " + error);
+    }
+    writer.Commit();
+}
+
+}  // namespace lmtool
