@@ -1,0 +1,152 @@
+// A real image tool run through the real spawner, the way the application
+// starts one: the command line from the builder, the progress dialog, the
+// exchange files. Skipped while the tool programs are not built.
+#include "tools/command_line.h"
+#include "tools/command_progress_dialog.h"
+#include "tools/tool_environment.h"
+#include "tools/tool_fixture.h"
+
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+namespace {
+
+bool Executable(const std::string& path)
+{
+    return ::access(path.c_str(), X_OK) == 0;
+}
+
+class RealToolRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Bin = lumenade_test::BinDir() + "/";
+        if (!Executable(m_Bin + "lmspawn.exe") || !Executable(m_Bin + "negative.exe"))
+            GTEST_SKIP() << "the spawner and tool programs are not built";
+        ToolEnvironment env;
+        const wxString bin = wxString::FromUTF8(m_Bin);
+        const wxString work = lumenade_test::MakeTempDir("maskdir") + "/";
+        env.toolDirectory = [bin] { return bin; };
+        env.workingDirectory = [work] { return work; };
+        env.debugExternalCommands = [this] { return m_Debug; };
+        SetToolEnvironment(env);
+        m_Dir = lumenade_test::MakeTempDir("exchange \"files\"");
+        lumenade_test::ClearLog();
+    }
+    void TearDown() override { SetToolEnvironment(ToolEnvironment()); }
+
+    std::string m_Bin;
+    std::string m_Dir;
+    bool m_Debug = false;
+};
+
+}  // namespace
+
+TEST_F(RealToolRun, NegativeOfAnImageWithAHostileName)
+{
+    wxImage image(16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.SetRGB(x, y, x * 10, y * 20, 200);
+    const wxString in = wxString::FromUTF8(m_Dir) + "/-o \"in\" \\ put.bmp";
+    const wxString out = wxString::FromUTF8(m_Dir) + "/out put.bmp";
+    const wxString progress = wxString::FromUTF8(m_Dir) + "/LMP0001";
+    ASSERT_TRUE(image.SaveFile(in, wxBITMAP_TYPE_BMP));
+    ASSERT_TRUE(lumenade_test::WriteFile(progress.utf8_string(), ""));
+
+    NoParamsCommandLine line(TOOL_FORMAT_BMP, TOOL_NEGATIVE);
+    int result = -99;
+    auto* dlg = new CommandProgressDialog(nullptr, line.Build(in, out, false, progress), &result,
+                                          progress);
+    dlg->Show(true);
+    dlg->WaitForCompletion();
+    const wxString log = dlg->GetLogText();
+    EXPECT_EQ(result, 0) << log;
+    EXPECT_EQ(dlg->GetGaugeValue(), 100);
+    EXPECT_TRUE(log.EndsWith("Return Value: 0\n\n")) << log;
+    dlg->Destroy();
+    lumenade_test::PumpEvents();
+
+    wxImage negative;
+    ASSERT_TRUE(negative.LoadFile(out, wxBITMAP_TYPE_BMP));
+    ASSERT_EQ(negative.GetWidth(), 16);
+    EXPECT_EQ(negative.GetRed(3, 2), 255 - 30);
+    EXPECT_EQ(negative.GetGreen(3, 2), 255 - 40);
+    EXPECT_EQ(negative.GetBlue(3, 2), 255 - 200);
+}
+
+TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
+{
+    if (!Executable(m_Bin + "median.exe"))
+        GTEST_SKIP() << "median.exe is not built";
+    // Big enough that the run is still going when Cancel comes.
+    wxImage image(2400, 1800);
+    unsigned char* p = image.GetData();
+    for (size_t i = 0; i < size_t(2400) * 1800 * 3; ++i)
+        p[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+    const wxString in = wxString::FromUTF8(m_Dir) + "/big.bmp";
+    const wxString out = wxString::FromUTF8(m_Dir) + "/big out.bmp";
+    const wxString progress = wxString::FromUTF8(m_Dir) + "/LMP0002";
+    ASSERT_TRUE(image.SaveFile(in, wxBITMAP_TYPE_BMP));
+    ASSERT_TRUE(lumenade_test::WriteFile(progress.utf8_string(), ""));
+
+    NoParamsCommandLine line(TOOL_FORMAT_BMP, TOOL_DESPECKLE);
+    int result = -99;
+    auto* dlg = new CommandProgressDialog(nullptr, line.Build(in, out, false, progress), &result,
+                                          progress);
+    dlg->Show(true);
+    ASSERT_EQ(dlg->GetState(), CommandProgressDialog::STATE_RUNNING);
+    dlg->CancelProcess();
+    EXPECT_TRUE(dlg->GetLogText().Contains("--- Successfully cancelled process ---"));
+    ASSERT_TRUE(lumenade_test::RunLoopUntil(
+        [&] { return dlg->GetState() == CommandProgressDialog::STATE_STOPPED; }));
+    EXPECT_NE(result, 0) << "a stopped run is never a success";
+    EXPECT_NE(result, -99);
+    EXPECT_FALSE(wxFileExists(out)) << "no half-written output";
+    dlg->WaitForCompletion();
+    dlg->Destroy();
+    lumenade_test::PumpEvents();
+}
+
+// Not a check: takes a picture of the dialog, details shown, during a real
+// run, for a person to look at. Run with --gtest_also_run_disabled_tests and
+// LUMENADE_SHOT set to the PNG to write.
+TEST_F(RealToolRun, DISABLED_Screenshot)
+{
+    const char* shot = std::getenv("LUMENADE_SHOT");
+    if (!shot || !Executable(m_Bin + "median.exe"))
+        GTEST_SKIP();
+    m_Debug = true;
+    wxImage image(3000, 2000);
+    unsigned char* p = image.GetData();
+    for (size_t i = 0; i < size_t(3000) * 2000 * 3; ++i)
+        p[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+    const wxString in = wxString::FromUTF8(m_Dir) + "/holiday photo.bmp";
+    const wxString out = wxString::FromUTF8(m_Dir) + "/holiday photo despeckled.bmp";
+    const wxString progress = wxString::FromUTF8(m_Dir) + "/LMP0003";
+    ASSERT_TRUE(image.SaveFile(in, wxBITMAP_TYPE_BMP));
+    ASSERT_TRUE(lumenade_test::WriteFile(progress.utf8_string(), ""));
+    NoParamsCommandLine line(TOOL_FORMAT_BMP, TOOL_DESPECKLE);
+    int result = -99;
+    auto* dlg = new CommandProgressDialog(nullptr, line.Build(in, out, false, progress), &result,
+                                          progress);
+    dlg->Show(true);
+    lumenade_test::RunLoopUntil([&] {
+        return dlg->GetGaugeValue() >= 20 || dlg->GetState() != CommandProgressDialog::STATE_RUNNING;
+    });
+    lumenade_test::PumpEvents(std::chrono::milliseconds(200));
+    wxExecute(wxString("import -window root ") + shot, wxEXEC_SYNC);
+    lumenade_test::RunLoopUntil([&] { return dlg->GetState() != CommandProgressDialog::STATE_RUNNING; });
+    std::printf("%s\n", dlg->GetLogText().utf8_str().data());
+    dlg->Close();
+    dlg->WaitForCompletion();
+    dlg->Destroy();
+    lumenade_test::PumpEvents();
+}
