@@ -113,6 +113,7 @@ long ExternalCommandProcess::Execute(const wxString& command, bool sync)
     if (sync)
         return result;
     if (result > 0) {
+        m_Started = true;
         // The end may already have been seen inside wxExecute.
         if (!m_Ended)
             LiveSpawners().insert(result);
@@ -248,7 +249,8 @@ void ExternalCommandProcess::DrainOutput()
 
 void ExternalCommandProcess::DetachAndDeleteWhenDone()
 {
-    if (m_Ended) {
+    // No end notification will come for a process that never started.
+    if (m_Ended || !m_Started) {
         delete this;
         return;
     }

@@ -102,6 +102,7 @@ private:
 
     Pending m_Out;
     Pending m_Err;
+    bool m_Started = false;
     bool m_Ended = false;
     bool m_Detached = false;
 };

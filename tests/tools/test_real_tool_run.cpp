@@ -42,6 +42,30 @@ protected:
     }
     void TearDown() override { SetToolEnvironment(ToolEnvironment()); }
 
+    /// A noisy BMP of the given size in the exchange folder; returns its path.
+    wxString WriteNoise(const wxString& name, int width, int height)
+    {
+        wxImage image(width, height);
+        unsigned char* p = image.GetData();
+        for (size_t i = 0; i < size_t(width) * height * 3; ++i)
+            p[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+        const wxString path = wxString::FromUTF8(m_Dir) + "/" + name;
+        EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_BMP));
+        return path;
+    }
+
+    /// Starts a shown dialog running the despeckle tool from `in` to `out`.
+    CommandProgressDialog* StartDespeckle(const wxString& in, const wxString& out, int* result)
+    {
+        const wxString progress = wxString::FromUTF8(m_Dir) + "/LMP0002";
+        EXPECT_TRUE(lumenade_test::WriteFile(progress.utf8_string(), ""));
+        NoParamsCommandLine line(TOOL_FORMAT_BMP, TOOL_DESPECKLE);
+        auto* dlg = new CommandProgressDialog(nullptr, line.Build(in, out, false, progress),
+                                              result, progress);
+        dlg->Show(true);
+        return dlg;
+    }
+
     std::string m_Bin;
     std::string m_Dir;
     bool m_Debug = false;
@@ -87,21 +111,10 @@ TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
     if (!Executable(m_Bin + "median.exe"))
         GTEST_SKIP() << "median.exe is not built";
     // Big enough that the run is still going when Cancel comes.
-    wxImage image(2400, 1800);
-    unsigned char* p = image.GetData();
-    for (size_t i = 0; i < size_t(2400) * 1800 * 3; ++i)
-        p[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
-    const wxString in = wxString::FromUTF8(m_Dir) + "/big.bmp";
+    const wxString in = WriteNoise("big.bmp", 2400, 1800);
     const wxString out = wxString::FromUTF8(m_Dir) + "/big out.bmp";
-    const wxString progress = wxString::FromUTF8(m_Dir) + "/LMP0002";
-    ASSERT_TRUE(image.SaveFile(in, wxBITMAP_TYPE_BMP));
-    ASSERT_TRUE(lumenade_test::WriteFile(progress.utf8_string(), ""));
-
-    NoParamsCommandLine line(TOOL_FORMAT_BMP, TOOL_DESPECKLE);
     int result = -99;
-    auto* dlg = new CommandProgressDialog(nullptr, line.Build(in, out, false, progress), &result,
-                                          progress);
-    dlg->Show(true);
+    CommandProgressDialog* dlg = StartDespeckle(in, out, &result);
     ASSERT_EQ(dlg->GetState(), CommandProgressDialog::STATE_RUNNING);
     dlg->CancelProcess();
     EXPECT_TRUE(dlg->GetLogText().Contains("--- Successfully cancelled process ---"));
@@ -124,20 +137,10 @@ TEST_F(RealToolRun, DISABLED_Screenshot)
     if (!shot || !Executable(m_Bin + "median.exe"))
         GTEST_SKIP();
     m_Debug = true;
-    wxImage image(3000, 2000);
-    unsigned char* p = image.GetData();
-    for (size_t i = 0; i < size_t(3000) * 2000 * 3; ++i)
-        p[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
-    const wxString in = wxString::FromUTF8(m_Dir) + "/holiday photo.bmp";
+    const wxString in = WriteNoise("holiday photo.bmp", 3000, 2000);
     const wxString out = wxString::FromUTF8(m_Dir) + "/holiday photo despeckled.bmp";
-    const wxString progress = wxString::FromUTF8(m_Dir) + "/LMP0003";
-    ASSERT_TRUE(image.SaveFile(in, wxBITMAP_TYPE_BMP));
-    ASSERT_TRUE(lumenade_test::WriteFile(progress.utf8_string(), ""));
-    NoParamsCommandLine line(TOOL_FORMAT_BMP, TOOL_DESPECKLE);
     int result = -99;
-    auto* dlg = new CommandProgressDialog(nullptr, line.Build(in, out, false, progress), &result,
-                                          progress);
-    dlg->Show(true);
+    CommandProgressDialog* dlg = StartDespeckle(in, out, &result);
     lumenade_test::RunLoopUntil([&] {
         return dlg->GetGaugeValue() >= 20 || dlg->GetState() != CommandProgressDialog::STATE_RUNNING;
     });
