@@ -5,6 +5,7 @@
 #include "platform/command_quote.h"
 #include "support/test_env.h"
 #include "tools/comma_locale.h"
+#include "tools/external_command_process.h"
 #include "tools/tool_environment.h"
 
 #include <gtest/gtest.h>
@@ -293,4 +294,19 @@ TEST_F(ToolDirs, GammaOutputNameFollowsTheValueTheToolReads)
         ASSERT_TRUE(lumenade_test::WriteFile(dir + c.file, std::string("g-") + c.file));
         EXPECT_EQ(line.ReadOutputFileName(), wxString("g-") + c.file);
     }
+}
+
+TEST_F(ToolDirs, SpawnerGoesInFrontOfTheToolCommand)
+{
+    const wxString tool = NoParamsCommandLine(1, 11).Build("/a", "/b", false, "");
+    EXPECT_EQ(ExternalCommandProcess::BuildSpawnerCommand(tool),
+              "\"/opt/lm tools/lmspawn.exe\" " + tool);
+    Use("", "");
+    EXPECT_EQ(ExternalCommandProcess::BuildSpawnerCommand("L"), "\"./lmspawn.exe\" L")
+        << "a bare name must never be looked up on the search path";
+    Use("/x \"y\"/", "");
+    wxArrayString args = wxCmdLineParser::ConvertStringToArgs(
+        ExternalCommandProcess::BuildSpawnerCommand("L"), wxCMD_LINE_SPLIT_UNIX);
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "/x \"y\"/lmspawn.exe");
 }

@@ -153,3 +153,29 @@ TEST_F(RealToolRun, DISABLED_Screenshot)
     dlg->Destroy();
     lumenade_test::PumpEvents();
 }
+
+TEST_F(RealToolRun, AMissingToolProgramIsAFailureWithTheSpawnersMessage)
+{
+    // The spawner is there, the tool program is not.
+    ToolEnvironment env;
+    const std::string dir = lumenade_test::MakeTempDir("only spawner");
+    ASSERT_EQ(::symlink((m_Bin + "lmspawn.exe").c_str(), (dir + "/lmspawn.exe").c_str()), 0);
+    env.toolDirectory = [dir] { return wxString::FromUTF8(dir) + "/"; };
+    SetToolEnvironment(env);
+
+    const wxString progress = wxString::FromUTF8(m_Dir) + "/LMP0004";
+    ASSERT_TRUE(lumenade_test::WriteFile(progress.utf8_string(), ""));
+    NoParamsCommandLine line(TOOL_FORMAT_BMP, TOOL_NEGATIVE);
+    int result = -99;
+    auto* dlg = new CommandProgressDialog(nullptr, line.Build("/in.bmp", "/out.bmp", false, progress),
+                                          &result, progress);
+    ASSERT_TRUE(lumenade_test::RunLoopUntil(
+        [&] { return dlg->GetState() == CommandProgressDialog::STATE_ENDED; }));
+    EXPECT_NE(result, 0);
+    EXPECT_NE(result, -99);
+    EXPECT_TRUE(dlg->AreDetailsShown());
+    EXPECT_TRUE(dlg->GetLogText().Contains("negative.exe")) << dlg->GetLogText();
+    EXPECT_TRUE(dlg->GetLogText().EndsWith(wxString::Format("Return Value: %d\n\n", result)));
+    dlg->Destroy();
+    lumenade_test::PumpEvents();
+}
