@@ -1,0 +1,316 @@
+// The document of one open picture: image history, open, save and paste.
+#include "docview/image_document.h"
+
+#include "docview/atomic_file_save.h"
+#include "docview/dialog_save_prompts.h"
+#include "docview/image_handlers.h"
+#include "docview/new_image_dialog.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stream.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(ImageDocument, wxDocument);
+
+namespace {
+
+const char kOverwriteOriginal[] =
+    "You have selected to save the document as the original file.\n"
+    "Doing this will overwrite your original!\n\n"
+    "Are you sure you want to save the document with the same name?\n"
+    "Yes: Save Document, No: Choose a different name, Cancel: Cancel saving";
+
+/// The handler that reads the stream, asked in registration order.
+wxImageHandler* FindReadingHandler(wxInputStream& stream)
+{
+    for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node;
+         node = node->GetNext()) {
+        auto* handler = static_cast<wxImageHandler*>(node->GetData());
+        if (handler->CanRead(stream))
+            return handler;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ImageDocument::ImageDocument() = default;
+
+ImageDocument::~ImageDocument()
+{
+    m_history.Clear();
+}
+
+wxString ImageDocument::GetMimeType() const
+{
+    const wxString& type = GetDocumentName();
+    return type == UnknownImageType() ? wxString() : type;
+}
+
+void ImageDocument::SetBusy(bool busy)
+{
+    m_busyCount += busy ? 1 : -1;
+}
+
+bool ImageDocument::IsImageModified() const
+{
+    return IsModified() || m_history.IsModified();
+}
+
+void ImageDocument::HistoryChanged()
+{
+    Modify(m_history.IsModified());
+    UpdateAllViews();
+}
+
+void ImageDocument::AddImage(wxImage* image)
+{
+    m_history.Add(std::unique_ptr<wxImage>(image));
+    wxLogDebug("Number of images=%u, curr_image=%d\n", static_cast<unsigned>(m_history.Count()),
+               m_history.Current());
+    HistoryChanged();
+}
+
+bool ImageDocument::GoToImage(int index)
+{
+    if (!m_history.GoTo(index))
+        return false;
+    HistoryChanged();
+    return true;
+}
+
+bool ImageDocument::RemoveCurrentImage()
+{
+    if (!m_history.RemoveCurrent())
+        return false;
+    return GoToImage(m_history.Current());
+}
+
+bool ImageDocument::RemoveAllOtherImages()
+{
+    if (!m_history.RemoveAllOthers())
+        return false;
+    return GoToImage(0);
+}
+
+bool ImageDocument::CreateNewImage(const wxSize& initialSize, wxWindow* parent)
+{
+    wxImage* image = nullptr;
+    {
+        NewImageDialog dialog(parent, wxID_ANY, initialSize, "New Image", wxDefaultPosition,
+                              wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
+        dialog.Centre(wxBOTH);
+        if (dialog.ShowModal() == wxID_OK)
+            image = dialog.CreateImage();
+    }
+    if (!image)
+        return false;
+    AddImage(image);
+    return true;
+}
+
+// --- pasting ------------------------------------------------------------------
+
+void ImageDocument::CommitPaste()
+{
+    // A paste window exists only while a paste is being placed; none can be
+    // opened yet, so there is nothing to finish.
+    if (!m_pasteWindow)
+        return;
+}
+
+void ImageDocument::SubmitPaste(const wxPoint& position, const wxImage& image)
+{
+    wxUnusedVar(position);
+    wxUnusedVar(image);
+}
+
+void ImageDocument::PasteFromClipboard(ImageView* view)
+{
+    wxUnusedVar(view);
+    CommitPaste();
+}
+
+// --- the document framework -----------------------------------------------------
+
+bool ImageDocument::Close()
+{
+    if (m_busyCount > 0)
+        return false;
+    CommitPaste();
+    return wxDocument::Close();
+}
+
+bool ImageDocument::OnNewDocument()
+{
+    if (!wxDocument::OnNewDocument())
+        return false;
+    m_history.SetSaved(-1);
+    Modify(m_history.Current() != -1);
+    SetDocumentSaved(false);
+    wxView* view = GetFirstView();
+    return CreateNewImage(wxDefaultSize, view ? view->GetFrame() : nullptr);
+}
+
+bool ImageDocument::OnOpenDocument(const wxString& filename)
+{
+    wxBusyCursor busy;
+    std::unique_ptr<wxImage> image;
+    if (wxFileName::FileExists(filename)) {
+        wxFileInputStream file(filename);
+        if (file.IsOk()) {
+            wxBufferedInputStream stream(file);
+            wxImageHandler* handler = nullptr;
+            const wxString mime = GetMimeType();
+            if (!mime.empty()) {
+                handler = wxImage::FindHandlerMime(mime);
+                // A type chosen in the Open dialog is only a filter: a file
+                // whose contents are of another type still opens as what it is.
+                if (handler && !handler->CanRead(stream))
+                    handler = nullptr;
+            }
+            if (!handler) {
+                handler = FindReadingHandler(stream);
+                if (handler)
+                    SetDocumentName(handler->GetMimeType());
+            }
+            if (handler) {
+                image = std::make_unique<wxImage>();
+                if (!image->LoadFile(stream, handler->GetMimeType()) || !image->IsOk())
+                    image.reset();
+            }
+        }
+    }
+    if (!image) {
+        wxLogError("%s", "Unable to open file\n" + filename);
+        return false;
+    }
+    NormaliseLoadedImage(*image);
+    SetFilename(filename, true);
+    AddImage(image.release());
+    m_history.SetSaved(0);
+    Modify(m_history.Current() != 0);
+    SetDocumentSaved(true);
+    return true;
+}
+
+bool ImageDocument::WriteCurrentImage(const wxString& path, const wxString& mimeType)
+{
+    const wxImage* image = GetCurrentImage();
+    if (!image)
+        return false;
+    if (!IsSaveableImageType(mimeType) || !wxImage::FindHandlerMime(mimeType)) {
+        wxLogError("%s", wxString("Lumenade cannot write pictures of this type (") +
+                             (mimeType.empty() ? UnknownImageType() : mimeType) +
+                             ").\nPlease use Save As and choose TIFF, PPM, PNG, JPEG or Windows "
+                             "Bitmap.");
+        return false;
+    }
+    wxString error;
+    const bool ok = AtomicFileSave::Write(
+        path, [&](wxOutputStream& stream) { return image->SaveFile(stream, mimeType); }, &error);
+    if (!ok)
+        wxLogError("%s", "The picture could not be saved.\n" + error + "\nThe file on disk is unchanged.");
+    return ok;
+}
+
+bool ImageDocument::OnSaveDocument(const wxString& filename)
+{
+    if (!GetCurrentImage())
+        return false;
+    // A failed write leaves the file as it was, so the saved mark stays true.
+    if (!WriteCurrentImage(filename, GetMimeType()))
+        return false;
+    m_history.SetSaved(m_history.Current());
+    Modify(false);
+    return true;
+}
+
+std::shared_ptr<SavePrompts> ImageDocument::Prompts()
+{
+    if (m_savePrompts)
+        return m_savePrompts;
+    return std::make_shared<DialogSavePrompts>(GetDocumentWindow());
+}
+
+std::vector<SaveFileType> ImageDocument::SaveTypes() const
+{
+    std::vector<SaveFileType> types;
+    auto add = [&](const wxDocTemplate* t) {
+        types.push_back({t->GetDescription(), t->GetFileFilter(), t->GetDefaultExtension(),
+                         t->GetDocumentName()});
+    };
+    if (wxDocManager* manager = GetDocumentManager()) {
+        for (wxList::compatibility_iterator node = manager->GetTemplates().GetFirst(); node;
+             node = node->GetNext()) {
+            auto* t = static_cast<wxDocTemplate*>(node->GetData());
+            if (t->IsVisible())
+                add(t);
+        }
+    }
+    if (types.empty() && GetDocumentTemplate())
+        add(GetDocumentTemplate());
+    return types;
+}
+
+bool ImageDocument::Save()
+{
+    CommitPaste();
+    if (!IsImageModified() && GetDocumentSaved())
+        return true;
+    bool result = false;
+    if (GetFilename().empty() || !GetDocumentSaved()) {
+        result = SaveAs();
+    } else {
+        switch (Prompts()->Ask(kOverwriteOriginal, "Warning", true)) {
+        case SavePrompts::Answer::Yes:
+            result = OnSaveDocument(GetFilename());
+            break;
+        case SavePrompts::Answer::No:
+            result = SaveAs();
+            break;
+        case SavePrompts::Answer::Cancel:
+            result = false;
+            break;
+        }
+    }
+    if (result)
+        SetDocumentSaved(true);
+    return result;
+}
+
+bool ImageDocument::SaveAs()
+{
+    CommitPaste();
+    const std::vector<SaveFileType> all = SaveTypes();
+    if (all.empty())
+        return false;
+    int own = -1;
+    const std::vector<SaveFileType> types =
+        SavePathChooser::OrderForDocument(all, GetDocumentName(), &own);
+    wxLogDebug("FilterIndex=%d", own);
+
+    std::shared_ptr<SavePrompts> prompts = Prompts();
+    SavePathChooser chooser(*prompts, types);
+    wxString path;
+    int typeIndex = -1;
+    if (!chooser.ChooseSaveAs(GetFilename(), path, typeIndex))
+        return false;
+    const wxString typeName = types[typeIndex].typeName;
+
+    // The document takes its new name and type only once the file is written:
+    // after a failed write it still describes the file it came from.
+    if (!WriteCurrentImage(path, typeName))
+        return false;
+    SetDocumentName(typeName);
+    SetFilename(path, false);
+    SetTitle(wxFileNameFromPath(path));
+    if (wxDocManager* manager = GetDocumentManager())
+        manager->AddFileToHistory(path);
+    m_history.SetSaved(m_history.Current());
+    Modify(false);
+    OnChangeFilename(true);
+    return true;
+}

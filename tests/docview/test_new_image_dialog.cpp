@@ -1,0 +1,130 @@
+// The "New Image" dialog: the sizes it shows and reads, the white picture it
+// makes, and the sizes it refuses while staying open.
+#include "docview/document_fixture.h"
+#include "docview/new_image_dialog.h"
+
+#include "support/gui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+std::vector<wxTextCtrl*> Fields(wxWindow* dialog)
+{
+    std::vector<wxTextCtrl*> fields;
+    for (wxWindow* child : dialog->GetChildren()) {
+        if (auto* text = wxDynamicCast(child, wxTextCtrl))
+            fields.push_back(text);
+    }
+    return fields;
+}
+
+// Types the two sizes and presses OK the way the dialog's OK button does:
+// OK only when the fields validate and transfer.
+class ExpectNewImage : public wxExpectModalBase<NewImageDialog>
+{
+public:
+    ExpectNewImage(const char* width, const char* height) : m_width(width), m_height(height) {}
+
+protected:
+    int OnInvoked(NewImageDialog* dialog) const override
+    {
+        auto fields = Fields(dialog);
+        fields.at(0)->ChangeValue(m_width);
+        fields.at(1)->ChangeValue(m_height);
+        return dialog->Validate() && dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    }
+
+private:
+    wxString m_width;
+    wxString m_height;
+};
+
+TEST(NewImageDialog, ShowsInitialSizeOrItsDefault)
+{
+    struct Case
+    {
+        wxSize initial;
+        const char* width;
+        const char* height;
+    };
+    const Case cases[] = {{{-1, -1}, "600", "600"}, {{800, 0}, "800", "600"}, {{1, 2}, "1", "2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width + std::string("x") + c.height);
+        NewImageDialog dialog(nullptr, wxID_ANY, c.initial, "New Image");
+        dialog.TransferDataToWindow();
+        auto fields = Fields(&dialog);
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_EQ(fields[0]->GetValue(), c.width);
+        EXPECT_EQ(fields[1]->GetValue(), c.height);
+    }
+}
+
+TEST(NewImageDialog, ReadsNumbersLikeTheStandardConversion)
+{
+    NewImageDialog dialog(nullptr, wxID_ANY, wxDefaultSize, "New Image");
+    dialog.TransferDataToWindow();
+    auto fields = Fields(&dialog);
+    fields[0]->ChangeValue("12px");
+    fields[1]->ChangeValue("  34");
+    ASSERT_TRUE(dialog.TransferDataFromWindow());
+    EXPECT_EQ(dialog.GetImageWidth(), 12);
+    EXPECT_EQ(dialog.GetImageHeight(), 34);
+}
+
+TEST(NewImageDialog, RefusesSizesThatCannotBeMadeAndStaysOpen)
+{
+    const struct
+    {
+        const char* width;
+        const char* height;
+    } cases[] = {{"0", "10"}, {"10", "-5"}, {"abc", "10"}, {"100000", "100000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width + std::string("x") + c.height);
+        NewImageDialog dialog(nullptr, wxID_ANY, wxDefaultSize, "New Image");
+        dialog.TransferDataToWindow();
+        auto fields = Fields(&dialog);
+        fields[0]->ChangeValue(c.width);
+        fields[1]->ChangeValue(c.height);
+        bool accepted = true;
+        wxTEST_DIALOG(accepted = dialog.TransferDataFromWindow(),
+                      wxExpectModal<wxMessageDialog>(wxOK));
+        EXPECT_FALSE(accepted);
+    }
+}
+
+class NewImageDocument : public lumenade_test::DocumentFixture
+{
+};
+
+TEST_F(NewImageDocument, OkAddsAWhitePictureAsTheOnlyUnsavedVersion)
+{
+    ImageDocument* doc = NewDocument();
+    bool made = false;
+    wxTEST_DIALOG(made = doc->CreateNewImage(wxDefaultSize, nullptr), ExpectNewImage("640", "480"));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(doc->GetImageCount(), 1);
+    const wxImage* image = doc->GetCurrentImage();
+    ASSERT_EQ(image->GetWidth(), 640);
+    ASSERT_EQ(image->GetHeight(), 480);
+    const unsigned char* data = image->GetData();
+    EXPECT_TRUE(std::all_of(data, data + 640 * 480 * 3, [](unsigned char b) { return b == 255; }));
+    EXPECT_EQ(doc->GetSavedImageIndex(), -1);
+    EXPECT_TRUE(doc->IsImageModified());
+}
+
+TEST_F(NewImageDocument, CancelMakesNothing)
+{
+    ImageDocument* doc = NewDocument();
+    bool made = true;
+    wxTEST_DIALOG(made = doc->CreateNewImage(wxSize(10, 10), nullptr),
+                  wxExpectDismissableModal<NewImageDialog>(wxID_CANCEL));
+    EXPECT_FALSE(made);
+    EXPECT_EQ(doc->GetImageCount(), 0);
+}
+
+}  // namespace
