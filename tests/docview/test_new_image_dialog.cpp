@@ -17,7 +17,7 @@ std::vector<wxTextCtrl*> Fields(wxWindow* dialog)
 {
     std::vector<wxTextCtrl*> fields;
     for (wxWindow* child : dialog->GetChildren()) {
-        if (auto* text = wxDynamicCast(child, wxTextCtrl))
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
             fields.push_back(text);
     }
     return fields;
