@@ -1,11 +1,404 @@
 // The application object: start-up, exit and the objects that live for the run.
 #include "shell/lumenade_app.h"
 
-#include <wx/frame.h>
+#include "batch/batch_doc_manager.h"
+#include "docview/clipboard_image_document.h"
+#include "docview/image_document.h"
+#include "docview/image_handlers.h"
+#include "docview/image_view.h"
+#include "platform/memory_info.h"
+#include "platform/program_dir.h"
+#include "shell/app_settings.h"
+#include "shell/command_ids.h"
+#include "shell/lumenade_doc_manager.h"
+#include "shell/lumenade_menu_bar.h"
+#include "shell/main_window_frame.h"
+#include "shell/program_settings.h"
+#include "shell/toolbar_bitmaps.h"
+
+#include <wx/clipbrd.h>
+#include <wx/config.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/log.h>
+#include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_APP_NO_MAIN(LumenadeApp);
+
+wxBEGIN_EVENT_TABLE(LumenadeApp, wxApp)
+    EVT_BUTTON(ID_SPLASH_SCREEN, LumenadeApp::OnSplashClosed)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+/// The process-wide lock of the tool-window search, alive from start-up to exit.
+wxCriticalSection* g_criticalSection = nullptr;
+
+/// The folder of the program named by the first command-line argument; the
+/// running executable's folder when the argument holds no folder.
+wxString ProgramFolderFromArgument(const wxString& arg0)
+{
+    if (arg0.Find('/') == wxNOT_FOUND)
+        return wxString::FromUTF8(lumenade::ProgramDirectory());
+    wxFileName name(arg0);
+    name.MakeAbsolute();
+    return name.GetPath();
+}
+
+}  // namespace
+
+LumenadeApp::LumenadeApp() = default;
+
+wxCriticalSection* LumenadeApp::GetCriticalSection()
+{
+    return g_criticalSection;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and exit
+// ---------------------------------------------------------------------------
 
 bool LumenadeApp::OnInit()
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Corvane Lumenade");
-    frame->Show();
+    m_ProgramDirectory = ProgramFolderFromArgument(argc > 0 ? wxString(argv[0]) : wxString());
+
+    if (CheckSingleInstance()) {
+        // A running instance took the files over. Returning false would skip
+        // OnExit and end with a failure code; OnRun ends the run instead.
+        m_StoppingAsSecondInstance = true;
+        return true;
+    }
+
+    m_Splash = ShowSplash();
+
+    SetVendorName("Corvane Zavuvuz");
+    SetAppName("Lumenade");
+
+    g_criticalSection = new wxCriticalSection;
+
+    MachineRetinexHomeSource machine = ProgramSettings::GetMachineRetinexHomeSource();
+    machine.programDirectory = m_ProgramDirectory.utf8_string();
+    ProgramSettings::SetMachineRetinexHomeSource(machine);
+    m_Settings = new AppSettings;
+
+    WriteMemoryInfo();
+
+    m_DocManager = new LumenadeDocManager(0, true);
+    m_BatchDocManager = new BatchDocManager(0, true);
+
+    m_DocManager->SetLastDirectory(m_Settings->GetProgramSettings().m_OpenDirectory);
+
+    if (wxConfigBase* config = lumenade::EnsureSettingsStore()) {
+        const wxString path = config->GetPath();
+        config->SetPath("/Recent File List");
+        m_DocManager->FileHistoryLoad(*config);
+        config->SetPath(path);
+    }
+
+    InitImageHandlers();
+
+    // Only the archive handler: the help book is a zip file, and help pages
+    // must never fetch anything from the network.
+    static bool archiveHandlerAdded = false;
+    if (!archiveHandlerAdded) {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        archiveHandlerAdded = true;
+    }
+
+    m_HelpController = new wxHtmlHelpController(wxHF_DEFAULT_STYLE);
+    LoadHelpBook();
+
+    bool maximized = false;
+    CreateTemplatesAndFrame(maximized);
+
+    StartDDEServer();
+
+    m_MainFrame->Show(true);
+    if (maximized)
+        m_MainFrame->Maximize(true);
+
+    AllowSplashToClose();
+
+    for (int i = 1; i < argc; ++i)
+        m_DocManager->CreateDocument(argv[i], wxDOC_SILENT);
     return true;
+}
+
+int LumenadeApp::OnRun()
+{
+    if (m_StoppingAsSecondInstance)
+        return 0;
+    return wxApp::OnRun();
+}
+
+int LumenadeApp::OnExit()
+{
+    ReleaseSingleInstance();
+    if (m_StoppingAsSecondInstance)
+        return 0;
+
+    StopDDEServer();
+
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->Flush();
+
+    delete g_criticalSection;
+    g_criticalSection = nullptr;
+
+    if (wxConfigBase* config = wxConfigBase::Get(false); config && m_DocManager) {
+        const wxString path = config->GetPath();
+        config->SetPath("/Recent File List");
+        m_DocManager->FileHistorySave(*config);
+        config->SetPath(path);
+    }
+
+    delete m_DocManager;
+    m_DocManager = nullptr;
+    m_ClipboardTemplate = nullptr;
+    delete m_BatchDocManager;
+    m_BatchDocManager = nullptr;
+    delete m_Settings;
+    m_Settings = nullptr;
+    delete m_HelpController;
+    m_HelpController = nullptr;
+    m_HelpBookLoaded = false;
+
+    delete wxConfigBase::Set(nullptr);
+    return 0;
+}
+
+void LumenadeApp::LoadHelpBook()
+{
+    // A missing book is not reported here: the first request for help asks
+    // the user where it is.
+    wxLogNull quiet;
+    m_HelpBookLoaded = false;
+    const wxString besideProgram = m_ProgramDirectory + "/lumenade.htb";
+    if (wxFileExists(besideProgram))
+        m_HelpBookLoaded = m_HelpController->AddBook(wxFileName(besideProgram));
+    if (!m_HelpBookLoaded && wxFileExists("lumenade.htb"))
+        m_HelpBookLoaded = m_HelpController->AddBook(wxFileName("lumenade.htb"));
+}
+
+void LumenadeApp::LocateHelpBook()
+{
+    if (m_HelpBookLoaded || !m_HelpController)
+        return;
+    const wxString path = wxFileSelector("Please find the help file", wxEmptyString, "lumenade.htb",
+                                         wxEmptyString, "Lumenade Help File|lumenade.htb",
+                                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, nullptr);
+    if (path.empty())
+        return;
+    m_HelpBookLoaded = m_HelpController->AddBook(wxFileName(path));
+    if (!m_HelpBookLoaded)
+        wxLogWarning("Failed to load lumenade.htb!  Online help will not be available.");
+}
+
+// ---------------------------------------------------------------------------
+// Templates and main frame
+// ---------------------------------------------------------------------------
+
+void LumenadeApp::CreateTemplatesAndFrame(bool& maximized)
+{
+    struct TemplateEntry
+    {
+        const char* description;
+        const char* filter;
+        const char* extension;
+        const char* docType;
+        wxClassInfo* docClass;
+        long flags;
+    };
+    const TemplateEntry templates[] = {
+        {"All Image Types", "*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.ppm", "", "image/unknown",
+         wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
+        {"TIFF Image", "*.tiff;*.tif", "tif", "image/tiff", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
+        {"PPM Image", "*.ppm", "ppm", "image/pnm", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
+        {"PNG Image", "*.png", "png", "image/png", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
+        {"JPEG Image", "*.jpeg;*.jpg", "jpg", "image/jpeg", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
+        {"Windows Bitmap", "*.bmp", "bmp", "image/x-bmp", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
+        {"Clipboard Image", "*", "", "image/unknown", wxCLASSINFO(ClipboardImageDocument),
+         wxTEMPLATE_INVISIBLE},
+    };
+    wxDocTemplate* last = nullptr;
+    for (const TemplateEntry& t : templates)
+        last = new wxDocTemplate(m_DocManager, t.description, t.filter, wxEmptyString, t.extension,
+                                 t.docType, "ImageView", t.docClass, wxCLASSINFO(ImageView), t.flags);
+    m_ClipboardTemplate = last;
+
+    maximized = false;
+    wxSize size(600, 450);
+    WindowRect rect;
+    const bool placed = m_Settings->GetProgramSettings().ParseMainWindowGeometry(rect, maximized);
+    if (placed)
+        size = wxSize(rect.width, rect.height);
+
+    m_MainFrame = new MainWindowFrame(m_DocManager, nullptr, "Corvane Lumenade", wxDefaultPosition,
+                                      size, wxDEFAULT_FRAME_STYLE);
+    m_MainFrame->SetIcon(LoadFrameIcon());
+    LumenadeMenuBar* menuBar = CreateMenuBar();
+    m_MainFrame->SetMenuBar(menuBar);
+    menuBar->AddFileHistoryToMenu();
+    CreateStatusBar(m_MainFrame);
+
+    if (placed)
+        m_MainFrame->Move(rect.x, rect.y);
+    else
+        m_MainFrame->Centre(wxBOTH);
+}
+
+MainWindowFrame* LumenadeApp::GetMainFrame()
+{
+    if (m_MainFrame)
+        return m_MainFrame;
+    wxBusyCursor busy;
+    bool maximized = false;
+    CreateTemplatesAndFrame(maximized);
+    m_MainFrame->Show(true);
+    if (maximized)
+        m_MainFrame->Maximize(true);
+    return m_MainFrame;
+}
+
+void LumenadeApp::ForgetMainFrame()
+{
+    m_MainFrame = nullptr;
+    m_ClipboardTemplate = nullptr;
+}
+
+LumenadeMenuBar* LumenadeApp::CreateMenuBar()
+{
+    auto* menuBar = new LumenadeMenuBar;
+    menuBar->UseFileHistory(m_DocManager);
+    return menuBar;
+}
+
+wxStatusBar* LumenadeApp::CreateStatusBar(wxFrame* frame)
+{
+    wxStatusBar* bar = frame->CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0);
+    static const char* const samples[] = {"0000,0000", "R:000,G:000,B:000", "0000x0000",
+                                          "Page 00 of 00"};
+    int widths[5] = {-1, 0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        widths[i + 1] = bar->GetTextExtent(samples[i]).x + 10;
+    bar->SetFieldsCount(5, widths);
+    return bar;
+}
+
+// ---------------------------------------------------------------------------
+// Services
+// ---------------------------------------------------------------------------
+
+void LumenadeApp::MainLoopIteration()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop)
+        return;
+    while (!loop->Pending() && ProcessIdle()) {
+    }
+    loop->Dispatch();
+}
+
+wxWindow* LumenadeApp::GetActiveTopWindow()
+{
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent()) {
+        if (wxDynamicCast(w, wxFrame) || wxDynamicCast(w, wxDialog))
+            return w;
+    }
+    return GetTopWindow();
+}
+
+void LumenadeApp::WriteMemoryInfo()
+{
+    if (m_Settings)
+        lumenade::WriteMemoryInfo(m_Settings->GetRetinexHome().utf8_string());
+}
+
+void LumenadeApp::OnSplashClosed(wxCommandEvent&)
+{
+    m_Splash = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Single-instance rule, DDE server and splash screen: hand-off to a running
+// instance, the server that accepts later starts' files, and the picture
+// shown while starting. Until they are part of the program every start runs
+// as the first instance and shows no splash.
+// ---------------------------------------------------------------------------
+
+bool LumenadeApp::CheckSingleInstance()
+{
+    return false;
+}
+
+void LumenadeApp::ReleaseSingleInstance() {}
+
+wxSplashScreenEx* LumenadeApp::ShowSplash()
+{
+    return nullptr;
+}
+
+void LumenadeApp::AllowSplashToClose() {}
+
+void LumenadeApp::StartDDEServer()
+{
+    (void)m_DDEServer;
+}
+
+void LumenadeApp::StopDDEServer() {}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+// ---------------------------------------------------------------------------
+
+namespace {
+
+/// Keeps the last answer of an asynchronous look at the clipboard's formats:
+/// asking synchronously runs a nested event loop, which update-UI handlers
+/// must not do.
+class ClipboardBitmapWatch : public wxEvtHandler
+{
+public:
+    ClipboardBitmapWatch() { Bind(wxEVT_CLIPBOARD_CHANGED, &ClipboardBitmapWatch::OnFormats, this); }
+
+    bool Available()
+    {
+        if (!m_asking && (!m_answered || m_sinceAnswer.Time() >= 200)) {
+            m_asking = wxTheClipboard->IsSupportedAsync(this);
+        }
+        return m_available;
+    }
+
+private:
+    void OnFormats(wxClipboardEvent& event)
+    {
+        m_available = event.SupportsFormat(wxDataFormat(wxDF_BITMAP));
+        m_asking = false;
+        m_answered = true;
+        m_sinceAnswer.Start();
+    }
+
+    bool m_available = false;
+    bool m_asking = false;
+    bool m_answered = false;
+    wxStopWatch m_sinceAnswer;
+};
+
+}  // namespace
+
+bool IsClipboardBitmapAvailable()
+{
+    static ClipboardBitmapWatch* watch = new ClipboardBitmapWatch;
+    return watch->Available();
 }

@@ -1,12 +1,112 @@
-// The application object: start-up, exit and the objects that live for the run.
+// The application object: start-up, exit and the objects that live for the
+// run (document managers, settings, help controller, main frame).
 #pragma once
 
 #include <wx/app.h>
+#include <wx/string.h>
+
+class AppSettings;
+class BatchDocManager;
+class LumenadeDDEServer;
+class LumenadeDocManager;
+class LumenadeMenuBar;
+class MainWindowFrame;
+class wxDocTemplate;
+class wxFrame;
+class wxHtmlHelpController;
+class wxSplashScreenEx;
+class wxStatusBar;
+class wxWindow;
+class wxCriticalSection;
 
 class LumenadeApp : public wxApp
 {
 public:
+    LumenadeApp();
+
+    /// The whole start-up: settings, document managers, image handlers, help
+    /// book, templates, main frame; then opens every command-line argument.
     bool OnInit() override;
+    /// Ends at once when start-up handed over to a running instance.
+    int OnRun() override;
+    /// Undoes the start-up; writes the settings and the file history.
+    int OnExit() override;
+
+    LumenadeDocManager* GetDocManager() const { return m_DocManager; }
+    BatchDocManager* GetBatchDocManager() const { return m_BatchDocManager; }
+    AppSettings* GetSettings() const { return m_Settings; }
+    wxHtmlHelpController* GetHelpController() const { return m_HelpController; }
+    bool IsHelpBookLoaded() const { return m_HelpBookLoaded; }
+    /// The hidden "Clipboard Image" template; null while the templates are gone.
+    wxDocTemplate* GetClipboardTemplate() const { return m_ClipboardTemplate; }
+
+    /// The main frame; when there is none, creates the templates and the
+    /// frame again and shows it.
+    MainWindowFrame* GetMainFrame();
+    /// Called by the main frame once its destruction was accepted.
+    void ForgetMainFrame();
+
+    /// Creates the seven document templates and the main frame with icon,
+    /// menu bar and status bar, placed by the stored geometry; maximized
+    /// tells whether that geometry asks for a maximized frame.
+    void CreateTemplatesAndFrame(bool& maximized);
+
+    /// One step of the event loop (for loops that wait inside a handler).
+    void MainLoopIteration();
+
+    /// A new menu bar whose File menu the file history keeps current.
+    LumenadeMenuBar* CreateMenuBar();
+    /// The five-field status bar on the given frame.
+    wxStatusBar* CreateStatusBar(wxFrame* frame);
+
+    /// When the help book is not loaded, asks the user where it is.
+    void LocateHelpBook();
+
+    /// The parent for a file dialog: the frame or dialog holding the keyboard
+    /// focus, else the top window.
+    wxWindow* GetActiveTopWindow();
+
+    /// Writes the memory-information file into the Retinex working directory.
+    void WriteMemoryInfo();
+
+    /// Folder of the running program (from the first command-line argument),
+    /// where the help book, the tools and the images folder are looked for.
+    const wxString& GetProgramDirectory() const { return m_ProgramDirectory; }
+
+    /// The process-wide lock of the tool-window search; null outside the
+    /// run (before start-up and after exit).
+    static wxCriticalSection* GetCriticalSection();
+
+private:
+    // Hooks of the single-instance rule and the splash screen.
+    bool CheckSingleInstance();
+    void ReleaseSingleInstance();
+    wxSplashScreenEx* ShowSplash();
+    void AllowSplashToClose();
+    void StartDDEServer();
+    void StopDDEServer();
+
+    void LoadHelpBook();
+    void OnSplashClosed(wxCommandEvent& event);
+
+    wxSplashScreenEx* m_Splash = nullptr;
+    LumenadeDocManager* m_DocManager = nullptr;
+    BatchDocManager* m_BatchDocManager = nullptr;
+    MainWindowFrame* m_MainFrame = nullptr;
+    AppSettings* m_Settings = nullptr;
+    wxDocTemplate* m_ClipboardTemplate = nullptr;
+    wxHtmlHelpController* m_HelpController = nullptr;
+    bool m_HelpBookLoaded = false;
+    LumenadeDDEServer* m_DDEServer = nullptr;
+    bool m_StoppingAsSecondInstance = false;
+    wxString m_ProgramDirectory;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 wxDECLARE_APP(LumenadeApp);
+
+/// Whether the clipboard holds a bitmap. Answers at once from what the last
+/// look at the clipboard found and starts the next look in the background,
+/// so update-UI handlers may call it freely.
+bool IsClipboardBitmapAvailable();

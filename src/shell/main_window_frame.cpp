@@ -1,0 +1,309 @@
+// The application's main MDI frame.
+#include "shell/main_window_frame.h"
+
+#include "batch/batch_doc_manager.h"
+#include "docview/image_view.h"
+#include "docview/lumenade_child_frame.h"
+#include "shell/app_settings.h"
+#include "shell/command_ids.h"
+#include "shell/lumenade_app.h"
+#include "shell/lumenade_menu_bar.h"
+#include "shell/main_frame_drop_target.h"
+#include "shell/toolbar_bitmaps.h"
+#include "shell/wx_combo_box_ex.h"
+
+#include <wx/html/helpctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/toolbar.h>
+
+wxIMPLEMENT_CLASS(MainWindowFrame, wxDocMDIParentFrame);
+
+// The close and exit handlers are bound in the constructor: the document
+// framework binds its own for the same events, and bound handlers run before
+// the event table, so only a handler bound after them runs first.
+wxBEGIN_EVENT_TABLE(MainWindowFrame, wxDocMDIParentFrame)
+    EVT_ACTIVATE(MainWindowFrame::OnActivate)
+    EVT_UPDATE_UI(wxID_CLOSE, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(wxID_SAVE, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(wxID_SAVEAS, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(wxID_PREVIEW, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(wxID_PRINT, MainWindowFrame::OnUpdateNoView)
+    EVT_MENU(ID_BATCH_PROCESSING, MainWindowFrame::OnBatchProcessing)
+    EVT_UPDATE_UI(ID_CUT, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_COPY, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_PASTE, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_AUTOZOOM, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI_RANGE(ID_ZOOM_25, ID_ZOOM_800, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_SELECTION_TOOL, MainWindowFrame::OnUpdateSelectionToolNoView)
+    EVT_UPDATE_UI(ID_ROTATE_FLIP, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_RESIZE, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_CROP, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_VIEW_STATISTICS, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_RETINEX, MainWindowFrame::OnUpdateRetinexNoView)
+    EVT_UPDATE_UI(ID_RETINEX_SCENIC, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_RETINEX_PORTRAIT, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_SERVO, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_AUTOLEVELS, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_BLUR, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_CURVES, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_DESPECKLE, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_EDGES_LATERAL_INHIBITION, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_EDGES_SOBEL, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_GAMMA, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_GRAYSCALE, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_HISTOGRAM_EQUALIZATION, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_LEVELS, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_NEGATIVE, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_SHARPEN, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_VARIATIONS, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_REMOVE_CURRENT_IMAGE, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_REMOVE_OTHER_IMAGES, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_PAGE_FIRST, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_PAGE_PREVIOUS, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_PAGE_NEXT, MainWindowFrame::OnUpdateNoView)
+    EVT_UPDATE_UI(ID_PAGE_LAST, MainWindowFrame::OnUpdateNoView)
+    EVT_MENU(ID_PROGRAM_SETTINGS, MainWindowFrame::OnProgramSettings)
+    EVT_MENU(ID_RETINEX_SETTINGS, MainWindowFrame::OnRetinexSettings)
+    EVT_MENU(wxID_HELP_CONTENTS, MainWindowFrame::OnHelpTopics)
+    EVT_MENU(ID_ABOUT, MainWindowFrame::OnAbout)
+wxEND_EVENT_TABLE()
+
+MainWindowFrame::MainWindowFrame(wxDocManager* manager, wxFrame* parent, const wxString& title,
+                                 const wxPoint& pos, const wxSize& size, long style)
+    : wxDocMDIParentFrame(manager, parent, wxID_ANY, title, pos, size, style, "mainFrame")
+{
+    Bind(wxEVT_CLOSE_WINDOW, &MainWindowFrame::OnCloseWindow, this);
+    Bind(wxEVT_MENU, &MainWindowFrame::OnExitCommand, this, wxID_EXIT);
+    Bind(wxEVT_MOVE, &MainWindowFrame::OnMoveOrSize, this);
+    Bind(wxEVT_SIZE, &MainWindowFrame::OnMoveOrSize, this);
+    CreateFrameToolBar();
+    SetDropTarget(new MainFrameDropTarget);
+    RememberNormalGeometry();
+}
+
+// ---------------------------------------------------------------------------
+// Toolbar
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct ToolEntry
+{
+    int id;  // 0: a separator; ID_ZOOM_COMBO: the zoom box
+    const char* bitmap;
+    const char* shortHelp;
+    const char* longHelp;
+    wxItemKind kind;
+};
+
+const ToolEntry kTools[] = {
+    {wxID_NEW, "tb_new_bmp", "New", "Create a new file", wxITEM_NORMAL},
+    {wxID_OPEN, "tb_open_bmp", "Open", "Open an existing file", wxITEM_NORMAL},
+    {ID_BATCH_PROCESSING, "tb_batch_bmp", "Batch Mode",
+     "Process multiple image files with the same tool", wxITEM_NORMAL},
+    {wxID_SAVE, "tb_save_bmp", "Save", "Save the current document", wxITEM_NORMAL},
+    {0, nullptr, nullptr, nullptr, wxITEM_SEPARATOR},
+    {wxID_PRINT, "tb_print_bmp", "Print", "Print the document", wxITEM_NORMAL},
+    {0, nullptr, nullptr, nullptr, wxITEM_SEPARATOR},
+    {ID_CUT, "tb_cut_bmp", "Cut", "Copy the selection to the clipboard then clear it", wxITEM_NORMAL},
+    {ID_COPY, "tb_copy_bmp", "Copy", "Copy the selection to the clipboard", wxITEM_NORMAL},
+    {ID_PASTE, "tb_paste_bmp", "Paste", "Paste the contents of the clipboard to the image", wxITEM_NORMAL},
+    {0, nullptr, nullptr, nullptr, wxITEM_SEPARATOR},
+    {ID_PAGE_FIRST, "tb_page_first_bmp", "First", "Go to the first image in the history", wxITEM_NORMAL},
+    {ID_PAGE_PREVIOUS, "tb_page_prev_bmp", "Previous", "Go back one image in the history", wxITEM_NORMAL},
+    {ID_PAGE_NEXT, "tb_page_next_bmp", "Next", "Go forward one image in the history", wxITEM_NORMAL},
+    {ID_PAGE_LAST, "tb_page_last_bmp", "Last", "Go to the last image in the history", wxITEM_NORMAL},
+    {0, nullptr, nullptr, nullptr, wxITEM_SEPARATOR},
+    {ID_RETINEX_SCENIC, "tb_retinex_np_bmp", "Retinex Scenic", "Run Retinex in scenic mode", wxITEM_NORMAL},
+    {ID_RETINEX_PORTRAIT, "tb_retinex_p_bmp", "Retinex Portrait", "Run Retinex in portrait mode", wxITEM_NORMAL},
+    {ID_SHARPEN, "tb_sharpen_bmp", "Sharpen", "Adjust the sharpness of the image", wxITEM_NORMAL},
+    {ID_AUTOLEVELS, "tb_autolevels_bmp", "Autolevels", "Automatically adjust the levels", wxITEM_NORMAL},
+    {ID_CROP, "tb_crop_bmp", "Crop", "Crop the image to the selection", wxITEM_NORMAL},
+    {ID_SELECTION_TOOL, "tb_selection_bmp", "Selection Tool",
+     "Select a region for commands such as cut, copy, and crop", wxITEM_CHECK},
+    {ID_ZOOM_COMBO, nullptr, nullptr, nullptr, wxITEM_NORMAL},
+    {0, nullptr, nullptr, nullptr, wxITEM_SEPARATOR},
+    {ID_ABOUT, "tb_help_bmp", "Help", "Display information about Corvane Lumenade", wxITEM_NORMAL},
+};
+
+}  // namespace
+
+void MainWindowFrame::CreateFrameToolBar()
+{
+    wxToolBar* toolBar = CreateToolBar(wxNO_BORDER | wxTB_FLAT | wxTB_HORIZONTAL, wxID_ANY);
+
+    static const wxString zoomChoices[] = {"25%",  "33%",  "50%",  "67%",  "75%",
+                                           "100%", "200%", "400%", "800%", "AutoZoom"};
+    m_zoomCombo = new wxComboBoxEx(toolBar, ID_ZOOM_COMBO, wxEmptyString, wxDefaultPosition,
+                                   wxDefaultSize, WXSIZEOF(zoomChoices), zoomChoices, 0,
+                                   wxDefaultValidator, "comboBoxEx");
+    m_zoomCombo->Disable();
+
+    toolBar->SetToolBitmapSize(wxSize(16, 16));
+    for (const ToolEntry& tool : kTools) {
+        if (tool.kind == wxITEM_SEPARATOR)
+            toolBar->AddSeparator();
+        else if (tool.id == ID_ZOOM_COMBO)
+            toolBar->AddControl(m_zoomCombo);
+        else
+            toolBar->AddTool(tool.id, wxEmptyString, LoadToolbarBitmap(tool.bitmap), wxNullBitmap,
+                             tool.kind, tool.shortHelp, tool.longHelp);
+    }
+    toolBar->Realize();
+}
+
+// ---------------------------------------------------------------------------
+// Child frames, destruction, cascade
+// ---------------------------------------------------------------------------
+
+LumenadeChildFrame* MainWindowFrame::CreateChildFrame(wxDocument* doc, wxView* view)
+{
+    auto* child = new LumenadeChildFrame(doc, view, this, wxID_ANY, "Child Frame", wxDefaultPosition,
+                                         wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame");
+    child->SetIcon(LoadFrameIcon());
+    child->SetMenuBar(wxGetApp().CreateMenuBar());
+    return child;
+}
+
+void MainWindowFrame::RememberNormalGeometry()
+{
+    if (IsMaximized() || IsIconized())
+        return;
+    const wxPoint pos = GetPosition();
+    const wxSize size = GetSize();
+    m_normalRect = WindowRect{pos.x, pos.y, size.x, size.y};
+}
+
+void MainWindowFrame::OnMoveOrSize(wxEvent& event)
+{
+    // The window system restores a maximized frame only some time after it
+    // is asked, so the restored geometry is kept as it changes.
+    RememberNormalGeometry();
+    event.Skip();
+}
+
+bool MainWindowFrame::Destroy()
+{
+    if (IsIconized())
+        Iconize(false);
+    const bool maximized = IsMaximized();
+    if (maximized)
+        Maximize(false);
+    else
+        RememberNormalGeometry();
+    if (AppSettings* settings = wxGetApp().GetSettings())
+        settings->GetProgramSettings().SetMainWindowGeometry(m_normalRect, maximized);
+
+    const bool accepted = wxDocMDIParentFrame::Destroy();
+    if (accepted)
+        wxGetApp().ForgetMainFrame();
+    return accepted;
+}
+
+void MainWindowFrame::Cascade()
+{
+    wxDocMDIParentFrame::Cascade();
+    for (wxWindow* child : GetChildren()) {
+        auto* frame = wxDynamicCast(child, wxDocMDIChildFrame);
+        if (!frame)
+            continue;
+        if (auto* view = wxDynamicCast(frame->GetView(), ImageView))
+            view->FitFrame();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------
+
+void MainWindowFrame::OnActivate(wxActivateEvent& event)
+{
+    event.Skip();
+}
+
+void MainWindowFrame::OnCloseWindow(wxCloseEvent& event)
+{
+    // The document framework's handler runs next: it closes the image
+    // documents and destroys the frame, or vetoes when one refuses.
+    event.Skip();
+    if (BatchDocManager* batch = wxGetApp().GetBatchDocManager())
+        batch->Clear(true);
+
+    static wxClassInfo* const aboutClass = wxClassInfo::FindClass("AboutFrame");
+    wxWindowList::compatibility_iterator node = GetChildren().GetFirst();
+    while (node) {
+        wxWindow* child = node->GetData();
+        node = node->GetNext();
+        if (aboutClass && child->IsKindOf(aboutClass))
+            child->Close(true);
+    }
+}
+
+void MainWindowFrame::OnUpdateNoView(wxUpdateUIEvent& event)
+{
+    event.Enable(false);
+}
+
+void MainWindowFrame::OnUpdateSelectionToolNoView(wxUpdateUIEvent& event)
+{
+    event.Enable(false);
+    event.Check(false);
+}
+
+void MainWindowFrame::OnUpdateRetinexNoView(wxUpdateUIEvent& event)
+{
+    wxString name;
+    if (AppSettings* settings = wxGetApp().GetSettings())
+        name = RetinexModeName(settings->GetRetinexSettings().processmode);
+    event.SetText("Retinex (" + name + ")");
+    event.Enable(false);
+}
+
+void MainWindowFrame::OnBatchProcessing(wxCommandEvent&)
+{
+    BatchDocManager* batch = wxGetApp().GetBatchDocManager();
+    if (!batch)
+        return;
+    wxDocTemplate* batchTemplate = batch->GetBatchTemplate();
+    wxDocument* doc = batchTemplate->CreateDocument(wxEmptyString, 0);
+    if (!doc)
+        return;
+    doc->SetDocumentName(batchTemplate->GetDocumentName());
+    doc->SetDocumentTemplate(batchTemplate);
+    if (!doc->OnNewDocument())
+        doc->DeleteAllViews();
+}
+
+void MainWindowFrame::OnProgramSettings(wxCommandEvent&)
+{
+    // Opens the program settings dialog on a copy of the settings, assigned
+    // back when it closes; the dialog comes with the settings pages.
+}
+
+void MainWindowFrame::OnRetinexSettings(wxCommandEvent&)
+{
+    // Opens the Retinex settings dialog on a copy of the current settings,
+    // taken over on OK; the dialog comes with the settings pages.
+}
+
+void MainWindowFrame::OnHelpTopics(wxCommandEvent&)
+{
+    LumenadeApp& app = wxGetApp();
+    app.LocateHelpBook();
+    if (wxHtmlHelpController* help = app.GetHelpController())
+        help->Display("default.htm");
+}
+
+void MainWindowFrame::OnAbout(wxCommandEvent&)
+{
+    wxMessageBox("Corvane Lumenade\n\nPhoto enhancement with Retinex.", "About Corvane Lumenade",
+                 wxOK | wxICON_INFORMATION, this);
+}
+
+void MainWindowFrame::OnExitCommand(wxCommandEvent&)
+{
+    // A close that a document refused (the user cancelled a save question)
+    // keeps the program running.
+    if (Close(false))
+        wxGetApp().ExitMainLoop();
+}

@@ -1,0 +1,58 @@
+// The application's main MDI frame: toolbar with the zoom box, file drop
+// target, the application-level commands and the fallbacks that disable the
+// image commands while no image view is active.
+#pragma once
+
+#include "shell/program_settings.h"
+
+#include <wx/docmdi.h>
+
+class LumenadeChildFrame;
+class wxComboBoxEx;
+
+class MainWindowFrame : public wxDocMDIParentFrame
+{
+public:
+    MainWindowFrame(wxDocManager* manager, wxFrame* parent, const wxString& title,
+                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                    long style = wxDEFAULT_FRAME_STYLE);
+
+    /// A new child frame for an image view, with the frame icon and its own
+    /// complete menu bar. The view sets its title and shows it.
+    LumenadeChildFrame* CreateChildFrame(wxDocument* doc, wxView* view);
+
+    /// Stores the restored position and size and the maximized flag in the
+    /// program settings, then destroys the frame; the application forgets it
+    /// once the toolkit has accepted.
+    bool Destroy() override;
+    /// Cascades the children, then fits each image frame to its image.
+    void Cascade() override;
+
+    /// The toolbar's zoom box (owned by the toolbar); the image view reads
+    /// and enables it. Null when the toolbar cannot hold controls.
+    wxComboBoxEx* m_zoomCombo = nullptr;
+
+private:
+    void CreateFrameToolBar();
+    void RememberNormalGeometry();
+
+    void OnActivate(wxActivateEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnMoveOrSize(wxEvent& event);
+    void OnUpdateNoView(wxUpdateUIEvent& event);
+    void OnUpdateSelectionToolNoView(wxUpdateUIEvent& event);
+    void OnUpdateRetinexNoView(wxUpdateUIEvent& event);
+    void OnBatchProcessing(wxCommandEvent& event);
+    void OnProgramSettings(wxCommandEvent& event);
+    void OnRetinexSettings(wxCommandEvent& event);
+    void OnHelpTopics(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnExitCommand(wxCommandEvent& event);
+
+    /// Position and size of the frame when last neither maximized nor
+    /// iconized: what the stored geometry keeps.
+    WindowRect m_normalRect;
+
+    wxDECLARE_CLASS(MainWindowFrame);
+    wxDECLARE_EVENT_TABLE();
+};
