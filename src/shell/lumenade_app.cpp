@@ -14,7 +14,9 @@
 #include "shell/lumenade_menu_bar.h"
 #include "shell/main_window_frame.h"
 #include "shell/program_settings.h"
+#include "shell/splash_screen_ex.h"
 #include "shell/toolbar_bitmaps.h"
+#include "tools/tool_environment.h"
 
 #include <wx/clipbrd.h>
 #include <wx/config.h>
@@ -88,6 +90,9 @@ bool LumenadeApp::OnInit()
     machine.programDirectory = m_ProgramDirectory.utf8_string();
     ProgramSettings::SetMachineRetinexHomeSource(machine);
     m_Settings = new AppSettings;
+    SetToolEnvironment({[this] { return m_Settings ? m_Settings->GetRegistryRetinexHome() : wxString(); },
+                        [this] { return m_Settings ? m_Settings->GetRetinexHome() : wxString(); },
+                        [this] { return m_Settings && m_Settings->GetDebugExternalCommands(); }});
 
     WriteMemoryInfo();
 
@@ -331,12 +336,12 @@ void LumenadeApp::OnSplashClosed(wxCommandEvent&)
 }
 
 // ---------------------------------------------------------------------------
-// Single-instance rule, DDE server and splash screen: hand-off to a running
-// instance, the server that accepts later starts' files, and the picture
-// shown while starting. Until they are part of the program every start runs
-// as the first instance and shows no splash.
+// Single-instance rule, DDE server and splash screen
 // ---------------------------------------------------------------------------
 
+// The single-instance hand-off and the server that accepts later starts'
+// files are not part of the program yet: every start runs as the first
+// instance.
 bool LumenadeApp::CheckSingleInstance()
 {
     return false;
@@ -344,19 +349,23 @@ bool LumenadeApp::CheckSingleInstance()
 
 void LumenadeApp::ReleaseSingleInstance() {}
 
-wxSplashScreenEx* LumenadeApp::ShowSplash()
-{
-    return nullptr;
-}
-
-void LumenadeApp::AllowSplashToClose() {}
-
 void LumenadeApp::StartDDEServer()
 {
     (void)m_DDEServer;
 }
 
 void LumenadeApp::StopDDEServer() {}
+
+wxSplashScreenEx* LumenadeApp::ShowSplash()
+{
+    return CreateStartupSplash(m_ProgramDirectory);
+}
+
+void LumenadeApp::AllowSplashToClose()
+{
+    if (m_Splash)
+        m_Splash->SetAllowDestroy(true);
+}
 
 // ---------------------------------------------------------------------------
 // Clipboard

@@ -43,6 +43,8 @@ public:
     /// The main frame; when there is none, creates the templates and the
     /// frame again and shows it.
     MainWindowFrame* GetMainFrame();
+    /// The main frame if there is one; never creates it.
+    MainWindowFrame* FindMainFrame() const { return m_MainFrame; }
     /// Called by the main frame once its destruction was accepted.
     void ForgetMainFrame();
 

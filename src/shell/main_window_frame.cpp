@@ -4,6 +4,7 @@
 #include "batch/batch_doc_manager.h"
 #include "docview/image_view.h"
 #include "docview/lumenade_child_frame.h"
+#include "shell/about_frame.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
@@ -13,7 +14,6 @@
 #include "shell/wx_combo_box_ex.h"
 
 #include <wx/html/helpctrl.h>
-#include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
 wxIMPLEMENT_CLASS(MainWindowFrame, wxDocMDIParentFrame);
@@ -229,12 +229,11 @@ void MainWindowFrame::OnCloseWindow(wxCloseEvent& event)
     if (BatchDocManager* batch = wxGetApp().GetBatchDocManager())
         batch->Clear(true);
 
-    static wxClassInfo* const aboutClass = wxClassInfo::FindClass("AboutFrame");
     wxWindowList::compatibility_iterator node = GetChildren().GetFirst();
     while (node) {
         wxWindow* child = node->GetData();
         node = node->GetNext();
-        if (aboutClass && child->IsKindOf(aboutClass))
+        if (wxDynamicCast(child, AboutFrame))
             child->Close(true);
     }
 }
@@ -296,8 +295,14 @@ void MainWindowFrame::OnHelpTopics(wxCommandEvent&)
 
 void MainWindowFrame::OnAbout(wxCommandEvent&)
 {
-    wxMessageBox("Corvane Lumenade\n\nPhoto enhancement with Retinex.", "About Corvane Lumenade",
-                 wxOK | wxICON_INFORMATION, this);
+    auto* about = new AboutFrame;
+    if (!about->Create(this, wxID_ANY, "About Corvane Lumenade", wxDefaultPosition, wxDefaultSize,
+                       wxDEFAULT_FRAME_STYLE)) {
+        delete about;
+        return;
+    }
+    about->Centre(wxBOTH);
+    about->Show(true);
 }
 
 void MainWindowFrame::OnExitCommand(wxCommandEvent&)

@@ -82,6 +82,8 @@ bool ProgramSettings::Write() const
 
 bool ProgramSettings::Read(wxConfigBase& config)
 {
+    const wxString path = config.GetPath();
+    config.SetPath("/");
     long autoZoom = m_AutoZoomMax;
     config.Read(kStoredKeys[0], &m_RetinexHome);
     config.Read(kStoredKeys[1], &m_DebugExternalCommands);
@@ -92,17 +94,14 @@ bool ProgramSettings::Read(wxConfigBase& config)
         m_AutoZoomMax = static_cast<int>(autoZoom);
     config.Read(kStoredKeys[6], &m_MainWindowGeometry);
     config.Read(kStoredKeys[7], &m_ShowTIFFErrors);
+    config.SetPath(path);
     return true;
 }
 
 bool ProgramSettings::Write(wxConfigBase& config) const
 {
-    // Entries keep their place in an existing file; removing them first makes
-    // the file list the eight keys in their fixed order whatever it held.
     const wxString path = config.GetPath();
     config.SetPath("/");
-    for (const char* key : kStoredKeys)
-        config.DeleteEntry(key, false);
     bool ok = true;
     ok &= config.Write(kStoredKeys[0], m_RetinexHome);
     ok &= config.Write(kStoredKeys[1], m_DebugExternalCommands);

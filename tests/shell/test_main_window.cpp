@@ -1,0 +1,231 @@
+// Start-up and exit of the whole application: the main frame with its
+// menus, toolbar and status bar, the fallbacks that disable image commands,
+// the stored geometry and an exit that the user cancels.
+#include "batch/batch_doc_manager.h"
+#include "shell/app_settings.h"
+#include "shell/command_ids.h"
+#include "shell/lumenade_app.h"
+#include "shell/lumenade_doc_manager.h"
+#include "shell/lumenade_menu_bar.h"
+#include "shell/main_window_frame.h"
+#include "shell/program_settings.h"
+#include "shell/wx_combo_box_ex.h"
+#include "support/app_fixture.h"
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
+namespace {
+
+using lumenade_test::AppFixture;
+using lumenade_test::PumpEvents;
+using lumenade_test::PumpUntil;
+
+class StartUpTest : public AppFixture
+{
+};
+
+/// A document that refuses to close until it is allowed to.
+class StubbornDocument : public wxDocument
+{
+public:
+    explicit StubbornDocument(wxDocManager* manager)
+    {
+        SetDocumentTemplate(static_cast<wxDocTemplate*>(manager->GetTemplates().GetFirst()->GetData()));
+        manager->AddDocument(this);
+    }
+    bool OnSaveModified() override { return m_allowClose; }
+
+    bool m_allowClose = false;
+};
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(lumenade_test::ReadFile(path));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(StartUpTest, ShowsTheMainFrameWithMenusToolbarAndStatusBar)
+{
+    MainWindowFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Corvane Lumenade");
+    EXPECT_EQ(frame->GetName(), "mainFrame");
+    EXPECT_TRUE(frame->GetIcon().IsOk());
+    EXPECT_EQ(DocManager()->GetDocuments().size(), 0u);
+
+    auto* menuBar = dynamic_cast<LumenadeMenuBar*>(frame->GetMenuBar());
+    ASSERT_NE(menuBar, nullptr);
+    const char* const titles[] = {"&File", "&Edit", "&View", "&Image", "&Tools", "&Page", "&Settings", "&Help"};
+    ASSERT_EQ(menuBar->GetMenuCount(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(menuBar->GetMenuLabel(i), titles[i]);
+
+    wxToolBar* toolBar = frame->GetToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    const int toolIds[] = {wxID_NEW, wxID_OPEN, ID_BATCH_PROCESSING, wxID_SAVE, wxID_SEPARATOR,
+                           wxID_PRINT, wxID_SEPARATOR, ID_CUT, ID_COPY, ID_PASTE, wxID_SEPARATOR,
+                           ID_PAGE_FIRST, ID_PAGE_PREVIOUS, ID_PAGE_NEXT, ID_PAGE_LAST, wxID_SEPARATOR,
+                           ID_RETINEX_SCENIC, ID_RETINEX_PORTRAIT, ID_SHARPEN, ID_AUTOLEVELS, ID_CROP,
+                           ID_SELECTION_TOOL, ID_ZOOM_COMBO, wxID_SEPARATOR, ID_ABOUT};
+    ASSERT_EQ(toolBar->GetToolsCount(), WXSIZEOF(toolIds));
+    for (size_t i = 0; i < WXSIZEOF(toolIds); ++i) {
+        SCOPED_TRACE(i);
+        const wxToolBarToolBase* tool = toolBar->GetToolByPos(static_cast<int>(i));
+        if (toolIds[i] == wxID_SEPARATOR) {
+            EXPECT_TRUE(tool->IsSeparator());
+        } else {
+            EXPECT_EQ(tool->GetId(), toolIds[i]);
+            if (tool->IsButton()) {
+                EXPECT_TRUE(tool->GetNormalBitmap().IsOk());
+                EXPECT_EQ(tool->GetNormalBitmap().GetWidth(), 16);
+                EXPECT_FALSE(tool->GetShortHelp().empty());
+                EXPECT_FALSE(tool->GetLongHelp().empty());
+            }
+        }
+    }
+    EXPECT_TRUE(toolBar->FindById(ID_SELECTION_TOOL)->CanBeToggled());
+    EXPECT_EQ(toolBar->FindById(ID_ABOUT)->GetShortHelp(), "Help");
+
+    ASSERT_NE(frame->m_zoomCombo, nullptr);
+    EXPECT_FALSE(frame->m_zoomCombo->IsEnabled());
+    ASSERT_EQ(frame->m_zoomCombo->GetCount(), 10u);
+    EXPECT_EQ(frame->m_zoomCombo->GetString(0), "25%");
+    EXPECT_EQ(frame->m_zoomCombo->GetString(9), "AutoZoom");
+
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->GetFieldsCount(), 5);
+    const char* const samples[] = {"0000,0000", "R:000,G:000,B:000", "0000x0000", "Page 00 of 00"};
+    EXPECT_EQ(status->GetStatusWidth(0), -1);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(status->GetStatusWidth(i), status->GetTextExtent(samples[i - 1]).x + 10) << i;
+}
+
+TEST_F(StartUpTest, ImageCommandsAreDisabledWithNoImageView)
+{
+    MainWindowFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxMenuBar* menuBar = frame->GetMenuBar();
+    wxToolBar* toolBar = frame->GetToolBar();
+
+    std::vector<int> disabled = {wxID_CLOSE, wxID_SAVE, wxID_SAVEAS, wxID_PRINT, wxID_PREVIEW};
+    for (int id = ID_AUTOZOOM; id <= ID_PAGE_LAST; ++id)
+        if (id != ID_SELECTION_TOOL && id != ID_PASTE_AS_NEW_DOCUMENT && id != ID_SERVO &&
+            id != ID_DETECT_EDGES)
+            disabled.push_back(id);
+    for (int id : disabled) {
+        SCOPED_TRACE(id);
+        if (menuBar->FindItem(id)) {
+            EXPECT_FALSE(menuBar->IsEnabled(id));
+        }
+        if (toolBar->FindById(id)) {
+            EXPECT_FALSE(toolBar->GetToolEnabled(id));
+        }
+    }
+    EXPECT_FALSE(toolBar->GetToolEnabled(ID_SELECTION_TOOL));
+    EXPECT_FALSE(toolBar->GetToolState(ID_SELECTION_TOOL));
+
+    for (int id : std::vector<int>{wxID_NEW, wxID_OPEN, ID_BATCH_PROCESSING, ID_ABOUT}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(toolBar->GetToolEnabled(id));
+    }
+    for (int id : std::vector<int>{wxID_EXIT, ID_PROGRAM_SETTINGS, ID_RETINEX_SETTINGS, wxID_HELP_CONTENTS, ID_ABOUT})
+        EXPECT_TRUE(menuBar->IsEnabled(id)) << id;
+
+    // The Retinex item names the current mode, or none for an unknown mode.
+    EXPECT_EQ(menuBar->GetLabel(ID_RETINEX), "Retinex (Scenic Mode)");
+    App().GetSettings()->GetRetinexSettings().processmode = RETINEX_MODE_HIGH_CONTRAST;
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(menuBar->GetLabel(ID_RETINEX), "Retinex (High-Contrast Mode)");
+    App().GetSettings()->GetRetinexSettings().processmode = 7;
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(menuBar->GetLabel(ID_RETINEX), "Retinex ()");
+}
+
+TEST_F(StartUpTest, ExitWritesTheEightKeysAndASecondStartRestoresTheGeometry)
+{
+    MainWindowFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    frame->SetSize(40, 30, 700, 500);
+    ASSERT_TRUE(PumpUntil([&] {
+        return frame->GetSize() == wxSize(700, 500) && frame->GetPosition() == wxPoint(40, 30);
+    }));
+    StopApp();
+
+    const std::vector<std::string> lines = FileLines(lumenade::SettingsFilePath().utf8_string());
+    std::vector<std::string> keys;
+    for (const std::string& line : lines) {
+        if (line.empty())
+            continue;
+        if (line[0] == '[')
+            break;  // the file history's group follows the settings
+        keys.push_back(line.substr(0, line.find('=')));
+    }
+    const std::vector<std::string> expected(std::begin(ProgramSettings::kStoredKeys),
+                                            std::end(ProgramSettings::kStoredKeys));
+    EXPECT_EQ(keys, expected);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "MainWindowGeometry=700x500+40+30"), lines.end());
+
+    ASSERT_TRUE(StartApp());
+    frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return frame->GetPosition() == wxPoint(40, 30); }));
+    EXPECT_EQ(frame->GetSize(), wxSize(700, 500));
+    EXPECT_EQ(frame->GetPosition(), wxPoint(40, 30));
+}
+
+TEST_F(StartUpTest, CancelledExitKeepsTheProgramRunning)
+{
+    ASSERT_TRUE(SendCommand(ID_BATCH_PROCESSING));
+    ASSERT_EQ(App().GetBatchDocManager()->GetDocuments().size(), 1u);
+
+    auto* stubborn = new StubbornDocument(DocManager());
+
+    wxTimer timer;
+    bool stillRunningAfterCancel = false;
+    bool batchClosed = false;
+    const bool endedByItself = RunMainLoop([&] {
+        SendCommand(wxID_EXIT);  // the document refuses: nothing may end
+        // A loop told to end would be gone long before this runs.
+        wxTheApp->CallAfter([] {});
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            stillRunningAfterCancel = Frame() != nullptr && Frame()->IsShown();
+            // The batch documents are closed without asking even so.
+            batchClosed = App().GetBatchDocManager()->GetDocuments().empty();
+            stubborn->m_allowClose = true;
+            SendCommand(wxID_EXIT);
+        });
+        timer.StartOnce(300);
+    });
+    EXPECT_TRUE(endedByItself);
+    EXPECT_TRUE(stillRunningAfterCancel);
+    EXPECT_TRUE(batchClosed);
+    EXPECT_EQ(App().FindMainFrame(), nullptr);
+    EXPECT_TRUE(DocManager()->GetDocuments().empty());
+}
+
+TEST_F(StartUpTest, MemoryInformationGoesIntoAnExistingWorkingDirectory)
+{
+    StopApp();
+    const std::string home = lumenade_test::MakeTempDir("retinexhome");
+    ASSERT_TRUE(wxMkdir(home + "/maskdir"));
+    ::setenv("RETINEXHOME", home.c_str(), 1);
+    ASSERT_TRUE(StartApp());
+    EXPECT_EQ(App().GetSettings()->GetRetinexHome(), home + "/maskdir/");
+    EXPECT_EQ(lumenade_test::ReadFile(home + "/maskdir/MeMiNfO").size(), 4u);
+    ::unsetenv("RETINEXHOME");
+}

@@ -1,0 +1,145 @@
+// A test fixture that runs the application's real start-up and exit.
+#include "support/app_fixture.h"
+
+#include "shell/lumenade_app.h"
+#include "shell/lumenade_doc_manager.h"
+#include "shell/main_window_frame.h"
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+namespace lumenade_test {
+
+namespace {
+
+/// While closing down: "No" to every question (so nothing is saved and
+/// nothing is kept open), Cancel to every other dialog.
+class AnswerNoToEverything : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        return wxDynamicCast(dialog, wxMessageDialog) ? wxID_NO : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}  // namespace
+
+AppFixture::AppFixture() = default;
+AppFixture::~AppFixture() = default;
+
+std::string AppFixture::ProgramPath()
+{
+    return BinDir() + "/lumenade";
+}
+
+void AppFixture::SetUp()
+{
+    StartApp(StartArguments());
+}
+
+void AppFixture::TearDown()
+{
+    if (m_started)
+        StopApp();
+}
+
+bool AppFixture::StartApp(const std::vector<std::string>& arguments)
+{
+    if (m_started) {
+        ADD_FAILURE() << "the application is started already";
+        return false;
+    }
+    if (!m_loop) {
+        m_loop = std::make_unique<wxGUIEventLoop>();
+        wxEventLoopBase::SetActive(m_loop.get());
+    }
+    std::vector<std::string> args{ProgramPath()};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    wxTheApp->argc = static_cast<int>(argv.size());
+    wxTheApp->argv.Init(wxTheApp->argc, argv.data());
+
+    if (!App().OnInit()) {
+        ADD_FAILURE() << "LumenadeApp::OnInit failed";
+        return false;
+    }
+    m_started = true;
+    PumpEvents();
+    return true;
+}
+
+void AppFixture::StopApp()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    AnswerNoToEverything answerNo;
+    answerNo.Register();
+
+    if (MainWindowFrame* frame = App().FindMainFrame())
+        frame->Close(true);
+    PumpEvents();
+    // Whatever else is open (About box, help window, splash, batch windows).
+    for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (!window->IsBeingDeleted())
+                window->Close(true);
+        PumpEvents();
+    }
+    App().OnExit();
+    PumpEvents();
+    answerNo.Unregister();
+}
+
+LumenadeApp& AppFixture::App() const
+{
+    return wxGetApp();
+}
+
+MainWindowFrame* AppFixture::Frame() const
+{
+    return App().FindMainFrame();
+}
+
+LumenadeDocManager* AppFixture::DocManager() const
+{
+    return App().GetDocManager();
+}
+
+bool AppFixture::RunMainLoop(const std::function<void()>& firstStep, std::chrono::seconds timeout)
+{
+    bool timedOut = false;
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        timedOut = true;
+        wxTheApp->ExitMainLoop();
+    });
+    guard.StartOnce(static_cast<int>(std::chrono::milliseconds(timeout).count()));
+    wxTheApp->CallAfter(firstStep);
+    wxTheApp->MainLoop();
+    guard.Stop();
+    EXPECT_FALSE(timedOut) << "the main loop was still running after " << timeout.count() << " s";
+    return !timedOut;
+}
+
+bool AppFixture::SendCommand(int id)
+{
+    MainWindowFrame* frame = Frame();
+    if (!frame)
+        return false;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    return frame->GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace lumenade_test
