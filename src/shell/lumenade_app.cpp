@@ -318,7 +318,7 @@ void LumenadeApp::MainLoopIteration()
 wxWindow* LumenadeApp::GetActiveTopWindow()
 {
     for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent()) {
-        if (wxDynamicCast(w, wxFrame) || wxDynamicCast(w, wxDialog))
+        if (dynamic_cast<wxFrame*>(w) || dynamic_cast<wxDialog*>(w))
             return w;
     }
     return GetTopWindow();

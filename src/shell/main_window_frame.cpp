@@ -204,10 +204,10 @@ void MainWindowFrame::Cascade()
 {
     wxDocMDIParentFrame::Cascade();
     for (wxWindow* child : GetChildren()) {
-        auto* frame = wxDynamicCast(child, wxDocMDIChildFrame);
+        auto* frame = dynamic_cast<wxDocMDIChildFrame*>(child);
         if (!frame)
             continue;
-        if (auto* view = wxDynamicCast(frame->GetView(), ImageView))
+        if (auto* view = dynamic_cast<ImageView*>(frame->GetView()))
             view->FitFrame();
     }
 }
@@ -233,7 +233,7 @@ void MainWindowFrame::OnCloseWindow(wxCloseEvent& event)
     while (node) {
         wxWindow* child = node->GetData();
         node = node->GetNext();
-        if (wxDynamicCast(child, AboutFrame))
+        if (dynamic_cast<AboutFrame*>(child))
             child->Close(true);
     }
 }

@@ -25,7 +25,7 @@ class AnswerNoToEverything : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
-        return wxDynamicCast(dialog, wxMessageDialog) ? wxID_NO : wxID_CANCEL;
+        return dynamic_cast<wxMessageDialog*>(dialog) ? wxID_NO : wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
 };
