@@ -1,6 +1,8 @@
 // Uncompressed 24-bit BMP, read and written directly.
 #include "bmp_codec.h"
 
+#include "large_allocation.h"
+
 #include <cstdint>
 #include <cstring>
 #include <opencv2/core/utility.hpp>
@@ -53,7 +55,7 @@ bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
     const size_t offset = Le32(data + 10);
     if (offset > size || (size - offset) / stride < height)
         return false;
-    if (!image.Create(int(width), int(height), false))
+    if (!CreateLargeImage(image, int(width), int(height)))
         return false;
     unsigned char* rgb = image.GetData();
     cv::parallel_for_(cv::Range(0, int(height)), [&](const cv::Range& rows) {

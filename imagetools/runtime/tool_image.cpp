@@ -4,11 +4,14 @@
 
 #include "atomic_file_writer.h"
 #include "bmp_codec.h"
+#include "large_allocation.h"
 #include "memory_budget.h"
 #include "tool_error.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +38,7 @@ Image::Image(int width, int height)
                       " pixels is out of range");
     RequireMemory(uint64_t(width) * uint64_t(height) * 3, "the image");
     m_image = std::make_unique<wxImage>();
-    if (!m_image->Create(width, height, false))
+    if (!CreateLargeImage(*m_image, width, height))
         throw Failure("not enough memory for the image");
 }
 
@@ -156,9 +159,14 @@ void FlattenOverWhite(wxImage& image)
 }
 
 // The bytes of a file, left uninitialised until read.
+struct FreeBuffer
+{
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+
 struct FileBytes
 {
-    std::unique_ptr<unsigned char[]> data;
+    std::unique_ptr<unsigned char[], FreeBuffer> data;
     size_t size = 0;
 };
 
@@ -177,7 +185,9 @@ FileBytes ReadWholeFile(const std::string& path)
     FileBytes bytes;
     try {
         RequireMemory(uint64_t(st.st_size), "the input file");
-        bytes.data.reset(new unsigned char[size_t(st.st_size) + 1]);
+        bytes.data.reset(static_cast<unsigned char*>(AllocateLarge(size_t(st.st_size) + 1)));
+        if (!bytes.data)
+            throw std::bad_alloc();
     } catch (...) {
         ::close(fd);
         throw;

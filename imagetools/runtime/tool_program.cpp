@@ -2,6 +2,7 @@
 #include "tool_program.h"
 
 #include "atomic_file_writer.h"
+#include "large_allocation.h"
 #include "platform/program_dir.h"
 #include "shell/retinex_directories.h"
 
@@ -163,6 +164,7 @@ int ToolProgram::Run(int argc, char** argv, const Process& process)
         std::fprintf(stderr, "%s: cannot initialise the image library\n", m_name.c_str());
         return kExitFailure;
     }
+    UseLargeAllocationsForMatrices();
     std::string message;
     int code = kExitFailure;
     try {

@@ -1,0 +1,90 @@
+// Big pixel buffers in large memory pages.
+#include "large_allocation.h"
+
+#include <cstdlib>
+#include <new>
+#include <opencv2/core.hpp>
+#include <sys/mman.h>
+#include <wx/image.h>
+
+namespace lmtool {
+
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// OpenCV's standard allocator, with the buffers from AllocateLarge.
+class LargeMatAllocator : public cv::MatAllocator
+{
+public:
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data0, size_t* step,
+                           cv::AccessFlag, cv::UMatUsageFlags) const override
+    {
+        size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step) {
+                if (data0 && step[i] != cv::Mat::AUTO_STEP)
+                    total = step[i];
+                else
+                    step[i] = total;
+            }
+            total *= size_t(sizes[i]);
+        }
+        uchar* data = data0 ? static_cast<uchar*>(data0) : static_cast<uchar*>(AllocateLarge(total));
+        if (!data)
+            throw std::bad_alloc();
+        cv::UMatData* u = new cv::UMatData(this);
+        u->data = u->origdata = data;
+        u->size = total;
+        if (data0)
+            u->flags |= cv::UMatData::USER_ALLOCATED;
+        return u;
+    }
+
+    bool allocate(cv::UMatData* u, cv::AccessFlag, cv::UMatUsageFlags) const override
+    {
+        return u != nullptr;
+    }
+
+    void deallocate(cv::UMatData* u) const override
+    {
+        if (!u)
+            return;
+        if (!(u->flags & cv::UMatData::USER_ALLOCATED))
+            std::free(u->origdata);
+        delete u;
+    }
+};
+
+}  // namespace
+
+void* AllocateLarge(size_t bytes)
+{
+    if (bytes < 2 * kLargePage)
+        return std::malloc(bytes ? bytes : 1);
+    void* p = nullptr;
+    if (::posix_memalign(&p, kLargePage, bytes) != 0)
+        return nullptr;
+    ::madvise(p, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
+    return p;
+}
+
+bool CreateLargeImage(wxImage& image, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    void* data = AllocateLarge(size_t(width) * size_t(height) * 3);
+    if (!data)
+        return false;
+    // The image takes the buffer and frees it with free().
+    image.SetData(static_cast<unsigned char*>(data), width, height);
+    return image.IsOk();
+}
+
+void UseLargeAllocationsForMatrices()
+{
+    static LargeMatAllocator allocator;
+    cv::Mat::setDefaultAllocator(&allocator);
+}
+
+}  // namespace lmtool
