@@ -301,50 +301,17 @@ ImageProbe ProbeTiff(const Bytes& b, ImageProbe p)
 
 // --- PNM -------------------------------------------------------------------
 
-ImageProbe ProbePnm(const Bytes& b, ImageProbe p)
+ImageProbe ProbePnm(const unsigned char* data, size_t size, ImageProbe p)
 {
-    const unsigned kind = b.U8(1) - '0';
-    uint64_t pos = 2;
-    uint64_t values[3] = {0, 0, 1};
-    const int needed = (kind == 1 || kind == 4) ? 2 : 3;
-    for (int n = 0; n < needed; ++n) {
-        // Blanks and comments before each number.
-        while (b.Has(pos, 1)) {
-            const unsigned c = b.U8(pos);
-            if (c == '#') {
-                while (b.Has(pos, 1) && b.U8(pos) != '\n' && b.U8(pos) != '\r')
-                    ++pos;
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-                ++pos;
-            } else {
-                break;
-            }
-        }
-        if (!b.Has(pos, 1) || b.U8(pos) < '0' || b.U8(pos) > '9')
-            return Fail(p, "malformed PNM header");
-        uint64_t v = 0;
-        while (b.Has(pos, 1) && b.U8(pos) >= '0' && b.U8(pos) <= '9') {
-            v = v * 10 + (b.U8(pos) - '0');
-            if (v > 0xffffffffu)
-                return Fail(p, "malformed PNM header");
-            ++pos;
-        }
-        values[n] = v;
-    }
-    if (!b.Has(pos, 1))
-        return Fail(p, "truncated PNM data");
-    ++pos;  // the single blank before the samples
-    const uint64_t maxval = values[2];
-    if (maxval == 0 || maxval > 255)
-        return Fail(p, "unsupported PNM sample range " + std::to_string(maxval));
-    if (kind == 1 || kind == 4)
-        return Fail(p, "unsupported PNM kind (bitmap)");
-    p = WithSize(p, values[0], values[1], 3);
+    const PnmHeader h = ParsePnmHeader(data, size);
+    if (!h.error.empty())
+        return Fail(p, h.error);
+    p = WithSize(p, h.width, h.height, 3);
     if (!p.error.empty())
         return p;
-    if (kind == 5 || kind == 6) {
-        const uint64_t need = p.width * p.height * (kind == 6 ? 3 : 1);
-        if (!b.Has(pos, need))
+    if (h.kind == 5 || h.kind == 6) {
+        const uint64_t need = p.width * p.height * (h.kind == 6 ? 3 : 1);
+        if (!Bytes(data, size).Has(h.dataOffset, need))
             return Fail(p, "truncated PNM data");
     }
     return p;
@@ -384,8 +351,11 @@ ImageProbe ProbeGif(const Bytes& b, ImageProbe p)
             break;
         }
         const unsigned block = b.U8(pos++);
-        if (block == 0x3b)
+        if (block == 0x3b) {
+            if (frames == 0)
+                return Fail(p, "GIF file without image data");
             break;
+        }
         if (block == 0x21) {
             if (!b.Has(pos, 1))
                 return Fail(p, "truncated GIF data");
@@ -430,6 +400,71 @@ ImageProbe ProbeGif(const Bytes& b, ImageProbe p)
 
 }  // namespace
 
+bool IsPnmBlank(unsigned c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+PnmHeader ParsePnmHeader(const unsigned char* data, size_t size)
+{
+    const Bytes b(data, size);
+    PnmHeader h;
+    if (!b.Has(0, 2) || b.U8(0) != 'P' || b.U8(1) < '1' || b.U8(1) > '6') {
+        h.error = "malformed PNM header";
+        return h;
+    }
+    h.kind = b.U8(1) - '0';
+    if (h.kind == 1 || h.kind == 4) {
+        h.error = "unsupported PNM kind (bitmap)";
+        return h;
+    }
+    uint64_t pos = 2;
+    uint64_t values[3] = {0, 0, 0};
+    for (uint64_t& value : values) {
+        // At least one blank, and any comments, before each number.
+        const uint64_t start = pos;
+        while (b.Has(pos, 1)) {
+            const unsigned c = b.U8(pos);
+            if (c == '#') {
+                while (b.Has(pos, 1) && b.U8(pos) != '\n' && b.U8(pos) != '\r')
+                    ++pos;
+            } else if (IsPnmBlank(c)) {
+                ++pos;
+            } else {
+                break;
+            }
+        }
+        if (pos == start || !b.Has(pos, 1) || b.U8(pos) < '0' || b.U8(pos) > '9') {
+            h.error = b.Has(pos, 1) ? "malformed PNM header" : "truncated PNM data";
+            return h;
+        }
+        while (b.Has(pos, 1) && b.U8(pos) >= '0' && b.U8(pos) <= '9') {
+            value = value * 10 + (b.U8(pos) - '0');
+            if (value > 0xffffffffu) {
+                h.error = "malformed PNM header";
+                return h;
+            }
+            ++pos;
+        }
+    }
+    // Exactly one blank separates the header from the samples.
+    if (!b.Has(pos, 1)) {
+        h.error = "truncated PNM data";
+        return h;
+    }
+    if (!IsPnmBlank(b.U8(pos))) {
+        h.error = "malformed PNM header";
+        return h;
+    }
+    h.width = values[0];
+    h.height = values[1];
+    h.maxval = values[2];
+    h.dataOffset = size_t(pos + 1);
+    if (h.maxval == 0 || h.maxval > 255)
+        h.error = "unsupported PNM sample range " + std::to_string(h.maxval);
+    return h;
+}
+
 ImageFormat SniffFormat(const unsigned char* data, size_t size)
 {
     const Bytes b(data, size);
@@ -460,7 +495,7 @@ ImageProbe ProbeImage(const unsigned char* data, size_t size)
     case ImageFormat::Jpeg: return ProbeJpeg(b, p);
     case ImageFormat::Png: return ProbePng(b, p);
     case ImageFormat::Tiff: return ProbeTiff(b, p);
-    case ImageFormat::Pnm: return ProbePnm(b, p);
+    case ImageFormat::Pnm: return ProbePnm(data, size, p);
     case ImageFormat::Gif: return ProbeGif(b, p);
     case ImageFormat::Unknown: break;
     }

@@ -35,6 +35,20 @@ struct ImageProbe
 /// Looks at the whole file in memory. Never reads outside [data, data+size).
 ImageProbe ProbeImage(const unsigned char* data, size_t size);
 
+/// The header of a PNM file (P2, P3, P5 or P6 with samples of 1 to 255).
+struct PnmHeader
+{
+    unsigned kind = 0;  ///< the digit after 'P'
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t maxval = 0;
+    size_t dataOffset = 0;  ///< first byte of the samples
+    std::string error;      ///< empty when the header is sound
+};
+PnmHeader ParsePnmHeader(const unsigned char* data, size_t size);
+/// A blank between the parts of a PNM header or plain-text samples.
+bool IsPnmBlank(unsigned c);
+
 /// The format by the file's first bytes alone.
 ImageFormat SniffFormat(const unsigned char* data, size_t size);
 

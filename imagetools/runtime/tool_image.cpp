@@ -5,6 +5,7 @@
 #include "atomic_file_writer.h"
 #include "bmp_codec.h"
 #include "large_allocation.h"
+#include "pnm_codec.h"
 #include "memory_budget.h"
 #include "tool_error.h"
 
@@ -238,6 +239,12 @@ Image DecodeImage(const unsigned char* data, size_t size, const std::string& nam
     wxImage& wx = image.Wx();
     if (probe.format == ImageFormat::Bmp && DecodePlainBmp(data, size, wx))
         return image;
+    if (probe.format == ImageFormat::Pnm) {
+        std::string error;
+        if (!DecodePnm(data, size, wx, error))
+            throw Failure("cannot read " + Quoted(name) + ": " + error);
+        return image;
+    }
     {
         ToolkitErrorCapture capture;
         wxMemoryInputStream stream(data, size);

@@ -128,6 +128,12 @@ TEST(ImageReading, MalformedHeadersAreRefused)
         {"PNM bitmap", "P4 8 1\n\x55"},
         {"TIFF header only", std::string("II*\0\x08\0\0\0", 8)},
         {"GIF header only", "GIF89a"},
+        {"GIF without an image", std::string("GIF89a\x01\0\x01\0\0\0\0\x21\xf9\x04\0\0\0\0\0\x3b", 23)},
+        // Made the toolkit's PNM reader divide by zero.
+        {"PNM header run into its samples",
+         std::string("P55\n6 222\x01\0\0\0\0\0\0\x03 \n6 222\x01\0\0\0\0\0\0\x03 P2222", 38)},
+        {"PNM plain samples missing", "P3 2 1 255\n1 2 3 4 5"},
+        {"PNM plain sample not a number", "P2 2 1 255\n1 x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,6 +145,25 @@ TEST(ImageReading, MalformedHeadersAreRefused)
     std::string why;
     Decodes(pngHuge, &why);
     EXPECT_NE(why.find("too large"), std::string::npos) << why;
+}
+
+TEST(ImageReading, PnmSamplesAreScaledToTheirRange)
+{
+    struct Case { const char* what; std::string bytes; std::vector<unsigned char> rgb; };
+    const Case cases[] = {
+        {"plain colour, range 15", "P3\n# comment\n2 1\n15\n15 0 0   0 15 7\n", {255, 0, 0, 0, 255, 119}},
+        {"plain grey", "P2 2 1 255 7 200", {7, 7, 7, 200, 200, 200}},
+        {"raw grey", std::string("P5 2 1 255\n\x10\x20", 13), {16, 16, 16, 32, 32, 32}},
+        {"raw colour, range 1", std::string("P6 1 1 1\n\x01\x00\x01", 12), {255, 0, 255}},
+        {"raw above its range", std::string("P5 1 1 100\n\xff", 12), {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lmtool::Image img = lmtool::DecodeImage(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                                c.bytes.size(), "sample");
+        ASSERT_EQ(size_t(img.Width()) * img.Height() * 3, c.rgb.size());
+        EXPECT_EQ(std::vector<unsigned char>(img.Data(), img.Data() + c.rgb.size()), c.rgb);
+    }
 }
 
 TEST(ImageReading, MemoryIsCheckedBeforeAllocating)

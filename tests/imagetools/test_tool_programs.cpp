@@ -173,37 +173,52 @@ TEST_F(ToolPrograms, ResizeGivesTheRequestedSizeHeightFirst)
             EXPECT_TRUE(std::equal(big.At(x, y), big.At(x, y) + 3, m_image.At(x / 2, y / 2)));
 }
 
-TEST_F(ToolPrograms, EveryToolWorksInFileAndDirectoryMode)
+struct ToolCase
 {
-    struct Tool { const char* name; std::vector<std::string> before, after; const char* nameFile; };
-    const Tool tools[] = {
-        {"autolevels", {}, {}, "al-name"},   {"sblur", {}, {}, "sblr-name"},
-        {"cnvrtim", {}, {}, "-name"},        {"median", {}, {}, "medn-name"},
-        {"latinhib", {}, {}, "lih-name"},    {"sobel", {}, {}, "sob-name"},
-        {"gamma", {"-g", "1.400"}, {}, "gm1.40--name"},
-        {"chisteq", {}, {}, "heq-name"},     {"interp", {"-S", "4", "5"}, {}, "-name"},
-        {"negative", {}, {}, "neg-name"},    {"reflectim", {"-H"}, {}, "ref-name"},
-        {"rgb2gs", {}, {}, "gs-name"},       {"rotateim", {"-270"}, {}, "rot-name"},
-        {"sharpen", {}, {"-F", "0.200"}, "shrp-name"},
-    };
-    const std::string outDir = MakeTempDir("batch out");
-    for (const Tool& t : tools) {
-        SCOPED_TRACE(t.name);
-        const Rgb file = RunFileMode(t.name, t.before, t.after);
-        EXPECT_GT(file.width, 0);
-        EXPECT_EQ(tooltest::Lines(ReadFile(m_progress)).back(), "100%");
+    const char* name;
+    std::vector<std::string> before, after;  // own switches around the common part
+    const char* nameFile;                     // output-name file in directory mode
+};
 
-        // Directory mode, as a batch run builds it.
-        const tooltest::RunResult r = RunTool(
-            t.name, Join(Join(t.before, {"-fB", "-i", m_input, "-O", outDir, "-u", m_progress}), t.after));
-        ASSERT_EQ(r.code, 0) << r.err;
-        const std::string written = ReadFile(m_workDir + t.nameFile);
-        ASSERT_FALSE(written.empty());
-        EXPECT_EQ(written.rfind(outDir + "/", 0), 0u) << written;
-        EXPECT_EQ(written.find('\n'), std::string::npos);
-        EXPECT_EQ(tooltest::ParseBmp24(ReadFile(written)), file);
-    }
+const ToolCase kToolCases[] = {
+    {"autolevels", {}, {}, "al-name"},   {"sblur", {}, {}, "sblr-name"},
+    {"cnvrtim", {}, {}, "-name"},        {"median", {}, {}, "medn-name"},
+    {"latinhib", {}, {}, "lih-name"},    {"sobel", {}, {}, "sob-name"},
+    {"gamma", {"-g", "1.400"}, {}, "gm1.40--name"},
+    {"chisteq", {}, {}, "heq-name"},     {"interp", {"-S", "4", "5"}, {}, "-name"},
+    {"negative", {}, {}, "neg-name"},    {"reflectim", {"-H"}, {}, "ref-name"},
+    {"rgb2gs", {}, {}, "gs-name"},       {"rotateim", {"-270"}, {}, "rot-name"},
+    {"sharpen", {}, {"-F", "0.200"}, "shrp-name"},
+};
+
+class EveryTool : public ToolPrograms, public ::testing::WithParamInterface<ToolCase>
+{
+};
+
+TEST_P(EveryTool, WorksInFileAndDirectoryMode)
+{
+    const ToolCase& t = GetParam();
+    const Rgb file = RunFileMode(t.name, t.before, t.after);
+    EXPECT_GT(file.width, 0);
+    EXPECT_EQ(tooltest::Lines(ReadFile(m_progress)).back(), "100%");
+
+    // Directory mode, as a batch run builds it, into a folder with a blank.
+    const std::string outDir = MakeTempDir("batch out");
+    const tooltest::RunResult r = RunTool(
+        t.name, Join(Join(t.before, {"-fB", "-i", m_input, "-O", outDir, "-u", m_progress}), t.after));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string written = ReadFile(m_workDir + t.nameFile);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.rfind(outDir + "/", 0), 0u) << written;
+    EXPECT_EQ(written.find('\n'), std::string::npos);
+    EXPECT_EQ(tooltest::ParseBmp24(ReadFile(written)), file);
+    EXPECT_EQ(tooltest::Lines(ReadFile(m_progress)).back(), "100%");
 }
+
+INSTANTIATE_TEST_SUITE_P(Tools, EveryTool, ::testing::ValuesIn(kToolCases),
+                         [](const ::testing::TestParamInfo<ToolCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ToolPrograms, EachOutputFormat)
 {
