@@ -180,6 +180,8 @@ struct ToolCase
     const char* nameFile;                     // output-name file in directory mode
 };
 
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+
 const ToolCase kToolCases[] = {
     {"autolevels", {}, {}, "al-name"},   {"sblur", {}, {}, "sblr-name"},
     {"cnvrtim", {}, {}, "-name"},        {"median", {}, {}, "medn-name"},
