@@ -1,0 +1,40 @@
+// Natural logarithm and exponential for floats, written so that the compiler
+// can vectorise loops over them: exponent from or into the bits, the rest by
+// a short series. Relative error about 1e-6.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace lumenade::retinex {
+
+inline float FastLog(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    // Split x = m * 2^e with m in [sqrt(1/2), sqrt(2)).
+    std::int32_t e = static_cast<std::int32_t>((bits + 0x004afb0du) >> 23) - 127;
+    std::uint32_t mbits = bits - (static_cast<std::uint32_t>(e) << 23);
+    float m;
+    std::memcpy(&m, &mbits, sizeof m);
+    float s = (m - 1.0f) / (m + 1.0f);
+    float s2 = s * s;
+    float series = s * (2.0f + s2 * (0.6666667f + s2 * (0.4f + s2 * 0.2857143f)));
+    return static_cast<float>(e) * 0.6931472f + series;
+}
+
+/// e^x for x in [-80, 80] (clamped outside).
+inline float FastExp(float x)
+{
+    x = x < -80.0f ? -80.0f : (x > 80.0f ? 80.0f : x);
+    float t = x * 1.4426950f;  // log2(e)
+    float n = static_cast<float>(static_cast<std::int32_t>(t + (t >= 0 ? 0.5f : -0.5f)));
+    float f = (t - n) * 0.6931472f;  // in [-ln2/2, ln2/2]
+    float p = 1.0f + f * (1.0f + f * (0.5f + f * (0.16666667f + f * (0.041666668f + f * 0.008333334f))));
+    std::uint32_t bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(n) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
+}  // namespace lumenade::retinex

@@ -1,0 +1,158 @@
+// Splitting work over all cores, with one set of worker threads kept for the
+// life of the process: starting threads for every pass costs more than the
+// passes themselves on small pictures.
+#include "retinex/parallel.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lumenade::retinex {
+
+namespace {
+
+// One ParallelFor call in progress.
+struct Job {
+    const std::function<void(int, int)>* body = nullptr;
+    int begin = 0, end = 0, grain = 1, chunks = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> finished{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+
+    // Takes chunks until none is left; returns how many this thread ran.
+    int Work()
+    {
+        int ran = 0;
+        for (;;) {
+            const int chunk = next.fetch_add(1, std::memory_order_relaxed);
+            if (chunk >= chunks)
+                return ran;
+            const int first = begin + chunk * grain;
+            try {
+                (*body)(first, std::min(end, first + grain));
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            ++ran;
+        }
+    }
+};
+
+class Pool {
+public:
+    explicit Pool(int workers)
+    {
+        for (int i = 0; i < workers; ++i)
+            threads_.emplace_back([this] { Serve(); });
+    }
+    ~Pool()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_)
+            t.join();
+    }
+
+    void Run(Job& job)
+    {
+        // One job at a time; callers from several threads take turns.
+        std::lock_guard<std::mutex> turn(runLock_);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            job_ = &job;
+            ++generation_;
+        }
+        wake_.notify_all();
+        int mine = job.Work();
+        std::unique_lock<std::mutex> hold(lock_);
+        done_.wait(hold, [&] { return job.finished.load() + mine >= job.chunks && busy_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void Serve()
+    {
+        unsigned long seen = 0;
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [&] { return stopping_ || (job_ && generation_ != seen); });
+            if (stopping_)
+                return;
+            seen = generation_;
+            Job* job = job_;
+            ++busy_;
+            hold.unlock();
+            const int ran = job->Work();
+            job->finished.fetch_add(ran);
+            hold.lock();
+            --busy_;
+            done_.notify_all();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex runLock_;
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    Job* job_ = nullptr;
+    unsigned long generation_ = 0;
+    int busy_ = 0;
+    bool stopping_ = false;
+};
+
+Pool& SharedPool()
+{
+    static Pool pool(WorkerCount() - 1);
+    return pool;
+}
+
+}  // namespace
+
+int WorkerCount()
+{
+    static const int count = [] {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+            int n = CPU_COUNT(&set);
+            if (n > 0)
+                return n;
+        }
+        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    }();
+    return count;
+}
+
+void ParallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body)
+{
+    if (end <= begin)
+        return;
+    grain = std::max(1, grain);
+    const int chunks = (end - begin + grain - 1) / grain;
+    if (chunks <= 1 || WorkerCount() <= 1) {
+        body(begin, end);
+        return;
+    }
+    Job job;
+    job.body = &body;
+    job.begin = begin;
+    job.end = end;
+    job.grain = grain;
+    job.chunks = chunks;
+    SharedPool().Run(job);
+    if (job.failure)
+        std::rethrow_exception(job.failure);
+}
+
+}  // namespace lumenade::retinex

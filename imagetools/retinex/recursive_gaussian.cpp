@@ -1,0 +1,225 @@
+// Gaussian blur by a third-order recursive filter.
+#include "retinex/recursive_gaussian.h"
+
+#include "retinex/parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace lumenade::retinex {
+
+namespace {
+
+// Above this sigma the recursion runs in double precision.
+constexpr double kWideSigma = 24.0;
+// Rows filtered together, as the lanes of one vector.
+constexpr int kLanes = 8;
+// Columns per task of the vertical pass.
+constexpr int kColumnChunk = 128;
+
+}  // namespace
+
+RecursiveGaussian::RecursiveGaussian(double sigma)
+    : sigma_(sigma), identity_(!(sigma >= 0.5)), wide_(sigma > kWideSigma),
+      b_(1), a1_(0), a2_(0), a3_(0), tail_{}
+{
+    if (identity_)
+        return;
+    // The poles of Young and van Vliet's third-order filter for sigma 2,
+    // taken to the power 1/k with k chosen so that the forward-backward
+    // filter has exactly the variance sigma^2 (as Getreuer does; the
+    // published closed form for k drifts by several per cent).
+    const std::complex<double> base1(1.41650, 1.00829);
+    const double base3 = 1.86543;
+    auto poles = [&](double k, std::complex<double>& d1, double& d3) {
+        d1 = std::polar(std::pow(std::abs(base1), 1.0 / k), std::arg(base1) / k);
+        d3 = std::pow(base3, 1.0 / k);
+    };
+    auto variance = [&](double k) {
+        std::complex<double> d1;
+        double d3;
+        poles(k, d1, d3);
+        // Each causal pole d adds d / (d - 1)^2; the backward pass doubles it.
+        double v = 2.0 * (d1 / ((d1 - 1.0) * (d1 - 1.0))).real() + d3 / ((d3 - 1.0) * (d3 - 1.0));
+        return 2.0 * v;
+    };
+    double lo = 0.05, hi = 4.0 * sigma + 4.0;
+    for (int i = 0; i < 200; ++i) {
+        double mid = 0.5 * (lo + hi);
+        (variance(mid) < sigma * sigma ? lo : hi) = mid;
+    }
+    std::complex<double> d1;
+    double d3;
+    poles(0.5 * (lo + hi), d1, d3);
+    // 1 / ((1 - z/d1)(1 - z/conj(d1))(1 - z/d3)) as the normalised recursion
+    //   w[n] = b x[n] + a1 w[n-1] + a2 w[n-2] + a3 w[n-3].
+    const std::complex<double> p1 = 1.0 / d1;
+    const double p3 = 1.0 / d3, pp = std::norm(p1), ps = 2.0 * p1.real();
+    a1_ = ps + p3;
+    a2_ = -(pp + ps * p3);
+    a3_ = pp * p3;
+    b_ = 1.0 - (a1_ + a2_ + a3_);
+
+    // The start of the backward pass. Past the last sample the input stays at
+    // its last value u, so the forward output relaxes towards u from its last
+    // three values, and the backward output past the end is a linear function
+    // of those three deviations. Find that function by running the two
+    // recursions over the decaying tail once for each unit deviation.
+    const int length = static_cast<int>(std::max(256.0, 40.0 * sigma)) + 3;
+    std::vector<double> fwd(length), bwd(length + 3);
+    for (int j = 0; j < 3; ++j) {
+        // fwd[0..2] hold w[N-3], w[N-2], w[N-1] minus u.
+        fwd.assign(length, 0.0);
+        fwd[2 - j] = 1.0;
+        for (int n = 3; n < length; ++n)
+            fwd[n] = a1_ * fwd[n - 1] + a2_ * fwd[n - 2] + a3_ * fwd[n - 3];
+        bwd.assign(length + 3, 0.0);
+        for (int n = length - 1; n >= 3; --n)
+            bwd[n] = b_ * fwd[n] + a1_ * bwd[n + 1] + a2_ * bwd[n + 2] + a3_ * bwd[n + 3];
+        // bwd[3], bwd[4], bwd[5] are y[N], y[N+1], y[N+2] minus u.
+        for (int m = 0; m < 3; ++m)
+            tail_[m][j] = bwd[3 + m];
+    }
+}
+
+void RecursiveGaussian::Blur(float* plane, int width, int height, std::ptrdiff_t stride) const
+{
+    if (identity_ || width <= 0 || height <= 0)
+        return;
+    ParallelFor(0, height, kLanes * 4, [&](int y0, int y1) { FilterRows(plane, width, stride, y0, y1); });
+    ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) { FilterColumns(plane, height, stride, x0, x1); });
+}
+
+void RecursiveGaussian::FilterRows(float* plane, int width, std::ptrdiff_t stride, int y0, int y1) const
+{
+    if (identity_ || width <= 0)
+        return;
+    if (wide_)
+        RowsImpl<double>(plane, width, stride, y0, y1);
+    else
+        RowsImpl<float>(plane, width, stride, y0, y1);
+}
+
+void RecursiveGaussian::FilterColumns(float* plane, int height, std::ptrdiff_t stride, int x0, int x1) const
+{
+    if (identity_ || height <= 0)
+        return;
+    if (wide_)
+        ColumnsImpl<double>(plane, height, stride, x0, x1);
+    else
+        ColumnsImpl<float>(plane, height, stride, x0, x1);
+}
+
+// Rows go kLanes at a time through a transposed buffer, so that the recursion
+// along x works on contiguous vectors of one sample from each row.
+template <typename T>
+void RecursiveGaussian::RowsImpl(float* plane, int width, std::ptrdiff_t stride, int y0, int y1) const
+{
+    const T b = static_cast<T>(b_), a1 = static_cast<T>(a1_), a2 = static_cast<T>(a2_),
+            a3 = static_cast<T>(a3_);
+    std::vector<T> buf(static_cast<std::size_t>(width) * kLanes);
+    for (int y = y0; y < y1; y += kLanes) {
+        const int rows = std::min(kLanes, y1 - y);
+        for (int r = 0; r < kLanes; ++r) {
+            const float* src = plane + (y + std::min(r, rows - 1)) * stride;
+            for (int x = 0; x < width; ++x)
+                buf[static_cast<std::size_t>(x) * kLanes + r] = src[x];
+        }
+        T p1[kLanes], p2[kLanes], p3[kLanes], u[kLanes];
+        const T* last = &buf[static_cast<std::size_t>(width - 1) * kLanes];
+        for (int r = 0; r < kLanes; ++r) {
+            p1[r] = p2[r] = p3[r] = buf[r];
+            u[r] = last[r];
+        }
+        for (int x = 0; x < width; ++x) {
+            T* v = &buf[static_cast<std::size_t>(x) * kLanes];
+            for (int r = 0; r < kLanes; ++r) {
+                T w = b * v[r] + a1 * p1[r] + a2 * p2[r] + a3 * p3[r];
+                p3[r] = p2[r];
+                p2[r] = p1[r];
+                p1[r] = w;
+                v[r] = w;
+            }
+        }
+        T n1[kLanes], n2[kLanes], n3[kLanes];
+        for (int r = 0; r < kLanes; ++r) {
+            T e0 = p1[r] - u[r], e1 = p2[r] - u[r], e2 = p3[r] - u[r];
+            n1[r] = u[r] + static_cast<T>(tail_[0][0]) * e0 + static_cast<T>(tail_[0][1]) * e1 + static_cast<T>(tail_[0][2]) * e2;
+            n2[r] = u[r] + static_cast<T>(tail_[1][0]) * e0 + static_cast<T>(tail_[1][1]) * e1 + static_cast<T>(tail_[1][2]) * e2;
+            n3[r] = u[r] + static_cast<T>(tail_[2][0]) * e0 + static_cast<T>(tail_[2][1]) * e1 + static_cast<T>(tail_[2][2]) * e2;
+        }
+        for (int x = width - 1; x >= 0; --x) {
+            T* v = &buf[static_cast<std::size_t>(x) * kLanes];
+            for (int r = 0; r < kLanes; ++r) {
+                T w = b * v[r] + a1 * n1[r] + a2 * n2[r] + a3 * n3[r];
+                n3[r] = n2[r];
+                n2[r] = n1[r];
+                n1[r] = w;
+                v[r] = w;
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            float* dst = plane + (y + r) * stride;
+            for (int x = 0; x < width; ++x)
+                dst[x] = static_cast<float>(buf[static_cast<std::size_t>(x) * kLanes + r]);
+        }
+    }
+}
+
+// Columns advance a whole row segment per step, so the inner loops run along
+// contiguous memory. The three previous outputs live in a ring of row buffers.
+template <typename T>
+void RecursiveGaussian::ColumnsImpl(float* plane, int height, std::ptrdiff_t stride, int x0, int x1) const
+{
+    const T b = static_cast<T>(b_), a1 = static_cast<T>(a1_), a2 = static_cast<T>(a2_),
+            a3 = static_cast<T>(a3_);
+    for (int xs = x0; xs < x1; xs += kColumnChunk) {
+        const int n = std::min(kColumnChunk, x1 - xs);
+        T ring[3][kColumnChunk], u[kColumnChunk];
+        T* p1 = ring[0];
+        T* p2 = ring[1];
+        T* p3 = ring[2];
+        const float* first = plane + xs;
+        const float* last = plane + (height - 1) * stride + xs;
+        for (int i = 0; i < n; ++i) {
+            p1[i] = p2[i] = p3[i] = first[i];
+            u[i] = last[i];
+        }
+        for (int y = 0; y < height; ++y) {
+            float* row = plane + y * stride + xs;
+            for (int i = 0; i < n; ++i) {
+                T w = b * row[i] + a1 * p1[i] + a2 * p2[i] + a3 * p3[i];
+                p3[i] = w;
+                row[i] = static_cast<float>(w);
+            }
+            T* oldest = p3;
+            p3 = p2;
+            p2 = p1;
+            p1 = oldest;
+        }
+        // p1, p2, p3 now hold w[N-1], w[N-2], w[N-3]: turn them into y[N],
+        // y[N+1], y[N+2] in place.
+        for (int i = 0; i < n; ++i) {
+            T e0 = p1[i] - u[i], e1 = p2[i] - u[i], e2 = p3[i] - u[i];
+            p1[i] = u[i] + static_cast<T>(tail_[0][0]) * e0 + static_cast<T>(tail_[0][1]) * e1 + static_cast<T>(tail_[0][2]) * e2;
+            p2[i] = u[i] + static_cast<T>(tail_[1][0]) * e0 + static_cast<T>(tail_[1][1]) * e1 + static_cast<T>(tail_[1][2]) * e2;
+            p3[i] = u[i] + static_cast<T>(tail_[2][0]) * e0 + static_cast<T>(tail_[2][1]) * e1 + static_cast<T>(tail_[2][2]) * e2;
+        }
+        for (int y = height - 1; y >= 0; --y) {
+            float* row = plane + y * stride + xs;
+            for (int i = 0; i < n; ++i) {
+                T w = b * row[i] + a1 * p1[i] + a2 * p2[i] + a3 * p3[i];
+                p3[i] = w;
+                row[i] = static_cast<float>(w);
+            }
+            T* oldest = p3;
+            p3 = p2;
+            p2 = p1;
+            p1 = oldest;
+        }
+    }
+}
+
+}  // namespace lumenade::retinex

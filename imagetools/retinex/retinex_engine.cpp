@@ -1,0 +1,593 @@
+// The Retinex engine.
+//
+// Design. For every channel c the engine computes the multi-scale log
+// surround M_c = sum_k w_k log(G_k * (I_c + 1)) with recursive Gaussians, one
+// channel at a time. The textbook multi-scale Retinex R_c = log(I_c + 1) - M_c
+// throws the surround away completely, which leaves every region at the same
+// middle grey: the washed-out look. Instead the engine keeps part of it,
+//   z_c = detail * R_c + (1 - compression) * M_c,
+// so large-scale light is compressed (dark regions come up, bright ones come
+// down) while the pixel-over-surround detail is kept or amplified.
+//
+// Tone and colour are then handled apart. The mean of z over the channels is
+// the log luminance; it is mapped to 0..255 by a curve fitted to this image:
+// its robust extremes (percentiles, not the absolute min and max) become
+// black and white, a soft shoulder keeps highlights from clipping flat, and a
+// power is fitted so that the median lands at a brightness that suits the
+// input. -g and -go scale the contrast and shift that target around the
+// neutral values 175 and -0.575. The colour of each pixel is its log share
+// of the channel total: colour restoration takes most of it from the input
+// (the per-channel surround would otherwise bleach large coloured areas),
+// the rest from the Retinex result, which removes local casts. The output is
+// luminance times colour, desaturated toward grey where a channel would
+// clip, so hue survives at the top end. White balance removes part of the
+// global cast, black balance neutralises the shadows, and automatic levels,
+// sharpening and gamma act last on the 8-bit result.
+#include "retinex/retinex_engine.h"
+
+#include "retinex/fast_math.h"
+#include "retinex/parallel.h"
+#include "retinex/recursive_gaussian.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace lumenade::retinex {
+
+namespace {
+
+// How strongly a mode renders.
+struct Rendering {
+    float compression;  // share of the log surround taken out
+    float detail;       // gain on pixel-over-surround detail
+    float restoration;  // share of the pixel colour taken from the input
+    float saturation;   // colour gain
+};
+
+Rendering RenderingFor(RetinexMode mode)
+{
+    switch (mode) {
+    case RetinexMode::Portrait:
+        // Skin: lift the light gently, add no texture, keep the skin tones.
+        return {0.45f, 1.0f, 0.9f, 1.0f};
+    case RetinexMode::HighContrast:
+        return {0.72f, 1.35f, 0.7f, 1.12f};
+    case RetinexMode::Scenic:
+        break;
+    }
+    return {0.62f, 1.15f, 0.75f, 1.05f};
+}
+
+// Widest surround, in image sizes.
+constexpr double kWidestSurround = 4.0;
+// Histogram of the log luminance.
+constexpr int kBins = 4096;
+constexpr float kYMin = -10.0f;
+constexpr float kYMax = 12.0f;
+constexpr float kBinsPerUnit = kBins / (kYMax - kYMin);
+// Coarse bins for the shadow colour of the black balance.
+constexpr int kCoarseBins = 128;
+// Share of pixels allowed to reach black and the shoulder's far end.
+constexpr double kBlackShare = 0.001;
+constexpr double kWhiteShare = 0.004;
+// Narrowest log range that is stretched to the full scale: a flat picture
+// stays flat instead of having its noise blown up.
+constexpr double kMinRange = 1.0;
+// Where the highlight shoulder starts, on the 0..1 tone scale.
+constexpr double kShoulder = 0.85;
+// Offset added to pixel values before taking logs. The log of a bare 8-bit
+// value makes 3 and 6 as far apart as 100 and 200, so shadow noise would be
+// amplified into blotches; the offset gives the log a gentle toe.
+constexpr float kLogFloor = 12.0f;
+// Offset added before taking the log of colour: dark pixels carry mostly
+// noise in their channel ratios, and this keeps it from being coloured.
+constexpr float kChromaFloor = 6.0f;
+// Share of the global cast that white balance removes, and its largest step.
+constexpr float kWhiteBalanceShare = 0.35f;
+constexpr float kWhiteBalanceLimit = 0.15f;
+// Share of pixels, from the top, whose colour is the highlight cast.
+constexpr double kHighlightShare = 0.03;
+// Share of pixels, from the bottom, whose colour black balance removes.
+constexpr double kBlackBalanceShare = 0.02;
+constexpr float kBlackBalanceReach = 0.3f;  // on the 0..1 tone scale
+// Input pixels whose brightest channel reaches past this keep at least their
+// own luminance: a blown sky or sun has no detail to recover and would only
+// turn grey.
+// They end just short of pure white, like the top of the tone curve.
+constexpr float kProtectFrom = 232.0f;
+constexpr float kProtectTo = 0.98f;
+// Clip points of automatic levels.
+constexpr double kLevelsClip = 0.003;
+
+constexpr float kNeutralGain = 175.0f;
+constexpr float kNeutralOffset = -0.575f;
+
+inline int LumaOf(const std::uint8_t* px)
+{
+    return (77 * px[0] + 150 * px[1] + 29 * px[2] + 128) >> 8;
+}
+
+inline int BinOf(float y)
+{
+    int b = static_cast<int>((y - kYMin) * kBinsPerUnit);
+    return std::clamp(b, 0, kBins - 1);
+}
+
+// The value below which `share` of the histogram's pixels lie, interpolated
+// within its bin. `lowest` is the value at the lower edge of bin 0 and
+// `width` the width of a bin.
+template <typename Count>
+double Percentile(const Count* hist, int bins, double lowest, double width, double share)
+{
+    double total = 0;
+    for (int i = 0; i < bins; ++i)
+        total += static_cast<double>(hist[i]);
+    if (total <= 0)
+        return lowest;
+    const double target = share * total;
+    double below = 0;
+    for (int i = 0; i < bins; ++i) {
+        const double n = static_cast<double>(hist[i]);
+        if (below + n >= target && n > 0)
+            return lowest + width * (i + (target - below) / n);
+        below += n;
+    }
+    return lowest + width * bins;
+}
+
+// Luminance statistics of an 8-bit picture.
+struct LumaStats {
+    double median = 0;
+    double low = 0;             // 1st percentile
+    double high = 0;            // 99th percentile
+    double darkFifthMean = 0;   // mean of the darkest fifth
+};
+
+LumaStats MeasureLuma(const RgbImage& image)
+{
+    std::array<std::uint64_t, 256> hist{};
+    std::mutex lock;
+    ParallelFor(0, image.height, 64, [&](int y0, int y1) {
+        std::array<std::uint64_t, 256> local{};
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* row = image.pixels + y * image.stride;
+            for (int x = 0; x < image.width; ++x)
+                ++local[LumaOf(row + 3 * x)];
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        for (int i = 0; i < 256; ++i)
+            hist[i] += local[i];
+    });
+    LumaStats stats;
+    stats.median = Percentile(hist.data(), 256, 0.0, 1.0, 0.5);
+    stats.low = Percentile(hist.data(), 256, 0.0, 1.0, 0.01);
+    stats.high = Percentile(hist.data(), 256, 0.0, 1.0, 0.99);
+    const double total = static_cast<double>(image.width) * image.height;
+    double want = total / 5, sum = 0, taken = 0;
+    for (int i = 0; i < 256 && taken < want; ++i) {
+        double n = std::min(static_cast<double>(hist[i]), want - taken);
+        sum += n * i;
+        taken += n;
+    }
+    stats.darkFifthMean = taken > 0 ? sum / taken : 0;
+    return stats;
+}
+
+// A picture that has been through levels or a Retinex already uses the whole
+// range and has open shadows; running the full strength again overcooks it.
+bool LooksEdited(const LumaStats& s)
+{
+    return s.low <= 32 && s.high >= 235 && s.median >= 60 && s.darkFifthMean >= 0.45 * s.median;
+}
+
+// The per-pixel model: log luminance y and colour d of one pixel from its
+// 8-bit channels and its three log surrounds.
+struct PixelModel {
+    float lumaFromLog, lumaFromSurround;      // y = a * mean(log I) + b * mean(M)
+    float colourFromLog, colourFromSurround;  // d = a * (log I - mean) + b * (M - mean)
+    float logPixel[256];                      // log(v + kLogFloor)
+    float logColour[256];                     // log(v + kChromaFloor)
+
+    void Eval(const std::uint8_t* px, float m0, float m1, float m2, float& y, float d[3]) const
+    {
+        const float mm = (m0 + m1 + m2) * (1.0f / 3.0f);
+        y = lumaFromLog * (logPixel[px[0]] + logPixel[px[1]] + logPixel[px[2]]) * (1.0f / 3.0f) +
+            lumaFromSurround * mm;
+        const float c0 = logColour[px[0]], c1 = logColour[px[1]], c2 = logColour[px[2]];
+        const float cm = (c0 + c1 + c2) * (1.0f / 3.0f);
+        d[0] = colourFromLog * (c0 - cm) + colourFromSurround * (m0 - mm);
+        d[1] = colourFromLog * (c1 - cm) + colourFromSurround * (m1 - mm);
+        d[2] = colourFromLog * (c2 - cm) + colourFromSurround * (m2 - mm);
+    }
+};
+
+// What the statistics pass gathers.
+struct ToneStats {
+    std::vector<std::uint64_t> hist = std::vector<std::uint64_t>(kBins, 0);
+    double castSum[3] = {0, 0, 0};
+    double castWeight = 0;
+    // Colour sums and counts per coarse luminance bin, for the colour of the
+    // highlights and of the shadows.
+    std::vector<std::array<double, 4>> byLevel = std::vector<std::array<double, 4>>(kCoarseBins, {0, 0, 0, 0});
+
+    void Add(const ToneStats& o)
+    {
+        for (int i = 0; i < kBins; ++i)
+            hist[i] += o.hist[i];
+        for (int c = 0; c < 3; ++c)
+            castSum[c] += o.castSum[c];
+        castWeight += o.castWeight;
+        for (int i = 0; i < kCoarseBins; ++i)
+            for (int k = 0; k < 4; ++k)
+                byLevel[i][k] += o.byLevel[i][k];
+    }
+};
+
+// The fitted tone curve from log luminance to 0..1: the robust range
+// [low, high] of this picture spans the scale, contrast scales the log
+// distances from the median, a soft shoulder rounds off the top and a power
+// places the median.
+struct ToneCurve {
+    double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
+
+    double Linear(double y) const
+    {
+        const double shaped = median + contrast * (y - median);
+        double t = (std::exp(shaped - high) - floor) / (1.0 - floor);
+        if (t <= 0)
+            return 0;
+        if (t > kShoulder)
+            t = kShoulder + (1.0 - kShoulder) * (1.0 - std::exp(-(t - kShoulder) / (1.0 - kShoulder)));
+        return t;
+    }
+    double operator()(double y) const { return std::pow(Linear(y), power); }
+};
+
+void Invert(RgbImage& image)
+{
+    ParallelFor(0, image.height, 64, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* row = image.pixels + y * image.stride;
+            for (int i = 0; i < 3 * image.width; ++i)
+                row[i] = static_cast<std::uint8_t>(255 - row[i]);
+        }
+    });
+}
+
+// Log surround of one channel, summed over the scales into `out`.
+void ChannelSurround(const RgbImage& image, int channel, const std::vector<RetinexScale>& scales,
+                     float* out, float* work, const std::function<void()>& step)
+{
+    const int w = image.width, h = image.height;
+    for (std::size_t k = 0; k < scales.size(); ++k) {
+        ParallelFor(0, h, 32, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* src = image.pixels + y * image.stride + channel;
+                float* dst = work + static_cast<std::ptrdiff_t>(y) * w;
+                for (int x = 0; x < w; ++x)
+                    dst[x] = static_cast<float>(src[3 * x]) + kLogFloor;
+            }
+        });
+        // Past a few image sizes a wider surround is the same flat mean.
+        const double sigma = std::min(scales[k].sigma, kWidestSurround * std::max(w, h));
+        RecursiveGaussian(sigma).Blur(work, w, h, w);
+        const float weight = static_cast<float>(scales[k].weight);
+        const bool first = k == 0;
+        ParallelFor(0, h, 32, [&](int y0, int y1) {
+            const std::ptrdiff_t begin = static_cast<std::ptrdiff_t>(y0) * w;
+            const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(y1) * w;
+            if (first) {
+                for (std::ptrdiff_t i = begin; i < end; ++i)
+                    out[i] = weight * FastLog(std::max(work[i], kLogFloor));
+            } else {
+                for (std::ptrdiff_t i = begin; i < end; ++i)
+                    out[i] += weight * FastLog(std::max(work[i], kLogFloor));
+            }
+        });
+        step();
+    }
+}
+
+// Unsharp masking of the luminance with a small binomial blur.
+void Sharpen(RgbImage& image, float amount, float* luma, float* blurred)
+{
+    const int w = image.width, h = image.height;
+    ParallelFor(0, h, 32, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* row = image.pixels + y * image.stride;
+            float* l = luma + static_cast<std::ptrdiff_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                l[x] = 0.299f * row[3 * x] + 0.587f * row[3 * x + 1] + 0.114f * row[3 * x + 2];
+        }
+    });
+    static const float kTap[5] = {1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
+    // Horizontal pass into `blurred`, then vertical pass on the fly.
+    ParallelFor(0, h, 32, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float* l = luma + static_cast<std::ptrdiff_t>(y) * w;
+            float* b = blurred + static_cast<std::ptrdiff_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                float s = 0;
+                for (int k = -2; k <= 2; ++k)
+                    s += kTap[k + 2] * l[std::clamp(x + k, 0, w - 1)];
+                b[x] = s;
+            }
+        }
+    });
+    ParallelFor(0, h, 32, [&](int y0, int y1) {
+        std::vector<float> column(static_cast<std::size_t>(w));
+        for (int y = y0; y < y1; ++y) {
+            std::fill(column.begin(), column.end(), 0.0f);
+            for (int k = -2; k <= 2; ++k) {
+                const float* b = blurred + static_cast<std::ptrdiff_t>(std::clamp(y + k, 0, h - 1)) * w;
+                for (int x = 0; x < w; ++x)
+                    column[x] += kTap[k + 2] * b[x];
+            }
+            const float* l = luma + static_cast<std::ptrdiff_t>(y) * w;
+            std::uint8_t* row = image.pixels + y * image.stride;
+            for (int x = 0; x < w; ++x) {
+                const float boost = amount * (l[x] - column[x]);
+                for (int c = 0; c < 3; ++c) {
+                    float v = row[3 * x + c] + boost;
+                    row[3 * x + c] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+                }
+            }
+        }
+    });
+}
+
+// Automatic levels per channel and the output gamma, as one table per channel.
+void LevelsAndGamma(RgbImage& image, bool autoLevels, double gamma)
+{
+    std::array<std::array<std::uint8_t, 256>, 3> table;
+    std::array<std::array<std::uint64_t, 256>, 3> hist{};
+    if (autoLevels) {
+        std::mutex lock;
+        ParallelFor(0, image.height, 64, [&](int y0, int y1) {
+            std::array<std::array<std::uint64_t, 256>, 3> local{};
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* row = image.pixels + y * image.stride;
+                for (int x = 0; x < image.width; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        ++local[c][row[3 * x + c]];
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 256; ++i)
+                    hist[c][i] += local[c][i];
+        });
+    }
+    for (int c = 0; c < 3; ++c) {
+        double lo = 0, hi = 255;
+        if (autoLevels) {
+            lo = std::floor(Percentile(hist[c].data(), 256, 0.0, 1.0, kLevelsClip));
+            hi = std::ceil(Percentile(hist[c].data(), 256, 0.0, 1.0, 1.0 - kLevelsClip)) - 1;
+            if (hi - lo < 16) {
+                lo = 0;
+                hi = 255;
+            }
+        }
+        for (int v = 0; v < 256; ++v) {
+            double t = std::clamp((v - lo) / (hi - lo), 0.0, 1.0);
+            t = std::pow(t, 1.0 / gamma);
+            table[c][v] = static_cast<std::uint8_t>(std::lround(255.0 * t));
+        }
+    }
+    ParallelFor(0, image.height, 64, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* row = image.pixels + y * image.stride;
+            for (int x = 0; x < image.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[3 * x + c] = table[c][row[3 * x + c]];
+        }
+    });
+}
+
+}  // namespace
+
+RetinexEngine::RetinexEngine(RetinexOptions options) : options_(std::move(options)) {}
+
+RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>& progress) const
+{
+    RetinexReport report;
+    if (image.width <= 0 || image.height <= 0 || !image.pixels)
+        return report;
+    auto tell = [&](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    const int w = image.width, h = image.height;
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(w) * h;
+    tell(0);
+
+    if (options_.negative)
+        Invert(image);
+
+    const LumaStats input = MeasureLuma(image);
+    report.inputMedian = input.median;
+    Rendering render = RenderingFor(options_.mode);
+    if (options_.detectPriorEditing && LooksEdited(input)) {
+        report.priorEditingFound = true;
+        render.compression *= 0.5f;
+        render.detail = 1.0f + 0.5f * (render.detail - 1.0f);
+    }
+
+    // Log surrounds of the three channels, one channel at a time.
+    const std::vector<RetinexScale> scales = EffectiveScales(options_);
+    std::vector<float> surround(static_cast<std::size_t>(3 * n));
+    std::vector<float> work(static_cast<std::size_t>(n));
+    int done = 0;
+    const int steps = 3 * static_cast<int>(scales.size());
+    for (int c = 0; c < 3; ++c)
+        ChannelSurround(image, c, scales, surround.data() + c * n, work.data(),
+                        [&] { tell(2 + 80 * ++done / steps); });
+    const float* m0 = surround.data();
+    const float* m1 = m0 + n;
+    const float* m2 = m1 + n;
+
+    PixelModel model;
+    for (int v = 0; v < 256; ++v) {
+        model.logPixel[v] = std::log(v + kLogFloor);
+        model.logColour[v] = std::log(v + kChromaFloor);
+    }
+    const float keep = 1.0f - render.compression - render.detail;  // weight of M in z
+    model.lumaFromLog = render.detail;
+    model.lumaFromSurround = keep;
+    if (options_.colorRestoration) {
+        const float rho = render.restoration;
+        model.colourFromLog = render.saturation * ((1.0f - rho) * render.detail + rho);
+        model.colourFromSurround = render.saturation * (1.0f - rho) * keep;
+    } else {
+        model.colourFromLog = render.detail;
+        model.colourFromSurround = keep;
+    }
+
+    // Statistics of the Retinex result.
+    ToneStats stats;
+    {
+        std::mutex lock;
+        ParallelFor(0, h, 32, [&](int y0, int y1) {
+            ToneStats local;
+            float d[3], y;
+            for (int row = y0; row < y1; ++row) {
+                const std::uint8_t* px = image.pixels + row * image.stride;
+                const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
+                for (int x = 0; x < w; ++x, px += 3) {
+                    const std::ptrdiff_t i = base + x;
+                    model.Eval(px, m0[i], m1[i], m2[i], y, d);
+                    const int bin = BinOf(y);
+                    ++local.hist[bin];
+                    // The cast is judged on pixels that are neither near
+                    // black nor near white in the input.
+                    const int luma = LumaOf(px);
+                    if (luma > 24 && luma < 232) {
+                        for (int c = 0; c < 3; ++c)
+                            local.castSum[c] += d[c];
+                        local.castWeight += 1;
+                    }
+                    auto& s = local.byLevel[bin * kCoarseBins / kBins];
+                    s[0] += d[0];
+                    s[1] += d[1];
+                    s[2] += d[2];
+                    s[3] += 1;
+                }
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            stats.Add(local);
+        });
+    }
+    tell(86);
+
+    // The tone curve.
+    const double binWidth = 1.0 / kBinsPerUnit;
+    double yLow = Percentile(stats.hist.data(), kBins, kYMin, binWidth, kBlackShare);
+    double yHigh = Percentile(stats.hist.data(), kBins, kYMin, binWidth, 1.0 - kWhiteShare);
+    const double yMedian = Percentile(stats.hist.data(), kBins, kYMin, binWidth, 0.5);
+    if (yHigh - yLow < kMinRange) {
+        const double mid = 0.5 * (yHigh + yLow);
+        yLow = mid - 0.5 * kMinRange;
+        yHigh = mid + 0.5 * kMinRange;
+    }
+    ToneCurve tone;
+    tone.contrast = options_.gain ? *options_.gain / kNeutralGain : 1.0;
+    tone.median = yMedian;
+    tone.high = yHigh;
+    tone.floor = std::exp(yLow - yHigh);
+    {
+        // Dark pictures come up to a normal brightness; bright ones keep
+        // about their own. -go moves the target.
+        double target = std::clamp(0.6 * input.median + 75.0, 110.0, 150.0) / 255.0;
+        if (options_.offset)
+            target *= std::exp(*options_.offset - kNeutralOffset);
+        target = std::clamp(target, 0.05, 0.9);
+        const double t = tone.Linear(yMedian);
+        if (t > 0.001 && t < 0.999)
+            tone.power = std::clamp(std::log(target) / std::log(t), 0.4, 1.0);
+    }
+    std::vector<float> toneTable(kBins + 1);
+    for (int i = 0; i <= kBins; ++i)
+        toneTable[i] = static_cast<float>(255.0 * tone(kYMin + i * binWidth));
+
+    // Colour corrections. The cast is measured twice, on the mid-tones (grey
+    // world) and on the highlights (white patch); white balance removes part
+    // of it only where both agree, and no more than the smaller says, so a
+    // sunset or a blue hour keeps its light.
+    auto levelCast = [&](bool fromTop, double share, float cast[3]) {
+        double sum[3] = {0, 0, 0}, count = 0;
+        const double want = share * static_cast<double>(n);
+        for (int j = 0; j < kCoarseBins && count < want; ++j) {
+            const auto& level = stats.byLevel[fromTop ? kCoarseBins - 1 - j : j];
+            for (int c = 0; c < 3; ++c)
+                sum[c] += level[c];
+            count += level[3];
+        }
+        for (int c = 0; c < 3; ++c)
+            cast[c] = count > 0 ? static_cast<float>(sum[c] / count) : 0.0f;
+    };
+    float shift[3] = {0, 0, 0};
+    if (options_.whiteBalance && stats.castWeight > 0) {
+        float highlights[3];
+        levelCast(true, kHighlightShare, highlights);
+        for (int c = 0; c < 3; ++c) {
+            const float mid = static_cast<float>(stats.castSum[c] / stats.castWeight);
+            if (mid * highlights[c] > 0) {
+                const float agreed = std::abs(mid) < std::abs(highlights[c]) ? mid : highlights[c];
+                shift[c] = std::clamp(kWhiteBalanceShare * agreed, -kWhiteBalanceLimit, kWhiteBalanceLimit);
+            }
+        }
+    }
+    float shadowCast[3] = {0, 0, 0};
+    if (options_.blackBalance) {
+        levelCast(false, kBlackBalanceShare, shadowCast);
+        for (int c = 0; c < 3; ++c)
+            shadowCast[c] -= shift[c];
+    }
+
+    // Render into the picture.
+    ParallelFor(0, h, 32, [&](int y0, int y1) {
+        float d[3], y;
+        for (int row = y0; row < y1; ++row) {
+            std::uint8_t* px = image.pixels + row * image.stride;
+            const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
+            for (int x = 0; x < w; ++x, px += 3) {
+                const std::ptrdiff_t i = base + x;
+                model.Eval(px, m0[i], m1[i], m2[i], y, d);
+                const float f = std::clamp((y - kYMin) * kBinsPerUnit, 0.0f, static_cast<float>(kBins));
+                const int k = std::min(static_cast<int>(f), kBins - 1);
+                float lum = toneTable[k] + (f - k) * (toneTable[k + 1] - toneTable[k]);
+                const int top8 = std::max(px[0], std::max(px[1], px[2]));
+                if (top8 > kProtectFrom) {
+                    float p = (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom));
+                    lum += p * p * std::max(0.0f, kProtectTo * LumaOf(px) - lum);
+                }
+                const float shadowWeight = std::max(0.0f, 1.0f - lum / (255.0f * kBlackBalanceReach));
+                float v[3];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = lum * FastExp(d[c] - shift[c] - shadowWeight * shadowCast[c]);
+                const float top = std::max(v[0], std::max(v[1], v[2]));
+                if (top > 255.0f) {
+                    // Keep luminance and hue, give up saturation.
+                    const float k2 = lum < 255.0f ? (255.0f - lum) / (top - lum) : 0.0f;
+                    for (int c = 0; c < 3; ++c)
+                        v[c] = lum + k2 * (v[c] - lum);
+                }
+                for (int c = 0; c < 3; ++c)
+                    px[c] = static_cast<std::uint8_t>(std::clamp(v[c], 0.0f, 255.0f) + 0.5f);
+            }
+        }
+    });
+    tell(93);
+
+    if (options_.sharpen > 0)
+        Sharpen(image, static_cast<float>(options_.sharpen), work.data(), surround.data());
+    if (options_.autoLevels || options_.gamma != 1.0)
+        LevelsAndGamma(image, options_.autoLevels, options_.gamma);
+    report.outputMedian = MeasureLuma(image).median;
+    tell(99);
+    return report;
+}
+
+}  // namespace lumenade::retinex
