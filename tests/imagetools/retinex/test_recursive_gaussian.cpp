@@ -83,7 +83,7 @@ TEST_P(RecursiveGaussianMatch, AgreesWithDirectConvolution)
 
 INSTANTIATE_TEST_SUITE_P(DefaultScales, RecursiveGaussianMatch,
                          testing::Values(BlurCase{5, 160, 120}, BlurCase{20, 160, 120},
-                                         BlurCase{240, 700, 90},
+                                         BlurCase{240, 400, 48},
                                          // The picture is smaller than the surround.
                                          BlurCase{240, 150, 110}, BlurCase{240, 37, 5}));
 
