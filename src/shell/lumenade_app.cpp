@@ -10,12 +10,15 @@
 #include "platform/program_dir.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
+#include "shell/lumenade_dde_server.h"
 #include "shell/lumenade_doc_manager.h"
 #include "shell/lumenade_menu_bar.h"
 #include "shell/main_window_frame.h"
 #include "shell/program_settings.h"
+#include "shell/single_instance_rule.h"
 #include "shell/splash_screen_ex.h"
 #include "shell/toolbar_bitmaps.h"
+#include "tools/retinex_settings_file.h"
 #include "tools/tool_environment.h"
 
 #include <wx/clipbrd.h>
@@ -28,6 +31,7 @@
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 #include <wx/thread.h>
@@ -58,6 +62,7 @@ wxString ProgramFolderFromArgument(const wxString& arg0)
 }  // namespace
 
 LumenadeApp::LumenadeApp() = default;
+LumenadeApp::~LumenadeApp() = default;
 
 wxCriticalSection* LumenadeApp::GetCriticalSection()
 {
@@ -95,6 +100,12 @@ bool LumenadeApp::OnInit()
                         [this] { return m_Settings && m_Settings->GetDebugExternalCommands(); }});
 
     WriteMemoryInfo();
+
+    lumenade::RetinexSettingsFileHooks& rcHooks = lumenade::RetinexFileHooks();
+    rcHooks.defaultPath = [this] { return m_Settings ? m_Settings->GetRetinexRcPath() : wxString(); };
+    rcHooks.showSaved = [](const wxString& message, const wxString& caption) {
+        wxMessageBox(message, caption, wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
+    };
 
     m_DocManager = new LumenadeDocManager(0, true);
     m_BatchDocManager = new BatchDocManager(0, true);
@@ -344,17 +355,45 @@ void LumenadeApp::OnSplashClosed(wxCommandEvent&)
 // instance.
 bool LumenadeApp::CheckSingleInstance()
 {
-    return false;
+    m_SingleInstance = std::make_unique<SingleInstanceRule>();
+    wxArrayString files;
+    for (int i = 1; i < argc; ++i)
+        files.push_back(argv[i]);
+    return m_SingleInstance->HandOffIfAnotherIsRunning(files);
 }
 
-void LumenadeApp::ReleaseSingleInstance() {}
+void LumenadeApp::ReleaseSingleInstance()
+{
+    m_SingleInstance.reset();
+}
 
 void LumenadeApp::StartDDEServer()
 {
-    (void)m_DDEServer;
+    const wxString service = m_SingleInstance ? m_SingleInstance->ServicePath() : wxString();
+    if (service.empty() || m_DDEServer)
+        return;  // no private folder: later starts run as full instances
+    DDERequestHandlers handlers;
+    handlers.openFile = [this](const wxString& path) {
+        return m_DocManager && m_DocManager->CreateDocument(path, wxDOC_SILENT) != nullptr;
+    };
+    handlers.showMainWindow = [this] {
+        if (MainWindowFrame* frame = GetMainFrame()) {
+            frame->Show(true);
+            frame->Raise();
+        }
+    };
+    auto* server = new LumenadeDDEServer(std::move(handlers));
+    if (server->Start(service))
+        m_DDEServer = server;
+    else
+        delete server;
 }
 
-void LumenadeApp::StopDDEServer() {}
+void LumenadeApp::StopDDEServer()
+{
+    delete m_DDEServer;
+    m_DDEServer = nullptr;
+}
 
 wxSplashScreenEx* LumenadeApp::ShowSplash()
 {

@@ -2,6 +2,8 @@
 // run (document managers, settings, help controller, main frame).
 #pragma once
 
+#include <memory>
+
 #include <wx/app.h>
 #include <wx/string.h>
 
@@ -11,6 +13,7 @@ class LumenadeDDEServer;
 class LumenadeDocManager;
 class LumenadeMenuBar;
 class MainWindowFrame;
+class SingleInstanceRule;
 class wxDocTemplate;
 class wxFrame;
 class wxHtmlHelpController;
@@ -23,6 +26,7 @@ class LumenadeApp : public wxApp
 {
 public:
     LumenadeApp();
+    ~LumenadeApp() override;
 
     /// The whole start-up: settings, document managers, image handlers, help
     /// book, templates, main frame; then opens every command-line argument.
@@ -100,6 +104,8 @@ private:
     wxHtmlHelpController* m_HelpController = nullptr;
     bool m_HelpBookLoaded = false;
     LumenadeDDEServer* m_DDEServer = nullptr;
+    /// The single-instance lock and the place of the service, for the run.
+    std::unique_ptr<SingleInstanceRule> m_SingleInstance;
     bool m_StoppingAsSecondInstance = false;
     wxString m_ProgramDirectory;
 
