@@ -89,16 +89,16 @@ TEST_F(DDETest, ExecuteTableOfTopicsFormatsAndData)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         requests.clear();
-        LumenadeDDEConnection connection(std::make_shared<DDERequestQueue>(Recorder()));
+        auto queue = std::make_shared<DDERequestQueue>(Recorder());
+        LumenadeDDEConnection connection(queue);
         connection.SetConnected(false);  // no socket behind it
         EXPECT_EQ(connection.OnExecute(c.topic, c.bytes.data(), c.bytes.size(), c.format), c.accepted);
-        PumpEvents(std::chrono::milliseconds(5));
+        EXPECT_EQ(queue->Pending(), c.request ? 1u : 0u);
         if (c.request) {
-            ASSERT_EQ(requests.size(), 1u);
+            ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }));
             EXPECT_EQ(requests[0], c.request);
-        } else {
-            EXPECT_TRUE(requests.empty());
         }
+        EXPECT_LE(requests.size(), 1u);
     }
 }
 
