@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -141,7 +142,8 @@ BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale
     const int left = static_cast<int>(x0);
     const int top = static_cast<int>(y0);
     const std::size_t columns = static_cast<std::size_t>(x1 - x0);
-    const std::size_t rowBytes = columns * 3;
+    const std::size_t targetBytes = target.layout == PixelLayout::Xrgb32 ? 4 : 3;
+    const std::size_t rowBytes = columns * targetBytes;
 
     // Byte offset of the source pixel of each target column.
     std::vector<std::size_t> columnOffset(columns);
@@ -150,7 +152,7 @@ BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale
         columnOffset[i] =
             static_cast<std::size_t>(CanvasToImageClamped(canvasX, xScale, source.width)) * 3;
     }
-    // At 100% the columns are consecutive and a row is one block copy.
+    // At 100% the columns are consecutive and an RGB row is one block copy.
     const bool contiguous =
         columns == 1 || columnOffset[columns - 1] - columnOffset[0] == (columns - 1) * 3;
 
@@ -160,16 +162,24 @@ BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale
         const int sourceRow =
             CanvasToImageClamped(static_cast<int>(y - zy0), yScale, source.height);
         unsigned char* dst = target.pixels + static_cast<std::size_t>(y) * target.stride +
-                             static_cast<std::size_t>(left) * 3;
+                             static_cast<std::size_t>(left) * targetBytes;
         if (sourceRow == previousSourceRow) {
+            // A row that repeats the one above (zooming in) is copied whole.
             std::memcpy(dst, previousRow, rowBytes);
         } else {
             const unsigned char* src =
                 source.pixels + static_cast<std::size_t>(sourceRow) * source.stride;
-            if (contiguous) {
-                std::memcpy(dst, src + columnOffset[0], rowBytes);
+            const std::size_t* col = columnOffset.data();
+            if (target.layout == PixelLayout::Xrgb32) {
+                auto* out = reinterpret_cast<std::uint32_t*>(dst);
+                for (std::size_t i = 0; i < columns; ++i) {
+                    const unsigned char* p = src + col[i];
+                    out[i] = 0xFF000000u | (std::uint32_t(p[0]) << 16) |
+                             (std::uint32_t(p[1]) << 8) | std::uint32_t(p[2]);
+                }
+            } else if (contiguous) {
+                std::memcpy(dst, src + col[0], rowBytes);
             } else {
-                const std::size_t* col = columnOffset.data();
                 unsigned char* out = dst;
                 for (std::size_t i = 0; i < columns; ++i, out += 3) {
                     const unsigned char* p = src + col[i];

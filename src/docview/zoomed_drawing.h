@@ -61,13 +61,21 @@ struct RgbSource
     std::size_t stride = 0;  ///< bytes from one row to the next
 };
 
-/// A 24-bit RGB buffer to fill (a client-sized bitmap's pixels).
+/// How a target buffer holds a pixel.
+enum class PixelLayout
+{
+    Rgb24,   ///< three bytes: red, green, blue
+    Xrgb32,  ///< one native-endian 32-bit word 0xFFRRGGBB (cairo's 24-bit colour format)
+};
+
+/// A buffer of 24-bit colour to fill (a client-sized bitmap's pixels).
 struct RgbTarget
 {
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
     std::size_t stride = 0;
+    PixelLayout layout = PixelLayout::Rgb24;
 };
 
 /// Fills the pixels of `area` (cut to the target and to the zoomed image) with

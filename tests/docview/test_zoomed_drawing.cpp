@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -77,18 +81,34 @@ struct TestImage
 
 constexpr unsigned char kUntouched = 0xA5;
 
+// A target buffer with padded rows in either layout; Pixel() reads red,
+// green and blue back whatever the layout.
 struct Buffer
 {
     int width, height;
-    size_t stride;
+    lumenade::PixelLayout layout;
+    size_t bpp, stride;
     std::vector<unsigned char> bytes;
-    Buffer(int w, int h)
-        : width(w), height(h), stride(static_cast<size_t>(w) * 3 + 2),  // padded rows
+    Buffer(int w, int h, lumenade::PixelLayout l = lumenade::PixelLayout::Rgb24)
+        : width(w), height(h), layout(l),
+          bpp(l == lumenade::PixelLayout::Xrgb32 ? 4 : 3),
+          stride(static_cast<size_t>(w) * bpp + 4),
           bytes(stride * h, kUntouched)
     {
     }
-    lumenade::RgbTarget Target() { return {bytes.data(), width, height, stride}; }
-    const unsigned char* Pixel(int x, int y) const { return &bytes[y * stride + x * 3]; }
+    lumenade::RgbTarget Target() { return {bytes.data(), width, height, stride, layout}; }
+    std::array<unsigned char, 3> Pixel(int x, int y) const
+    {
+        const unsigned char* p = &bytes[y * stride + x * bpp];
+        if (layout == lumenade::PixelLayout::Rgb24)
+            return {p[0], p[1], p[2]};
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        if (word == 0xA5A5A5A5u)
+            return {kUntouched, kUntouched, kUntouched};
+        return {static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 8),
+                static_cast<unsigned char>(word)};
+    }
 };
 
 // The reference: each target pixel on its own, straight from the definition.
@@ -104,7 +124,7 @@ void ExpectMatchesReference(const TestImage& img, const Buffer& buf, double xs, 
                                 y < area.y + area.height;
             const long long cx = x - ox, cy = y - oy;
             const bool inImage = cx >= 0 && cx < zw && cy >= 0 && cy < zh;
-            const unsigned char* got = buf.Pixel(x, y);
+            const std::array<unsigned char, 3> got = buf.Pixel(x, y);
             if (inArea && inImage) {
                 any = true;
                 int ix = static_cast<int>(cx / xs), iy = static_cast<int>(cy / ys);
@@ -123,7 +143,7 @@ void ExpectMatchesReference(const TestImage& img, const Buffer& buf, double xs, 
             }
         }
         // Row padding is never written.
-        ASSERT_EQ(buf.bytes[y * buf.stride + buf.width * 3], kUntouched);
+        ASSERT_EQ(buf.bytes[y * buf.stride + buf.width * buf.bpp], kUntouched);
     }
     if (!any) {
         EXPECT_EQ(filled.width, 0);
@@ -155,9 +175,11 @@ TEST(ScaleZoomedRegion, MatchesBruteForceOverRandomSizesZoomsAndOrigins)
             area = {0, 0, bw, bh};
         SCOPED_TRACE(testing::Message() << "round " << round << ": image " << w << "x" << h
                                         << " zoom " << xs << "," << ys << " origin " << ox
-                                        << "," << oy << " buffer " << bw << "x" << bh);
+                                        << "," << oy << " buffer " << bw << "x" << bh
+                                        << (round % 3 == 0 ? " xrgb32" : " rgb24"));
         TestImage img(w, h);
-        Buffer buf(bw, bh);
+        Buffer buf(bw, bh,
+                   round % 3 == 0 ? lumenade::PixelLayout::Xrgb32 : lumenade::PixelLayout::Rgb24);
         const BlitRect filled =
             lumenade::ScaleZoomedRegion(img.Source(), xs, ys, ox, oy, area, buf.Target());
         ExpectMatchesReference(img, buf, xs, ys, ox, oy, area, filled);
@@ -171,12 +193,15 @@ TEST(ScaleZoomedRegion, ScrolledOriginAt800PercentIsNotShifted)
     // Scrolled 13 pixels into an 8x zoom: client columns 0..2 still show the
     // rest of image column 1, and column 2 begins at client column 3.
     TestImage img(6, 2);
-    Buffer buf(20, 4);
-    lumenade::ScaleZoomedRegion(img.Source(), 8.0, 8.0, -13, 0, {0, 0, 20, 4}, buf.Target());
-    const int expectedColumn[] = {1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3};
-    for (int x = 0; x < 12; ++x) {
-        SCOPED_TRACE(x);
-        EXPECT_EQ(buf.Pixel(x, 0)[0], expectedColumn[x]);
+    for (auto layout : {lumenade::PixelLayout::Rgb24, lumenade::PixelLayout::Xrgb32}) {
+        Buffer buf(20, 4, layout);
+        lumenade::ScaleZoomedRegion(img.Source(), 8.0, 8.0, -13, 0, {0, 0, 20, 4},
+                                    buf.Target());
+        const int expectedColumn[] = {1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3};
+        for (int x = 0; x < 12; ++x) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(buf.Pixel(x, 0)[0], expectedColumn[x]);
+        }
     }
 }
 
