@@ -32,18 +32,9 @@ command -v convert >/dev/null || need+=(imagemagick)
 [ "$gmic" = 1 ] && ! command -v gmic >/dev/null && need+=(gmic)
 default_photo=/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg
 [ -z "$photo" ] && [ ! -f "$default_photo" ] && need+=(ukui-wallpapers)
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get install -y -q --no-install-recommends "${need[@]}" </dev/null >/dev/null
-fi
+. bench/retinex_common.sh
+install_packages "${need[@]}"
 photo="${photo:-$default_photo}"
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export RETINEXHOME="$work/home"
-mkdir -p "$RETINEXHOME/maskdir"
-switches=(-m -A0 -PS -S 0 -G 1.0 -T -N 3 -s 5.000000 20.000000 240.000000
-          -w 0.333333 0.333333 0.333333 -X)
 
 # Best wall time (s) and its peak resident memory (KB) of a command.
 measure() {

@@ -24,17 +24,8 @@ done
 bin="$build/bin"
 quality="$build/bench/retinex_quality"
 [ -x "$quality" ] || { echo "build first: $quality is missing" >&2; exit 1; }
-if [ "$gmic" = 1 ] && ! command -v gmic >/dev/null; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get install -y -q --no-install-recommends gmic </dev/null >/dev/null
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export RETINEXHOME="$work/home"
-mkdir -p "$RETINEXHOME/maskdir"
-switches=(-m -A0 -PS -S 0 -G 1.0 -T -N 3 -s 5.000000 20.000000 240.000000
-          -w 0.333333 0.333333 0.333333 -X)
+. bench/retinex_common.sh
+[ "$gmic" = 1 ] && ! command -v gmic >/dev/null && install_packages gmic
 [ -n "$shots" ] && mkdir -p "$shots"
 
 for photo in "${photos[@]}"; do

@@ -112,6 +112,17 @@ void RecursiveGaussian::FilterColumns(float* plane, int height, std::ptrdiff_t s
         ColumnsImpl<float>(plane, height, stride, x0, x1);
 }
 
+// Turns the last three forward outputs w[N-1], w[N-2], w[N-3] (in n1, n2,
+// n3) into the backward state y[N], y[N+1], y[N+2] past the last sample u.
+template <typename T>
+inline void StartBackward(const double (&tail)[3][3], T u, T& n1, T& n2, T& n3)
+{
+    const T e0 = n1 - u, e1 = n2 - u, e2 = n3 - u;
+    n1 = u + static_cast<T>(tail[0][0]) * e0 + static_cast<T>(tail[0][1]) * e1 + static_cast<T>(tail[0][2]) * e2;
+    n2 = u + static_cast<T>(tail[1][0]) * e0 + static_cast<T>(tail[1][1]) * e1 + static_cast<T>(tail[1][2]) * e2;
+    n3 = u + static_cast<T>(tail[2][0]) * e0 + static_cast<T>(tail[2][1]) * e1 + static_cast<T>(tail[2][2]) * e2;
+}
+
 // Rows go kLanes at a time through a transposed buffer, so that the recursion
 // along x works on contiguous vectors of one sample from each row.
 template <typename T>
@@ -120,20 +131,11 @@ void RecursiveGaussian::RowsImpl(float* plane, int width, std::ptrdiff_t stride,
     const T b = static_cast<T>(b_), a1 = static_cast<T>(a1_), a2 = static_cast<T>(a2_),
             a3 = static_cast<T>(a3_);
     std::vector<T> buf(static_cast<std::size_t>(width) * kLanes);
-    for (int y = y0; y < y1; y += kLanes) {
-        const int rows = std::min(kLanes, y1 - y);
-        for (int r = 0; r < kLanes; ++r) {
-            const float* src = plane + (y + std::min(r, rows - 1)) * stride;
-            for (int x = 0; x < width; ++x)
-                buf[static_cast<std::size_t>(x) * kLanes + r] = src[x];
-        }
-        T p1[kLanes], p2[kLanes], p3[kLanes], u[kLanes];
-        const T* last = &buf[static_cast<std::size_t>(width - 1) * kLanes];
-        for (int r = 0; r < kLanes; ++r) {
-            p1[r] = p2[r] = p3[r] = buf[r];
-            u[r] = last[r];
-        }
-        for (int x = 0; x < width; ++x) {
+    T p1[kLanes], p2[kLanes], p3[kLanes], u[kLanes];
+    // One pass over the buffer from x = from in steps of step, with the
+    // recursion state in p1 (nearest) to p3.
+    auto sweep = [&](int from, int step) {
+        for (int k = 0, x = from; k < width; ++k, x += step) {
             T* v = &buf[static_cast<std::size_t>(x) * kLanes];
             for (int r = 0; r < kLanes; ++r) {
                 T w = b * v[r] + a1 * p1[r] + a2 * p2[r] + a3 * p3[r];
@@ -143,23 +145,23 @@ void RecursiveGaussian::RowsImpl(float* plane, int width, std::ptrdiff_t stride,
                 v[r] = w;
             }
         }
-        T n1[kLanes], n2[kLanes], n3[kLanes];
+    };
+    for (int y = y0; y < y1; y += kLanes) {
+        const int rows = std::min(kLanes, y1 - y);
         for (int r = 0; r < kLanes; ++r) {
-            T e0 = p1[r] - u[r], e1 = p2[r] - u[r], e2 = p3[r] - u[r];
-            n1[r] = u[r] + static_cast<T>(tail_[0][0]) * e0 + static_cast<T>(tail_[0][1]) * e1 + static_cast<T>(tail_[0][2]) * e2;
-            n2[r] = u[r] + static_cast<T>(tail_[1][0]) * e0 + static_cast<T>(tail_[1][1]) * e1 + static_cast<T>(tail_[1][2]) * e2;
-            n3[r] = u[r] + static_cast<T>(tail_[2][0]) * e0 + static_cast<T>(tail_[2][1]) * e1 + static_cast<T>(tail_[2][2]) * e2;
+            const float* src = plane + (y + std::min(r, rows - 1)) * stride;
+            for (int x = 0; x < width; ++x)
+                buf[static_cast<std::size_t>(x) * kLanes + r] = src[x];
         }
-        for (int x = width - 1; x >= 0; --x) {
-            T* v = &buf[static_cast<std::size_t>(x) * kLanes];
-            for (int r = 0; r < kLanes; ++r) {
-                T w = b * v[r] + a1 * n1[r] + a2 * n2[r] + a3 * n3[r];
-                n3[r] = n2[r];
-                n2[r] = n1[r];
-                n1[r] = w;
-                v[r] = w;
-            }
+        const T* last = &buf[static_cast<std::size_t>(width - 1) * kLanes];
+        for (int r = 0; r < kLanes; ++r) {
+            p1[r] = p2[r] = p3[r] = buf[r];
+            u[r] = last[r];
         }
+        sweep(0, 1);
+        for (int r = 0; r < kLanes; ++r)
+            StartBackward(tail_, u[r], p1[r], p2[r], p3[r]);
+        sweep(width - 1, -1);
         for (int r = 0; r < rows; ++r) {
             float* dst = plane + (y + r) * stride;
             for (int x = 0; x < width; ++x)
@@ -181,44 +183,30 @@ void RecursiveGaussian::ColumnsImpl(float* plane, int height, std::ptrdiff_t str
         T* p1 = ring[0];
         T* p2 = ring[1];
         T* p3 = ring[2];
+        auto sweep = [&](int from, int step) {
+            for (int k = 0, y = from; k < height; ++k, y += step) {
+                float* row = plane + y * stride + xs;
+                for (int i = 0; i < n; ++i) {
+                    T w = b * row[i] + a1 * p1[i] + a2 * p2[i] + a3 * p3[i];
+                    p3[i] = w;
+                    row[i] = static_cast<float>(w);
+                }
+                T* oldest = p3;
+                p3 = p2;
+                p2 = p1;
+                p1 = oldest;
+            }
+        };
         const float* first = plane + xs;
         const float* last = plane + (height - 1) * stride + xs;
         for (int i = 0; i < n; ++i) {
             p1[i] = p2[i] = p3[i] = first[i];
             u[i] = last[i];
         }
-        for (int y = 0; y < height; ++y) {
-            float* row = plane + y * stride + xs;
-            for (int i = 0; i < n; ++i) {
-                T w = b * row[i] + a1 * p1[i] + a2 * p2[i] + a3 * p3[i];
-                p3[i] = w;
-                row[i] = static_cast<float>(w);
-            }
-            T* oldest = p3;
-            p3 = p2;
-            p2 = p1;
-            p1 = oldest;
-        }
-        // p1, p2, p3 now hold w[N-1], w[N-2], w[N-3]: turn them into y[N],
-        // y[N+1], y[N+2] in place.
-        for (int i = 0; i < n; ++i) {
-            T e0 = p1[i] - u[i], e1 = p2[i] - u[i], e2 = p3[i] - u[i];
-            p1[i] = u[i] + static_cast<T>(tail_[0][0]) * e0 + static_cast<T>(tail_[0][1]) * e1 + static_cast<T>(tail_[0][2]) * e2;
-            p2[i] = u[i] + static_cast<T>(tail_[1][0]) * e0 + static_cast<T>(tail_[1][1]) * e1 + static_cast<T>(tail_[1][2]) * e2;
-            p3[i] = u[i] + static_cast<T>(tail_[2][0]) * e0 + static_cast<T>(tail_[2][1]) * e1 + static_cast<T>(tail_[2][2]) * e2;
-        }
-        for (int y = height - 1; y >= 0; --y) {
-            float* row = plane + y * stride + xs;
-            for (int i = 0; i < n; ++i) {
-                T w = b * row[i] + a1 * p1[i] + a2 * p2[i] + a3 * p3[i];
-                p3[i] = w;
-                row[i] = static_cast<float>(w);
-            }
-            T* oldest = p3;
-            p3 = p2;
-            p2 = p1;
-            p1 = oldest;
-        }
+        sweep(0, 1);
+        for (int i = 0; i < n; ++i)
+            StartBackward(tail_, u[i], p1[i], p2[i], p3[i]);
+        sweep(height - 1, -1);
     }
 }
 
