@@ -10,6 +10,7 @@
 
 namespace lumenade_test {
 void InstallGuiTestHooks();
+bool WaitForDisplay();
 }
 
 namespace {
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
     wxApp::SetInstance(new LumenadeApp);
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
+    if (!lumenade_test::WaitForDisplay() || !wxEntryStart(wxArgc, wxArgv)) {
         fprintf(stderr, "cannot initialise the toolkit (is DISPLAY set?)\n");
         return 1;
     }
