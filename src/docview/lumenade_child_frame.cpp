@@ -26,18 +26,30 @@ bool LumenadeChildFrame::Destroy()
 {
     wxLogDebug("LumenadeChildFrame=%p::Destroy(), view=%p, doc=%p", static_cast<void*>(this),
                static_cast<void*>(GetView()), static_cast<void*>(GetDocument()));
+    // Both directions: the view, if it outlives the frame, must not reach
+    // back into a deleted window either.
+    if (wxView* view = GetView()) {
+        if (view->GetDocChildFrame() == this)
+            view->SetDocChildFrame(nullptr);
+    }
     SetView(nullptr);
     // An MDI child here is a plain window that would be deleted at once,
     // often from inside one of its own handlers: hide it and let the idle
     // time delete it, as for a top-level window.
-    if (!wxTheApp) {
+    if (!wxTheApp)
         return wxDocMDIChildFrame::Destroy();
-    }
     if (!wxTheApp->IsScheduledForDestruction(this)) {
         Hide();
         wxTheApp->ScheduleForDestruction(this);
     }
     return true;
+}
+
+bool LumenadeChildFrame::TryBefore(wxEvent& event)
+{
+    if (!GetView())
+        return wxMDIChildFrame::TryBefore(event);
+    return wxDocMDIChildFrame::TryBefore(event);
 }
 
 void LumenadeChildFrame::OnChar(wxKeyEvent& event)

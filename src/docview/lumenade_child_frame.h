@@ -16,6 +16,11 @@ public:
     /// on, it may be gone already) and deletes the frame at the next idle time.
     bool Destroy() override;
 
+protected:
+    /// While the view link is set, the view (through the document manager)
+    /// sees the frame's events first; after Destroy only the frame does.
+    bool TryBefore(wxEvent& event) override;
+
 private:
     void OnChar(wxKeyEvent& event);
 
