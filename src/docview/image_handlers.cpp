@@ -1,6 +1,9 @@
 // Image file handlers, TIFF message handlers and load normalisation.
 #include "docview/image_handlers.h"
 
+#include "shell/app_settings.h"
+#include "shell/lumenade_app.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -24,8 +27,11 @@ std::function<bool()>& ShowTIFFMessagesQuery()
 
 bool ShowTIFFMessages()
 {
-    const auto& query = ShowTIFFMessagesQuery();
-    return query ? query() : false;
+    if (const auto& query = ShowTIFFMessagesQuery())
+        return query();
+    auto* app = dynamic_cast<LumenadeApp*>(wxTheApp);
+    const AppSettings* settings = app ? app->GetSettings() : nullptr;
+    return settings && settings->GetProgramSettings().m_ShowTIFFErrors;
 }
 
 template <typename Handler>

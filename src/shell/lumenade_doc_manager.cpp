@@ -1,7 +1,243 @@
 // The document manager of the image documents.
 #include "shell/lumenade_doc_manager.h"
 
+#include "docview/save_path_chooser.h"
+#include "shell/app_settings.h"
+#include "shell/command_ids.h"
+#include "shell/lumenade_app.h"
+#include "shell/lumenade_preview_frame.h"
+#include "shell/lumenade_print_preview.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/printdlg.h>
+
+wxBEGIN_EVENT_TABLE(LumenadeDocManager, wxDocManager)
+    EVT_MENU(wxID_OPEN, LumenadeDocManager::OnOpen)
+    EVT_MENU(ID_CLOSE_ALL, LumenadeDocManager::OnCloseAll)
+    EVT_MENU(wxID_PRINT_SETUP, LumenadeDocManager::OnPrintSetup)
+    EVT_MENU(wxID_PREVIEW, LumenadeDocManager::OnPrintPreview)
+    EVT_MENU(wxID_PRINT, LumenadeDocManager::OnPrintDocument)
+    EVT_UPDATE_UI(ID_PASTE_AS_NEW_DOCUMENT, LumenadeDocManager::OnUpdatePasteAsNew)
+    EVT_MENU(ID_PASTE_AS_NEW_DOCUMENT, LumenadeDocManager::OnPasteAsNew)
+wxEND_EVENT_TABLE()
+
 LumenadeDocManager::LumenadeDocManager(long flags, bool initialize)
     : wxDocManager(flags, initialize)
 {
+    m_printDialogData.GetPrintData().SetPaperId(wxPAPER_LETTER);
+}
+
+LumenadeDocManager::~LumenadeDocManager() = default;
+
+std::vector<wxDocTemplate*> LumenadeDocManager::VisibleTemplates()
+{
+    std::vector<wxDocTemplate*> visible;
+    for (auto node = GetTemplates().GetFirst(); node; node = node->GetNext()) {
+        auto* t = static_cast<wxDocTemplate*>(node->GetData());
+        if (t->IsVisible())
+            visible.push_back(t);
+    }
+    return visible;
+}
+
+wxDocument* LumenadeDocManager::CreateDocument(const wxString& path, long flags)
+{
+    if (!(flags & wxDOC_NEW))
+        return wxDocManager::CreateDocument(path, flags);
+
+    auto node = GetTemplates().GetFirst();
+    if (!node)
+        return nullptr;
+    auto* t = static_cast<wxDocTemplate*>(node->GetData());
+    wxDocument* doc = t->CreateDocument(path, flags);
+    if (!doc)
+        return nullptr;
+    doc->SetDocumentName(t->GetDocumentName());
+    doc->SetDocumentTemplate(t);
+    if (!doc->OnNewDocument()) {
+        doc->DeleteAllViews();
+        return nullptr;
+    }
+    return doc;
+}
+
+wxDocTemplate* LumenadeDocManager::FindTemplateForPath(const wxString& path)
+{
+    wxDocTemplate* chosen = wxDocManager::FindTemplateForPath(path);
+    wxDocTemplate* generic = nullptr;
+    for (auto node = GetTemplates().GetFirst(); node; node = node->GetNext()) {
+        auto* t = static_cast<wxDocTemplate*>(node->GetData());
+        if (t->GetDocumentName() == UnknownImageType())
+            generic = t;
+    }
+    return generic ? generic : chosen;
+}
+
+void LumenadeDocManager::OnOpen(wxCommandEvent&)
+{
+    AppSettings* settings = wxGetApp().GetSettings();
+    if (settings)
+        SetLastDirectory(settings->GetProgramSettings().m_OpenDirectory);
+    const std::vector<wxDocTemplate*> visible = VisibleTemplates();
+    if (visible.empty())
+        return;
+    wxWindow* parent = wxGetApp().GetActiveTopWindow();
+
+    wxString wildcard;
+    for (const wxDocTemplate* t : visible) {
+        if (!wildcard.empty())
+            wildcard += "|";
+        wildcard += t->GetDescription() + " (" + t->GetFileFilter() + ") |" + t->GetFileFilter();
+    }
+    wxArrayString paths;
+    int filterIndex = -1;
+    {
+        wxFileDialog dialog(parent, "Open File", GetLastDirectory(), wxEmptyString, wildcard,
+                            wxFD_OPEN | wxFD_MULTIPLE);
+        if (dialog.ShowModal() == wxID_OK) {
+            dialog.GetPaths(paths);
+            filterIndex = dialog.GetFilterIndex();
+        }
+    }
+    OpenFiles(paths, filterIndex, parent);
+}
+
+void LumenadeDocManager::OpenFiles(const wxArrayString& paths, int filterIndex, wxWindow* parent)
+{
+    const std::vector<wxDocTemplate*> visible = VisibleTemplates();
+    for (const wxString& path : paths) {
+        if (!wxFileName::FileExists(path)) {
+            const wxString app = wxTheApp ? wxTheApp->GetAppName() : wxString();
+            wxMessageBox("Unable to open file\n" + path, app.empty() ? wxString("File error") : app,
+                         wxOK | wxICON_EXCLAMATION, parent);
+            continue;
+        }
+        SetLastDirectory(wxPathOnly(path));
+        if (AppSettings* settings = wxGetApp().GetSettings())
+            settings->GetProgramSettings().SetOpenDirectory(GetLastDirectory());
+
+        wxDocTemplate* t = (filterIndex >= 0 && filterIndex < static_cast<int>(visible.size()))
+                               ? visible[filterIndex]
+                               : FindTemplateForPath(path);
+        if (!t)
+            continue;
+        wxDocument* doc = t->CreateDocument(path, 0);
+        if (!doc)
+            continue;
+        doc->SetDocumentName(t->GetDocumentName());
+        doc->SetDocumentTemplate(t);
+        if (!doc->OnOpenDocument(path))
+            doc->DeleteAllViews();
+        else
+            AddFileToHistory(path);
+    }
+}
+
+bool LumenadeDocManager::CloseAll()
+{
+    for (auto node = GetDocuments().GetFirst(); node;) {
+        auto next = node->GetNext();
+        auto* doc = static_cast<wxDocument*>(node->GetData());
+        if (!doc->Close())
+            return false;
+        doc->DeleteAllViews();
+        if (GetDocuments().Member(doc))
+            delete doc;
+        node = next;
+    }
+    return true;
+}
+
+void LumenadeDocManager::OnCloseAll(wxCommandEvent&)
+{
+    CloseAll();
+}
+
+void LumenadeDocManager::OnUpdatePasteAsNew(wxUpdateUIEvent& event)
+{
+    event.Enable(IsClipboardBitmapAvailable());
+}
+
+void LumenadeDocManager::OnPasteAsNew(wxCommandEvent&)
+{
+    {
+        wxBitmapDataObject data;
+        if (!wxTheClipboard->Open())
+            return;
+        const bool got = wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+        if (!got)
+            return;
+    }
+    // The template goes with the main frame; without it there is nothing to
+    // make the document from.
+    wxDocTemplate* t = wxGetApp().GetClipboardTemplate();
+    if (!t)
+        return;
+    wxDocument* doc = t->CreateDocument(wxEmptyString, 0);
+    if (!doc)
+        return;
+    doc->SetDocumentName(t->GetDocumentName());
+    doc->SetDocumentTemplate(t);
+    if (!doc->OnNewDocument())
+        doc->DeleteAllViews();
+}
+
+void LumenadeDocManager::OnPrintSetup(wxCommandEvent&)
+{
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (wxView* view = GetCurrentView()) {
+        if (view->GetFrame())
+            parent = view->GetFrame();
+    }
+    // The toolkit has no setup form of the print dialog any more; its page
+    // setup dialog chooses printer, paper and orientation.
+    wxPageSetupDialogData setup(m_printDialogData.GetPrintData());
+    wxPageSetupDialog dialog(parent, &setup);
+    dialog.ShowModal();
+    m_printDialogData.SetPrintData(dialog.GetPageSetupDialogData().GetPrintData());
+}
+
+void LumenadeDocManager::OnPrintDocument(wxCommandEvent&)
+{
+    wxView* view = GetCurrentView();
+    if (!view)
+        return;
+    wxPrintout* printout = view->OnCreatePrintout();
+    if (!printout)
+        return;
+    wxPrinter printer(&m_printDialogData);
+    printer.Print(view->GetFrame(), printout, true);
+    m_printDialogData = printer.GetPrintDialogData();
+    delete printout;
+}
+
+void LumenadeDocManager::OnPrintPreview(wxCommandEvent&)
+{
+    wxView* view = GetCurrentView();
+    if (!view)
+        return;
+    wxPrintout* printout = view->OnCreatePrintout();
+    if (!printout)
+        return;
+    auto* preview = new LumenadePrintPreview(printout, view->OnCreatePrintout(), &m_printDialogData);
+    if (!preview->IsOk()) {
+        delete preview;
+        wxMessageBox("The print preview could not be prepared: no printer settings are available.",
+                     "Print Preview", wxOK | wxICON_EXCLAMATION,
+                     wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+        return;
+    }
+    const wxSize display = wxGetDisplaySize();
+    auto* frame = new LumenadePreviewFrame(
+        preview, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Print Preview", wxPoint(50, 50),
+        wxSize(display.GetWidth() - 100, display.GetHeight() - 100), wxDEFAULT_FRAME_STYLE,
+        "frame");
+    frame->Centre(wxBOTH);
+    frame->InitializeWithModality(wxPreviewFrame_NonModal);
+    frame->Show();
 }

@@ -1,10 +1,51 @@
-// The document manager of the image documents.
+// The document manager of the image documents: Open with several files,
+// Close All, Paste as new document, and printing with one set of print
+// settings for the whole run.
 #pragma once
 
+#include <wx/arrstr.h>
+#include <wx/cmndata.h>
 #include <wx/docview.h>
+
+class wxWindow;
 
 class LumenadeDocManager : public wxDocManager
 {
 public:
     explicit LumenadeDocManager(long flags = 0, bool initialize = true);
+    ~LumenadeDocManager() override;
+
+    /// New documents always come from the first template (no template
+    /// choice); anything else is the toolkit's.
+    wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+    /// Every path goes to the last generic image template ("image/unknown"),
+    /// whose documents find the type from the file's contents.
+    wxDocTemplate* FindTemplateForPath(const wxString& path) override;
+
+    /// Opens each path as the Open command does after its dialog: a missing
+    /// file is reported and skipped; filterIndex picks the visible template
+    /// (-1: the one for the path).
+    void OpenFiles(const wxArrayString& paths, int filterIndex, wxWindow* parent);
+    /// Closes the documents in order; stops at the first that refuses.
+    /// True when all were closed.
+    bool CloseAll();
+
+    /// The print settings of the run (paper Letter at first).
+    wxPrintDialogData& GetPrintDialogData() { return m_printDialogData; }
+
+    void OnOpen(wxCommandEvent& event);
+    void OnCloseAll(wxCommandEvent& event);
+    void OnPrintSetup(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
+    void OnPrintDocument(wxCommandEvent& event);
+    void OnUpdatePasteAsNew(wxUpdateUIEvent& event);
+    void OnPasteAsNew(wxCommandEvent& event);
+
+private:
+    /// The visible templates in list order.
+    std::vector<wxDocTemplate*> VisibleTemplates();
+
+    wxPrintDialogData m_printDialogData;
+
+    wxDECLARE_EVENT_TABLE();
 };

@@ -61,8 +61,10 @@ std::string TransparentGif()
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
-void AddImageTemplates(wxDocManager& manager)
+wxDocTemplate* AddImageTemplates(wxDocManager& manager, wxClassInfo* viewClass)
 {
+    if (!viewClass)
+        viewClass = CLASSINFO(wxView);
     struct T
     {
         const char* description;
@@ -80,9 +82,10 @@ void AddImageTemplates(wxDocManager& manager)
     };
     for (const T& t : typed)
         new wxDocTemplate(&manager, t.description, t.filter, "", t.ext, t.type, "ImageView",
-                          CLASSINFO(ImageDocument), CLASSINFO(wxView), wxTEMPLATE_VISIBLE);
-    new wxDocTemplate(&manager, "Clipboard Image", "*", "", "", "image/unknown", "ImageView",
-                      CLASSINFO(ClipboardImageDocument), CLASSINFO(wxView), wxTEMPLATE_INVISIBLE);
+                          CLASSINFO(ImageDocument), viewClass, wxTEMPLATE_VISIBLE);
+    return new wxDocTemplate(&manager, "Clipboard Image", "*", "", "", "image/unknown",
+                             "ImageView", CLASSINFO(ClipboardImageDocument), viewClass,
+                             wxTEMPLATE_INVISIBLE);
 }
 
 }  // namespace lumenade_test

@@ -6,7 +6,9 @@
 
 #include <wx/image.h>
 
+class wxClassInfo;
 class wxDocManager;
+class wxDocTemplate;
 
 namespace lumenade_test {
 
@@ -26,7 +28,8 @@ double MeanPixelDifference(const wxImage& a, const wxImage& b);
 std::string TransparentGif();
 
 /// The document templates the application registers (document class
-/// ImageDocument, the last hidden one ClipboardImageDocument), on manager.
-void AddImageTemplates(wxDocManager& manager);
+/// ImageDocument, the last hidden one ClipboardImageDocument), on manager,
+/// with views of viewClass. Returns the hidden clipboard template.
+wxDocTemplate* AddImageTemplates(wxDocManager& manager, wxClassInfo* viewClass = nullptr);
 
 }  // namespace lumenade_test

@@ -1,0 +1,291 @@
+// The document manager: which template a file gets, New from the first
+// template only, opening several files, Close All stopping at a refusal,
+// Paste as new document, and the preview's fitting zoom.
+#include "shell/lumenade_doc_manager.h"
+
+#include "docview/clipboard_image_document.h"
+#include "docview/image_document.h"
+#include "docview/image_files.h"
+#include "docview/image_handlers.h"
+#include "shell/command_ids.h"
+#include "shell/lumenade_preview_frame.h"
+
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/filehistory.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include "docview/new_image_dialog.h"
+
+namespace {
+
+using lumenade_test::LogContains;
+using lumenade_test::MakeTestImage;
+using lumenade_test::WriteImage;
+
+// A view without a window, so documents can be created through templates.
+class WindowlessView : public wxView
+{
+public:
+    void OnDraw(wxDC*) override {}
+    wxDECLARE_DYNAMIC_CLASS(WindowlessView);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(WindowlessView, wxView);
+
+class DocManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitImageHandlers();
+        m_manager = std::make_unique<LumenadeDocManager>(0, true);
+        m_clipboardTemplate =
+            lumenade_test::AddImageTemplates(*m_manager, CLASSINFO(WindowlessView));
+        m_dir = lumenade_test::MakeTempDir("open");
+        lumenade_test::ClearLog();
+    }
+
+    void TearDown() override
+    {
+        // Close without questions: the tests leave documents modified.
+        for (wxDocument* doc : Documents()) {
+            auto* image = static_cast<ImageDocument*>(doc);
+            while (image->GetBusyCount() > 0)
+                image->SetBusy(false);
+            image->Modify(false);
+        }
+        m_manager->Clear(true);
+        m_manager.reset();
+    }
+
+    std::vector<wxDocument*> Documents() const
+    {
+        std::vector<wxDocument*> docs;
+        for (auto node = m_manager->GetDocuments().GetFirst(); node; node = node->GetNext())
+            docs.push_back(static_cast<wxDocument*>(node->GetData()));
+        return docs;
+    }
+
+    std::string Picture(const std::string& name, const wxString& mime = "image/png")
+    {
+        const std::string path = m_dir + "/" + name;
+        EXPECT_TRUE(WriteImage(MakeTestImage(), path, mime));
+        return path;
+    }
+
+    std::unique_ptr<LumenadeDocManager> m_manager;
+    wxDocTemplate* m_clipboardTemplate = nullptr;
+    std::string m_dir;
+};
+
+TEST_F(DocManagerTest, EveryPathGoesToTheLastGenericTemplate)
+{
+    for (const char* path : {"/a/b.png", "/a/b.GIF", "/a/noext", "/a/b.tif"})
+        EXPECT_EQ(m_manager->FindTemplateForPath(path), m_clipboardTemplate) << path;
+}
+
+TEST_F(DocManagerTest, SilentOpenFindsTheTypeFromContentsAndIsNeverANew)
+{
+    const std::string path = Picture("really-png.tif");
+    wxDocument* doc = m_manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(wxDynamicCast(doc, ClipboardImageDocument) != nullptr);
+    auto* image = static_cast<ImageDocument*>(doc);
+    EXPECT_EQ(image->GetMimeType(), "image/png");
+    EXPECT_EQ(image->GetImageCount(), 1);
+    EXPECT_FALSE(image->IsImageModified());
+    EXPECT_EQ(m_manager->GetFileHistory()->GetCount(), 1u);
+    EXPECT_TRUE(lumenade_test::UnexpectedDialogs().empty()) << "no New Image dialog";
+}
+
+TEST_F(DocManagerTest, SilentOpenOfAnUnreadableFileLeavesNoDocument)
+{
+    const std::string path = m_dir + "/broken.jpg";
+    ASSERT_TRUE(lumenade_test::WriteFile(path, "not a jpeg"));
+    EXPECT_EQ(m_manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_EQ(m_manager->GetFileHistory()->GetCount(), 0u);
+    EXPECT_TRUE(LogContains("Unable to open file\n" + path, wxLOG_Error));
+}
+
+TEST_F(DocManagerTest, OpenDialogFilesOpenInOrderAndMissingOnesAreReported)
+{
+    wxArrayString paths;
+    paths.Add(wxString::FromUTF8(Picture("a.jpg", "image/jpeg")));
+    paths.Add(wxString::FromUTF8(m_dir + "/gone.png"));
+    paths.Add(wxString::FromUTF8(Picture("b.png")));
+    paths.Add(wxString::FromUTF8(Picture("c.tif", "image/tiff")));
+    wxTEST_DIALOG(m_manager->OpenFiles(paths, 0, nullptr),
+                  wxExpectModal<wxMessageDialog>(wxOK).Describe("missing file"));
+    const auto docs = Documents();
+    ASSERT_EQ(docs.size(), 3u);
+    const char* types[] = {"image/jpeg", "image/png", "image/tiff"};
+    const int order[] = {0, 2, 3};
+    for (size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(docs[i]->GetFilename(), paths[order[i]]);
+        EXPECT_EQ(static_cast<ImageDocument*>(docs[i])->GetMimeType(), types[i]);
+        EXPECT_EQ(docs[i]->GetDocumentTemplate()->GetDescription(), "All Image Types");
+    }
+    EXPECT_EQ(m_manager->GetFileHistory()->GetCount(), 3u);
+    EXPECT_EQ(m_manager->GetLastDirectory(), wxString::FromUTF8(m_dir));
+}
+
+TEST_F(DocManagerTest, ChosenFilterGivesItsTemplateToEveryFile)
+{
+    wxArrayString paths;
+    paths.Add(wxString::FromUTF8(Picture("photo.jpg", "image/jpeg")));
+    m_manager->OpenFiles(paths, 3, nullptr);  // "PNG Image"
+    const auto docs = Documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]->GetDocumentTemplate()->GetDescription(), "PNG Image");
+    // The contents still decide how it is read, and so how it is saved again.
+    EXPECT_EQ(static_cast<ImageDocument*>(docs[0])->GetMimeType(), "image/jpeg");
+}
+
+// Types the size into the New Image dialog and accepts it.
+class AcceptNewImage : public wxExpectModalBase<NewImageDialog>
+{
+protected:
+    int OnInvoked(NewImageDialog* dialog) const override
+    {
+        std::vector<wxTextCtrl*> fields;
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+                fields.push_back(text);
+        fields.at(0)->ChangeValue("30");
+        fields.at(1)->ChangeValue("20");
+        return dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    }
+};
+
+TEST_F(DocManagerTest, NewComesFromTheFirstTemplateWithoutATemplateChoice)
+{
+    wxDocument* doc = nullptr;
+    wxTEST_DIALOG(doc = m_manager->CreateDocument(wxEmptyString, wxDOC_NEW), AcceptNewImage());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetDocumentTemplate()->GetDescription(), "All Image Types");
+    auto* image = static_cast<ImageDocument*>(doc);
+    ASSERT_EQ(image->GetImageCount(), 1);
+    EXPECT_EQ(image->GetCurrentImage()->GetWidth(), 30);
+    EXPECT_TRUE(image->IsImageModified());
+    EXPECT_FALSE(doc->GetDocumentSaved());
+
+    wxDocument* cancelled = reinterpret_cast<wxDocument*>(1);
+    wxTEST_DIALOG(cancelled = m_manager->CreateDocument(wxEmptyString, wxDOC_NEW),
+                  wxExpectDismissableModal<NewImageDialog>(wxID_CANCEL));
+    EXPECT_EQ(cancelled, nullptr);
+    EXPECT_EQ(Documents().size(), 1u);
+}
+
+TEST_F(DocManagerTest, CloseAllStopsAtTheDocumentThatRefuses)
+{
+    wxArrayString paths;
+    for (const char* name : {"1.png", "2.png", "3.png"})
+        paths.Add(wxString::FromUTF8(Picture(name)));
+    m_manager->OpenFiles(paths, -1, nullptr);
+    auto docs = Documents();
+    ASSERT_EQ(docs.size(), 3u);
+    static_cast<ImageDocument*>(docs[1])->SetBusy(true);  // a tool runs on it
+
+    EXPECT_FALSE(m_manager->CloseAll());
+    auto left = Documents();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0], docs[1]);
+    EXPECT_EQ(left[1], docs[2]);
+
+    static_cast<ImageDocument*>(docs[1])->SetBusy(false);
+    EXPECT_TRUE(m_manager->CloseAll());
+    EXPECT_TRUE(Documents().empty());
+}
+
+TEST_F(DocManagerTest, CloseAllCancelledAtTheFirstSaveQuestionClosesNothing)
+{
+    wxArrayString paths;
+    for (const char* name : {"x.png", "y.png"})
+        paths.Add(wxString::FromUTF8(Picture(name)));
+    m_manager->OpenFiles(paths, -1, nullptr);
+    for (wxDocument* doc : Documents()) {
+        auto* image = static_cast<ImageDocument*>(doc);
+        image->AddImage(new wxImage(image->GetCurrentImage()->Copy()));
+    }
+    bool all = true;
+    wxTEST_DIALOG(all = m_manager->CloseAll(), wxExpectModal<wxMessageDialog>(wxCANCEL));
+    EXPECT_FALSE(all);
+    EXPECT_EQ(Documents().size(), 2u);
+}
+
+TEST_F(DocManagerTest, PrintSettingsStartOnLetterPaper)
+{
+    EXPECT_EQ(m_manager->GetPrintDialogData().GetPrintData().GetPaperId(), wxPAPER_LETTER);
+}
+
+TEST_F(DocManagerTest, PasteAsNewWithoutTheClipboardTemplateDoesNothing)
+{
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(MakeTestImage())));
+    wxTheClipboard->Close();
+    // The application has no templates here (it was not started).
+    wxCommandEvent paste(wxEVT_MENU, ID_PASTE_AS_NEW_DOCUMENT);
+    m_manager->OnPasteAsNew(paste);
+    EXPECT_TRUE(Documents().empty());
+}
+
+TEST_F(DocManagerTest, ClipboardDocumentTakesTheBitmapOrRefuses)
+{
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(MakeTestImage())));
+    wxTheClipboard->Close();
+    wxDocument* doc = m_clipboardTemplate->CreateDocument(wxEmptyString, 0);
+    ASSERT_TRUE(doc);
+    doc->SetDocumentTemplate(m_clipboardTemplate);
+    ASSERT_TRUE(doc->OnNewDocument());
+    auto* image = static_cast<ImageDocument*>(doc);
+    ASSERT_EQ(image->GetImageCount(), 1);
+    EXPECT_EQ(lumenade_test::MaxPixelDifference(*image->GetCurrentImage(), MakeTestImage()), 0);
+    EXPECT_TRUE(image->IsImageModified());
+    EXPECT_FALSE(doc->GetDocumentSaved());
+
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("just text"));
+    wxTheClipboard->Close();
+    wxDocument* none = m_clipboardTemplate->CreateDocument(wxEmptyString, 0);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->OnNewDocument());
+    none->DeleteAllViews();
+    EXPECT_EQ(Documents().size(), 1u);
+}
+
+TEST(PreviewZoom, FitsThePageInMultiplesOfFiveAndNeverDropsToZero)
+{
+    struct Case
+    {
+        double scale;
+        int pageW, pageH, clientW, clientH;
+        int zoom;
+    };
+    const Case cases[] = {
+        {1.0, 210, 297, 1020, 700, 200},   // a = 202.02, b = 476.19
+        {2.0, 210, 297, 1020, 700, 100},   // a = 101.01
+        {1.0, 1000, 100, 520, 2000, 50},   // width decides
+        {1.0, 210, 297, 100, 90, 10},      // smaller than the control bar's room
+        {1.0, 5000, 7000, 400, 300, 10},   // fit below 10 %
+        {0.0, 210, 297, 1020, 700, 0},     // no page known yet
+        {1.0, 0, 297, 1020, 700, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.pageW << "x" << c.pageH << " in "
+                                        << c.clientW << "x" << c.clientH);
+        EXPECT_EQ(LumenadePreviewFrame::FittingZoom(c.scale, c.pageW, c.pageH, c.clientW,
+                                                    c.clientH),
+                  c.zoom);
+    }
+}
+
+}  // namespace
