@@ -12,8 +12,6 @@
 
 namespace lmtool {
 
-namespace {
-
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -23,6 +21,8 @@ std::string FolderOf(const std::string& path)
         return "/";
     return path.substr(0, slash);
 }
+
+namespace {
 
 [[noreturn]] void WriteError(const std::string& path, int err)
 {

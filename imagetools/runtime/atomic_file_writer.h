@@ -37,6 +37,9 @@ private:
     bool m_committed = false;
 };
 
+/// The folder part of a path: "." for a bare name, "/" for a file in the root.
+std::string FolderOf(const std::string& path);
+
 /// Writes "bytes" to "path" through an AtomicFileWriter.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 

@@ -22,25 +22,29 @@ std::string Quoted(const std::string& text) { return "'" + Sanitized(text) + "'"
 
 namespace {
 
-// Blanks around a number are tolerated: a caller may pass a "%6.3f" text
-// as a single argument, padding included.
-std::string Trimmed(const std::string& text)
+// The digits of a number: blanks around it are tolerated (a caller may pass
+// a "%6.3f" text as a single argument, padding included) and so is one
+// leading '+'. Empty when nothing is left.
+std::string NumberText(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
         return {};
     const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    std::string t = text.substr(first, last - first + 1);
+    if (t[0] == '+')
+        t.erase(0, 1);
+    if (!t.empty() && t[0] == '+')
+        return {};
+    return t;
 }
 
 }  // namespace
 
 bool ParseDouble(const std::string& text, double& value)
 {
-    std::string t = Trimmed(text);
-    if (!t.empty() && t[0] == '+')
-        t.erase(0, 1);
-    if (t.empty() || t[0] == '+')
+    const std::string t = NumberText(text);
+    if (t.empty())
         return false;
     double v = 0;
     const char* end = t.data() + t.size();
@@ -53,10 +57,8 @@ bool ParseDouble(const std::string& text, double& value)
 
 bool ParseInt(const std::string& text, long& value)
 {
-    std::string t = Trimmed(text);
-    if (!t.empty() && t[0] == '+')
-        t.erase(0, 1);
-    if (t.empty() || t[0] == '+')
+    const std::string t = NumberText(text);
+    if (t.empty())
         return false;
     long v = 0;
     const char* end = t.data() + t.size();

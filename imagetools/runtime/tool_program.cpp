@@ -22,16 +22,6 @@ namespace lmtool {
 
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 std::string BaseName(const std::string& path)
 {
     const auto slash = path.rfind('/');

@@ -18,20 +18,6 @@ using tooltest::RunProgram;
 
 namespace {
 
-pid_t Start(const std::vector<std::string>& argv)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
 double Now()
 {
     timespec ts;
@@ -144,7 +130,7 @@ TEST(Spawner, StopSignalsEndTheToolAndTheSpawner)
         const std::string pidFile = MakeTempDir("stop") + "/pid";
         const std::string script =
             std::string(c.prelude) + "sleep 60 & echo $! > " + pidFile + "; wait; sleep 60";
-        const pid_t spawner = Start({BinPath("lmspawn.exe"), "/bin/sh", "-c", script});
+        const pid_t spawner = tooltest::StartProgram({BinPath("lmspawn.exe"), "/bin/sh", "-c", script});
         const pid_t sleeper = ReadPid(pidFile);
         ASSERT_GT(sleeper, 0);
         ::kill(spawner, c.signal);

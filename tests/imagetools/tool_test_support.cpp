@@ -2,10 +2,12 @@
 #include "tool_test_support.h"
 
 #include "support/test_env.h"
+#include "tool_image.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,27 +18,34 @@
 
 namespace tooltest {
 
+pid_t StartProgram(const std::vector<std::string>& argv, int out, int err)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    if (out >= 0 && out != 1) {
+        ::dup2(out, 1);
+        ::close(out);
+    }
+    if (err >= 0 && err != 2) {
+        ::dup2(err, 2);
+        ::close(err);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
 RunResult RunProgram(const std::vector<std::string>& argv)
 {
     RunResult result;
     int outPipe[2], errPipe[2];
-    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
         return result;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(outPipe[1], 1);
-        ::dup2(errPipe[1], 2);
-        ::close(outPipe[0]);
-        ::close(errPipe[0]);
-        ::close(outPipe[1]);
-        ::close(errPipe[1]);
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
+    const pid_t pid = StartProgram(argv, outPipe[1], errPipe[1]);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
@@ -165,24 +174,9 @@ Rgb ParseBmp24(const std::string& bytes)
     return img;
 }
 
-namespace {
-
-void AddHandlersOnce()
-{
-    if (wxImage::FindHandler(wxBITMAP_TYPE_TIFF))
-        return;
-    wxImage::AddHandler(new wxPNGHandler);
-    wxImage::AddHandler(new wxJPEGHandler);
-    wxImage::AddHandler(new wxGIFHandler);
-    wxImage::AddHandler(new wxPNMHandler);
-    wxImage::AddHandler(new wxTIFFHandler);
-}
-
-}  // namespace
-
 Rgb DecodeWithToolkit(const std::string& path)
 {
-    AddHandlersOnce();
+    lmtool::InitImageHandlers();
     Rgb img;
     wxImage wx;
     {
@@ -198,7 +192,7 @@ Rgb DecodeWithToolkit(const std::string& path)
 
 bool SaveWithToolkit(const Rgb& image, const std::string& path)
 {
-    AddHandlersOnce();
+    lmtool::InitImageHandlers();
     wxImage wx(image.width, image.height, false);
     std::memcpy(wx.GetData(), image.pixels.data(), image.pixels.size());
     const std::string ext = path.substr(path.rfind('.'));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tooltest {
@@ -14,6 +15,10 @@ struct RunResult
     std::string out;
     std::string err;
 };
+
+/// Starts argv[0] with exactly these arguments (no shell), its standard
+/// output and error on the given descriptors (-1: inherited); its pid.
+pid_t StartProgram(const std::vector<std::string>& argv, int out = -1, int err = -1);
 
 /// Runs argv[0] with exactly these arguments (no shell) and waits for it.
 RunResult RunProgram(const std::vector<std::string>& argv);
