@@ -107,11 +107,16 @@ TEST_F(ImageViewTest, ZoomBoxShowsTheCanvasZoomAndTakesTypedOnes)
     for (const TypedCase& c : typed) {
         SCOPED_TRACE(c.typed);
         TypeZoom(c.typed);
+        // The typed zoom reaches the canvas at the next idle time.
+        lumenade_test::PumpUntil(
+            [&] { return !canvas->IsAutoZoom() && canvas->GetXScale() == c.factor; },
+            std::chrono::seconds(5));
         EXPECT_FALSE(canvas->IsAutoZoom());
         EXPECT_DOUBLE_EQ(canvas->GetXScale(), c.factor);
         EXPECT_EQ(Combo()->GetValue(), c.shown);
     }
     TypeZoom("AutoZoom");
+    lumenade_test::PumpUntil([&] { return canvas->IsAutoZoom(); }, std::chrono::seconds(5));
     EXPECT_TRUE(canvas->IsAutoZoom());
 }
 
