@@ -1,0 +1,157 @@
+// One tool run: exchange files, the progress dialog, and the result image.
+#include "tools/external_command.h"
+
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "docview/image_document.h"
+#include "docview/image_view.h"
+#include "tools/command_line.h"
+#include "tools/command_progress_dialog.h"
+#include "tools/external_command_process.h"
+#include "tools/temp_files.h"
+
+namespace {
+
+const char* const kBmpType = "image/x-bmp";
+
+/// Removes the files it holds when it goes, silently: a file that cannot be
+/// removed is left behind.
+class ExchangeFiles
+{
+public:
+    ~ExchangeFiles()
+    {
+        wxLogNull quiet;
+        for (const wxString& path : m_paths)
+            if (!path.empty() && wxFileExists(path))
+                wxRemoveFile(path);
+    }
+    void Add(const wxString& path) { m_paths.push_back(path); }
+
+private:
+    std::vector<wxString> m_paths;
+};
+
+/// Writes the image as a plain 24-bit BMP: no alpha channel, whatever
+/// options the image carries from its own file.
+bool WriteExchangeImage(const wxImage& image, const wxString& path)
+{
+    if (!image.HasAlpha() && !image.HasOption(wxIMAGE_OPTION_BMP_FORMAT))
+        return image.SaveFile(path, kBmpType);
+    wxImage plain = image.Copy();
+    plain.ClearAlpha();
+    plain.SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_24BPP);
+    return plain.SaveFile(path, kBmpType);
+}
+
+}  // namespace
+
+ExternalCommand::ExternalCommand(ImageDocument* document, const wxString& name)
+    : wxCommand(false, name), m_document(document)
+{
+}
+
+ExternalCommand::~ExternalCommand() = default;
+
+void ExternalCommand::SetCommandLine(CommandLine* commandLine)
+{
+    m_commandLine.reset(commandLine);
+}
+
+void ExternalCommand::EnableDocument(bool enable)
+{
+    ImageDocument* document = m_document.get();
+    if (!enable) {
+        if (!document)
+            return;
+        document->SetBusy(true);
+        m_disabledViews.clear();
+        for (wxObject* object : document->GetViews()) {
+            if (auto* view = dynamic_cast<ImageView*>(object)) {
+                view->Enable(false);
+                m_disabledViews.emplace_back(view);
+            }
+        }
+        return;
+    }
+    if (document)
+        document->SetBusy(false);
+    // Only the views disabled above: a view opened during the run was never
+    // disabled, and one closed during it is gone.
+    for (wxWeakRef<ImageView>& view : m_disabledViews)
+        if (view)
+            view->Enable(true);
+    m_disabledViews.clear();
+}
+
+bool ExternalCommand::Do()
+{
+    if (!m_commandLine)
+        return false;
+    ImageDocument* document = m_document.get();
+    if (!document || document->GetBusyCount() > 0)
+        return false;
+    const wxImage* current = document->GetCurrentImage();
+    if (!current || !current->IsOk())
+        return false;
+
+    ExchangeFiles files;
+    wxString source, destination, progress;
+    const bool named = MakeTempFileName("LMS", source) && (files.Add(source), true) &&
+                       MakeTempFileName("LMD", destination) && (files.Add(destination), true) &&
+                       lumenade::MakeProgressFileName(progress) && (files.Add(progress), true);
+    if (!named) {
+        wxLogError("%s: could not create a temporary file for the tool; nothing was run.",
+                   GetName());
+        return false;
+    }
+    if (!WriteExchangeImage(*current, source)) {
+        wxLogError("%s: could not write the image for the tool to \"%s\"; nothing was run.",
+                   GetName(), source);
+        return false;
+    }
+    return RunTool(source, destination, progress);
+}
+
+bool ExternalCommand::RunTool(const wxString& source, const wxString& destination,
+                              const wxString& progress)
+{
+    const wxString command = m_commandLine->Build(source, destination, false, progress);
+
+    auto* dialog = new CommandProgressDialog(nullptr, command, &m_result, progress);
+    EnableDocument(false);
+    dialog->Show(true);
+    dialog->WaitForCompletion();
+    EnableDocument(true);
+
+    // After a forced cancel the tool may still run and hold the exchange
+    // files: stop all of it before they are removed.
+    const long pid = dialog->GetProcessId();
+    if (pid != 0 && ExternalCommandProcess::IsRunning(pid))
+        ExternalCommandProcess::KillGroup(pid);
+    dialog->Destroy();
+
+    if (m_result != 0)
+        return false;  // the progress dialog has shown the tool's log
+
+    ImageDocument* document = m_document.get();
+    if (!document)
+        return false;  // closed while the tool ran
+    auto* image = new wxImage;
+    bool loaded;
+    {
+        wxLogNull quiet;  // reported below, in the user's terms
+        loaded = image->LoadFile(destination, kBmpType) && image->IsOk();
+    }
+    if (!loaded) {
+        delete image;
+        wxLogError("%s: the tool ended without producing a readable image; "
+                   "the picture is unchanged.",
+                   GetName());
+        return false;
+    }
+    document->AddImage(image);
+    return true;
+}
