@@ -5,7 +5,9 @@
 #include "docview/dialog_save_prompts.h"
 #include "docview/image_handlers.h"
 #include "docview/new_image_dialog.h"
+#include "tools/clipboard_paste_command.h"
 
+#include <wx/cmdproc.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stream.h>
@@ -123,8 +125,14 @@ void ImageDocument::CommitPaste()
 
 void ImageDocument::SubmitPaste(const wxPoint& position, const wxImage& image)
 {
-    wxUnusedVar(position);
-    wxUnusedVar(image);
+    auto* command = new ClipboardPasteCommand(this, image, position);
+    // The history is the undo of this program: the processor need not keep it.
+    if (wxCommandProcessor* processor = GetCommandProcessor()) {
+        processor->Submit(command, false);
+    } else {
+        command->Do();
+        delete command;
+    }
 }
 
 void ImageDocument::PasteFromClipboard(ImageView* view)

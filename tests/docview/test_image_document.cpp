@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <wx/cmdproc.h>
 #include <wx/docview.h>
 #include <wx/filehistory.h>
 #include <wx/imagtiff.h>
@@ -422,6 +423,27 @@ TEST_F(ImageDocumentTest, NewImageGoesStraightToSaveAsAndOnlySaveMarksItSaved)
     ASSERT_TRUE(doc->Save());
     EXPECT_EQ(prompts->fileDialogs.size(), 2u) << "not yet saved: Save opens the dialog";
     EXPECT_TRUE(doc->GetDocumentSaved());
+}
+
+TEST_F(ImageDocumentTest, SubmittedPasteBecomesTheNextVersion)
+{
+    ImageDocument* doc = NewDocument();
+    wxImage white(4, 4);
+    white.SetRGB(wxRect(0, 0, 4, 4), 255, 255, 255);
+    doc->AddImage(new wxImage(white));
+    wxImage red(2, 2);
+    red.SetRGB(wxRect(0, 0, 2, 2), 255, 0, 0);
+    doc->SubmitPaste(wxPoint(1, 1), red);
+    ASSERT_EQ(doc->GetImageCount(), 2);
+    EXPECT_EQ(doc->GetCurrentImageIndex(), 1);
+    const wxImage* pasted = doc->GetCurrentImage();
+    EXPECT_EQ(pasted->GetGreen(1, 1), 0);
+    EXPECT_EQ(pasted->GetGreen(2, 2), 0);
+    EXPECT_EQ(pasted->GetGreen(0, 0), 255);
+    EXPECT_EQ(pasted->GetGreen(3, 3), 255);
+    EXPECT_EQ(doc->GetCommandProcessor() ? doc->GetCommandProcessor()->GetCommands().GetCount() : 0u,
+              0u)
+        << "the history, not the command processor, keeps the versions";
 }
 
 TEST_F(ImageDocumentTest, BusyDocumentRefusesToClose)
