@@ -120,6 +120,8 @@ bool LumenadeApp::OnInit()
     }
 
     InitImageHandlers();
+    SetShowTIFFMessagesQuery(
+        [this] { return m_Settings && m_Settings->GetProgramSettings().m_ShowTIFFErrors; });
 
     // Only the archive handler: the help book is a zip file, and help pages
     // must never fetch anything from the network.
@@ -214,11 +216,21 @@ void LumenadeApp::LocateHelpBook()
     const wxString path = wxFileSelector("Please find the help file", wxEmptyString, "lumenade.htb",
                                          wxEmptyString, "Lumenade Help File|lumenade.htb",
                                          wxFD_OPEN | wxFD_FILE_MUST_EXIST, nullptr);
-    if (path.empty())
-        return;
-    m_HelpBookLoaded = m_HelpController->AddBook(wxFileName(path));
+    if (!path.empty())
+        AddHelpBook(path);
+}
+
+bool LumenadeApp::AddHelpBook(const wxString& path)
+{
+    if (!m_HelpController)
+        return false;
+    {
+        wxLogNull quiet;  // the toolkit's own complaint would repeat the warning
+        m_HelpBookLoaded = m_HelpController->AddBook(wxFileName(path));
+    }
     if (!m_HelpBookLoaded)
         wxLogWarning("Failed to load lumenade.htb!  Online help will not be available.");
+    return m_HelpBookLoaded;
 }
 
 // ---------------------------------------------------------------------------
@@ -350,9 +362,6 @@ void LumenadeApp::OnSplashClosed(wxCommandEvent&)
 // Single-instance rule, DDE server and splash screen
 // ---------------------------------------------------------------------------
 
-// The single-instance hand-off and the server that accepts later starts'
-// files are not part of the program yet: every start runs as the first
-// instance.
 bool LumenadeApp::CheckSingleInstance()
 {
     m_SingleInstance = std::make_unique<SingleInstanceRule>();

@@ -67,6 +67,8 @@ public:
 
     /// When the help book is not loaded, asks the user where it is.
     void LocateHelpBook();
+    /// Adds the help book at path; warns the user when it cannot be read.
+    bool AddHelpBook(const wxString& path);
 
     /// The parent for a file dialog: the frame or dialog holding the keyboard
     /// focus, else the top window.
@@ -84,7 +86,7 @@ public:
     static wxCriticalSection* GetCriticalSection();
 
 private:
-    // Hooks of the single-instance rule and the splash screen.
+    // The single-instance rule with its service, and the splash screen.
     bool CheckSingleInstance();
     void ReleaseSingleInstance();
     wxSplashScreenEx* ShowSplash();

@@ -61,7 +61,7 @@ bool AppFixture::StartApp(const std::vector<std::string>& arguments)
         m_loop = std::make_unique<wxGUIEventLoop>();
         wxEventLoopBase::SetActive(m_loop.get());
     }
-    std::vector<std::string> args{ProgramPath()};
+    std::vector<std::string> args{ProgramArgument()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args)

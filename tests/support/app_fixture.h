@@ -17,7 +17,8 @@
 //
 // - SetUp runs LumenadeApp::OnInit with argv[0] = <bin dir>/lumenade (so the
 //   help book, the tools and images/ of the build tree are found) followed by
-//   StartArguments(); override that to start with files on the command line.
+//   StartArguments(); override that to start with files on the command line
+//   (and ProgramArgument() to start from another folder).
 // - TearDown (or StopApp) closes every document answering "No" to any save
 //   question, closes every top-level window, then runs LumenadeApp::OnExit,
 //   which writes the settings to the test's private config folder.
@@ -57,6 +58,9 @@ protected:
 
     /// Command-line arguments after the program name for the start in SetUp.
     virtual std::vector<std::string> StartArguments() const { return {}; }
+    /// The program name given as argv[0] (its folder is where the help book,
+    /// tools and images are looked for); ProgramPath() unless overridden.
+    virtual std::string ProgramArgument() const { return ProgramPath(); }
 
     /// Runs the start-up with these arguments after the program name; false
     /// (and a test failure) when OnInit fails.

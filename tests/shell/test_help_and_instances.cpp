@@ -1,0 +1,120 @@
+// The help book beside the program, asking for it when it is missing, and a
+// second start that hands its files to the running instance.
+#include "shell/command_ids.h"
+#include "shell/lumenade_app.h"
+#include "shell/lumenade_doc_manager.h"
+#include "support/app_fixture.h"
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/image.h>
+#include <wx/process.h>
+#include <wx/testing.h>
+#include <wx/utils.h>
+
+namespace {
+
+using lumenade_test::AppFixture;
+using lumenade_test::PumpUntil;
+
+class HelpTest : public AppFixture
+{
+};
+
+/// Started from a folder that holds no help book.
+class MissingHelpBookTest : public AppFixture
+{
+protected:
+    std::string ProgramArgument() const override
+    {
+        static const std::string folder = lumenade_test::MakeTempDir("nohelp");
+        return folder + "/lumenade";
+    }
+};
+
+class SecondStartTest : public AppFixture
+{
+};
+
+}  // namespace
+
+TEST_F(HelpTest, BookBesideTheProgramHoldsEveryTopicTheProgramShows)
+{
+    ASSERT_TRUE(App().IsHelpBookLoaded());
+    wxHtmlHelpData* data = App().GetHelpController()->GetHelpData();
+    const char* const topics[] = {"default.htm",         "settings.htm",       "batch/default.htm",
+                                  "retinex/retinex.htm", "retinex/scales.htm", "tools/curves.htm",
+                                  "tools/imgstats.htm",  "tools/levels.htm",   "tools/resize.htm",
+                                  "tools/rotflip.htm",   "tools/variations.htm"};
+    for (const char* topic : topics)
+        EXPECT_FALSE(data->FindPageByName(topic).empty()) << topic;
+    EXPECT_GE(data->GetContentsArray().size(), WXSIZEOF(topics));
+    EXPECT_FALSE(data->GetIndexArray().empty());
+}
+
+TEST_F(HelpTest, HelpTopicsOpensTheFirstPage)
+{
+    ASSERT_TRUE(SendCommand(wxID_HELP_CONTENTS));
+    wxHtmlHelpFrame* frame = App().GetHelpController()->GetFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }));
+    const wxString page = frame->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
+    EXPECT_TRUE(page.EndsWith("default.htm")) << page;
+}
+
+TEST_F(MissingHelpBookTest, HelpAsksForTheBookUntilOneIsGiven)
+{
+    EXPECT_FALSE(App().IsHelpBookLoaded());
+    EXPECT_TRUE(lumenade_test::CapturedLog().empty());  // nothing said at start-up
+
+    // Cancelled twice: asked each time, still no book, no complaint.
+    wxTEST_DIALOG(SendCommand(wxID_HELP_CONTENTS),
+                  wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+    wxTEST_DIALOG(App().LocateHelpBook(), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+    EXPECT_FALSE(App().IsHelpBookLoaded());
+    EXPECT_FALSE(lumenade_test::LogContains("Failed to load", wxLOG_Warning));
+
+    // A file that is no help book is reported; the real one is taken, after
+    // which nobody is asked any more.
+    const std::string junk = lumenade_test::MakeTempDir("junk") + "/lumenade.htb";
+    ASSERT_TRUE(lumenade_test::WriteFile(junk, "not a zip"));
+    EXPECT_FALSE(App().AddHelpBook(wxString::FromUTF8(junk)));
+    EXPECT_TRUE(lumenade_test::LogContains(
+        "Failed to load lumenade.htb!  Online help will not be available.", wxLOG_Warning));
+    EXPECT_TRUE(App().AddHelpBook(wxString::FromUTF8(lumenade_test::BinDir() + "/lumenade.htb")));
+    EXPECT_TRUE(App().IsHelpBookLoaded());
+    App().LocateHelpBook();
+    lumenade_test::ClearLog();
+}
+
+TEST_F(SecondStartTest, HandsItsFilesToTheRunningInstanceAndEnds)
+{
+    const std::string dir = lumenade_test::MakeTempDir("photos");
+    wxImage image(8, 6);
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(dir + "/a.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(dir + "/b.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(DocManager()->GetDocuments().empty());
+
+    struct Ended : wxProcess
+    {
+        bool done = false;
+        int status = -100;
+        void OnTerminate(int, int code) override
+        {
+            done = true;
+            status = code;
+        }
+    } process;
+    const wxString command = "'" + wxString::FromUTF8(ProgramPath()) + "' '" +
+                             wxString::FromUTF8(dir) + "/a.png' '" + wxString::FromUTF8(dir) + "/b.png'";
+    ASSERT_GT(wxExecute(command, wxEXEC_ASYNC, &process), 0);
+    ASSERT_TRUE(PumpUntil([&] { return process.done && DocManager()->GetDocuments().size() == 2; },
+                          std::chrono::seconds(60)));
+    EXPECT_EQ(process.status, 0);
+    EXPECT_EQ(DocManager()->GetDocuments().size(), 2u);
+}
