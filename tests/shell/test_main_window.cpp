@@ -14,6 +14,7 @@
 #include "support/gui_test.h"
 #include "support/test_env.h"
 
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -228,4 +229,82 @@ TEST_F(StartUpTest, MemoryInformationGoesIntoAnExistingWorkingDirectory)
     EXPECT_EQ(App().GetSettings()->GetRetinexHome(), home + "/maskdir/");
     EXPECT_EQ(lumenade_test::ReadFile(home + "/maskdir/MeMiNfO").size(), 4u);
     ::unsetenv("RETINEXHOME");
+}
+
+TEST_F(StartUpTest, EveryMenuBarHasTheSameItemsInOrder)
+{
+    struct Item
+    {
+        int id;  // wxID_SEPARATOR for a separator
+        const char* label;
+    };
+    const std::vector<std::vector<Item>> menus = {
+        {{wxID_NEW, "&New...\tCtrl+N"}, {wxID_OPEN, "&Open...\tCtrl+O"}, {wxID_CLOSE, "&Close..."},
+         {ID_CLOSE_ALL, "Close All"}, {wxID_SEPARATOR, ""}, {wxID_SAVE, "&Save\tCtrl+S"},
+         {wxID_SAVEAS, "Save &as..."}, {wxID_SEPARATOR, ""}, {wxID_PREVIEW, "Print Pre&view"},
+         {wxID_PRINT, "&Print\tCtrl+P"}, {wxID_PRINT_SETUP, "Print Setup"}, {wxID_SEPARATOR, ""},
+         {ID_BATCH_PROCESSING, "&Batch Processing"}, {wxID_SEPARATOR, ""}, {wxID_EXIT, "E&xit"}},
+        {{ID_UNDO, "&Undo\tCtrl+Z"}, {ID_REDO, "&Redo\tCtrl+Y"}, {wxID_SEPARATOR, ""},
+         {ID_CUT, "Cu&t\tCtrl+X"}, {ID_COPY, "&Copy\tCtrl+C"}, {ID_PASTE, "&Paste\tCtrl+V"},
+         {ID_PASTE_AS_NEW_DOCUMENT, "Paste as new document"}},
+        {{ID_AUTOZOOM, "AutoZoom"}, {wxID_SEPARATOR, ""}, {ID_ZOOM_25, "Zoom 25%"},
+         {ID_ZOOM_33, "Zoom 33%"}, {ID_ZOOM_50, "Zoom 50%"}, {ID_ZOOM_67, "Zoom 67%"},
+         {ID_ZOOM_75, "Zoom 75%"}, {ID_ZOOM_100, "Zoom 100%"}, {ID_ZOOM_200, "Zoom 200%"},
+         {ID_ZOOM_400, "Zoom 400%"}, {ID_ZOOM_800, "Zoom 800%"}},
+        {{ID_ROTATE_FLIP, "&Rotate / Flip..."}, {ID_CROP, "Cro&p"}, {ID_RESIZE, "Res&ize..."},
+         {ID_VIEW_STATISTICS, "View Statistics..."}},
+        {{ID_RETINEX, nullptr}, {wxID_SEPARATOR, ""}, {ID_AUTOLEVELS, "Autolevels"}, {ID_BLUR, "Blur"},
+         {ID_CURVES, "Curves..."}, {ID_DESPECKLE, "Despeckle"}, {ID_DETECT_EDGES, "Detect Edges"},
+         {ID_GAMMA, "Gamma..."}, {ID_GRAYSCALE, "Grayscale"},
+         {ID_HISTOGRAM_EQUALIZATION, "Histogram Equalization"}, {ID_LEVELS, "Levels..."},
+         {ID_NEGATIVE, "Negative"}, {ID_SHARPEN, "Sharpen..."}, {ID_VARIATIONS, "Variations..."}},
+        {{ID_REMOVE_CURRENT_IMAGE, "Remove current image"},
+         {ID_REMOVE_OTHER_IMAGES, "Remove all other images"}, {wxID_SEPARATOR, ""},
+         {ID_PAGE_FIRST, "&First"}, {ID_PAGE_PREVIOUS, "&Previous"}, {ID_PAGE_NEXT, "&Next"},
+         {ID_PAGE_LAST, "&Last"}},
+        {{ID_PROGRAM_SETTINGS, "Lumenade"}, {wxID_SEPARATOR, ""}, {ID_RETINEX_SETTINGS, "Retinex"}},
+        {{wxID_HELP_CONTENTS, "&Help Topics"}, {ID_ABOUT, "&About"}},
+    };
+
+    // The main frame's bar and a fresh one, as every image frame gets.
+    std::unique_ptr<LumenadeMenuBar> fresh(App().CreateMenuBar());
+    for (wxMenuBar* bar : {Frame()->GetMenuBar(), static_cast<wxMenuBar*>(fresh.get())}) {
+        ASSERT_EQ(bar->GetMenuCount(), menus.size());
+        for (size_t m = 0; m < menus.size(); ++m) {
+            SCOPED_TRACE(bar->GetMenuLabel(m).utf8_string());
+            const wxMenuItemList& items = bar->GetMenu(m)->GetMenuItems();
+            // The main frame's File menu may end with file history entries.
+            ASSERT_GE(items.size(), menus[m].size());
+            if (m != 0) {
+                EXPECT_EQ(items.size(), menus[m].size());
+            }
+            size_t i = 0;
+            for (auto node = items.GetFirst(); node && i < menus[m].size(); node = node->GetNext(), ++i) {
+                const wxMenuItem* item = node->GetData();
+                const Item& want = menus[m][i];
+                if (want.id == wxID_SEPARATOR) {
+                    EXPECT_TRUE(item->IsSeparator()) << i;
+                    continue;
+                }
+                EXPECT_EQ(item->GetId(), want.id) << i;
+                if (want.label) {
+                    EXPECT_EQ(item->GetItemLabel().utf8_string(), want.label) << i;
+                }
+                EXPECT_EQ(item->GetKind(), wxITEM_NORMAL) << i;
+            }
+        }
+        const wxMenuItem* edges = bar->FindItem(ID_DETECT_EDGES);
+        ASSERT_NE(edges, nullptr);
+        ASSERT_TRUE(edges->IsSubMenu());
+        const wxMenuItemList& sub = edges->GetSubMenu()->GetMenuItems();
+        ASSERT_EQ(sub.size(), 2u);
+        EXPECT_EQ(sub[0]->GetId(), ID_EDGES_LATERAL_INHIBITION);
+        EXPECT_EQ(sub[0]->GetItemLabel(), "Lat. Inhib.");
+        EXPECT_EQ(sub[1]->GetId(), ID_EDGES_SOBEL);
+        EXPECT_EQ(sub[1]->GetItemLabel(), "Sobel");
+        EXPECT_EQ(bar->FindItem(ID_SERVO), nullptr);
+        EXPECT_EQ(bar->GetHelpString(wxID_EXIT), "Quit program (close all windows)");
+        EXPECT_EQ(bar->GetHelpString(wxID_CLOSE), "Close this file");
+        EXPECT_EQ(bar->GetHelpString(ID_BATCH_PROCESSING), "Display a new batch dialog");
+    }
 }
