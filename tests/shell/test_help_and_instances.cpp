@@ -37,7 +37,7 @@ protected:
     }
 };
 
-class SecondStartTest : public AppFixture
+class HandOverTest : public AppFixture
 {
 };
 
@@ -92,7 +92,7 @@ TEST_F(MissingHelpBookTest, HelpAsksForTheBookUntilOneIsGiven)
     lumenade_test::ClearLog();
 }
 
-TEST_F(SecondStartTest, HandsItsFilesToTheRunningInstanceAndEnds)
+TEST_F(HandOverTest, HandsItsFilesToTheRunningInstanceAndEnds)
 {
     const std::string dir = lumenade_test::MakeTempDir("photos");
     wxImage image(8, 6);
