@@ -5,7 +5,12 @@
 #include "docview/dialog_save_prompts.h"
 #include "docview/image_handlers.h"
 #include "docview/new_image_dialog.h"
+#include "docview/image_view.h"
+#include "docview/paste_window.h"
 #include "tools/clipboard_paste_command.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 
 #include <wx/cmdproc.h>
 #include <wx/filename.h>
@@ -117,15 +122,21 @@ bool ImageDocument::CreateNewImage(const wxSize& initialSize, wxWindow* parent)
 
 void ImageDocument::CommitPaste()
 {
-    // A paste window exists only while a paste is being placed; none can be
-    // opened yet, so there is nothing to finish.
     if (!m_pasteWindow)
         return;
+    // The paste window applies its paste and closes (which forgets it here).
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(this);
+    m_pasteWindow->ProcessWindowEvent(ok);
+    m_pasteWindow = nullptr;
 }
 
 void ImageDocument::SubmitPaste(const wxPoint& position, const wxImage& image)
 {
-    auto* command = new ClipboardPasteCommand(this, image, position);
+    if (!image.IsOk())
+        return;
+    // The command keeps its own pixels: the window's copy goes with the window.
+    auto* command = new ClipboardPasteCommand(this, image.Copy(), position);
     // The history is the undo of this program: the processor need not keep it.
     if (wxCommandProcessor* processor = GetCommandProcessor()) {
         processor->Submit(command, false);
@@ -137,8 +148,20 @@ void ImageDocument::SubmitPaste(const wxPoint& position, const wxImage& image)
 
 void ImageDocument::PasteFromClipboard(ImageView* view)
 {
-    wxUnusedVar(view);
     CommitPaste();
+    if (!view || !view->GetCanvas() || !wxTheClipboard->Open())
+        return;
+    wxBitmapDataObject data;
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    if (!got || !data.GetBitmap().IsOk())
+        return;
+    wxImage image = data.GetBitmap().ConvertToImage();
+    if (!image.IsOk())
+        return;
+    NormaliseLoadedImage(image);
+    m_pasteWindow = new PasteWindow(view->GetCanvas(), wxID_ANY, view, image);
+    m_pasteWindow->SetFocus();
 }
 
 // --- the document framework -----------------------------------------------------
