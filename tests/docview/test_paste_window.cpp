@@ -83,7 +83,8 @@ TEST_F(PasteWindowTest, WindowIsThePasteAtTheCanvasZoom)
         PasteWindow* window = Paste(Filled(100, 80, 255, 0, 0));
         EXPECT_EQ(window->GetZoomedSize(), c.expected);
         EXPECT_EQ(window->GetSize(), c.expected);
-        EXPECT_EQ(window->GetPosition(), wxPoint(0, 0));
+        // Over the image's top-left corner (the canvas centres a small image).
+        EXPECT_EQ(window->GetPosition(), m_view->GetCanvas()->GetImageOrigin());
         window->Destroy();
     }
 }
@@ -107,7 +108,7 @@ TEST_F(PasteWindowTest, DragAtZoomTwoMovesByHalfThePixels)
     Mouse(window, wxEVT_LEFT_UP, wxPoint(35, 25), false);
     lumenade_test::PumpEvents();
     EXPECT_EQ(window->GetImagePosition(), wxPoint(15, 10));
-    EXPECT_EQ(window->GetPosition(), wxPoint(30, 20));
+    EXPECT_EQ(window->GetPosition(), m_view->GetCanvas()->GetImageOrigin() + wxPoint(30, 20));
     EXPECT_FALSE(window->HasCapture());
     window->Destroy();
 }
@@ -175,7 +176,7 @@ TEST_F(PasteWindowTest, LargePasteAtHighZoomCoversOnlyTheCanvas)
 
     // What the window paints is the top-left of the paste, each pixel 16
     // screen pixels wide: red all over (the blue half is far off screen).
-    wxBitmap shot(window->GetSize());
+    wxBitmap shot(window->GetClientSize());
     {
         wxMemoryDC dc(shot);
         window->Draw(dc);
