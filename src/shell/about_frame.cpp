@@ -78,8 +78,7 @@ wxString AboutFrame::PageText()
         "The Retinex engine is copyright &copy; Corvane Zavuvuz and may not be "
         "copied, changed or distributed apart from Lumenade.<br>"
         "Corvane Zavuvuz, Imaging Laboratory, 12 Lantern Row, Examplefield.</p>"
-        "<p>FFT support uses the MIT FFTW project libraries.<br>"
-        "JPEG support uses the Independent JPEG Group's libraries</p>"
+        "<p>JPEG support uses the Independent JPEG Group's libraries</p>"
         "</body></html>";
 }
 
