@@ -202,12 +202,16 @@ void LumenadeDocManager::OnPrintSetup(wxCommandEvent&)
     m_printDialogData.SetPrintData(dialog.GetPageSetupDialogData().GetPrintData());
 }
 
+// The current view and a printout of it; null when there is nothing to print.
+static wxPrintout* CurrentViewPrintout(wxView* view)
+{
+    return view ? view->OnCreatePrintout() : nullptr;
+}
+
 void LumenadeDocManager::OnPrintDocument(wxCommandEvent&)
 {
     wxView* view = GetCurrentView();
-    if (!view)
-        return;
-    wxPrintout* printout = view->OnCreatePrintout();
+    wxPrintout* printout = CurrentViewPrintout(view);
     if (!printout)
         return;
     wxPrinter printer(&m_printDialogData);
@@ -219,9 +223,7 @@ void LumenadeDocManager::OnPrintDocument(wxCommandEvent&)
 void LumenadeDocManager::OnPrintPreview(wxCommandEvent&)
 {
     wxView* view = GetCurrentView();
-    if (!view)
-        return;
-    wxPrintout* printout = view->OnCreatePrintout();
+    wxPrintout* printout = CurrentViewPrintout(view);
     if (!printout)
         return;
     auto* preview = new LumenadePrintPreview(printout, view->OnCreatePrintout(), &m_printDialogData);
