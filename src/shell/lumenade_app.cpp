@@ -312,14 +312,26 @@ LumenadeMenuBar* LumenadeApp::CreateMenuBar()
     return menuBar;
 }
 
+namespace {
+// The generic status bar's margin between a field's edge and its text.
+constexpr int kStatusTextMargin = 5;
+}  // namespace
+
 wxStatusBar* LumenadeApp::CreateStatusBar(wxFrame* frame)
 {
     wxStatusBar* bar = frame->CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0);
     static const char* const samples[] = {"0000,0000", "R:000,G:000,B:000", "0000x0000",
                                           "Page 00 of 00"};
+    // Each field holds its sample text and 10 pixels. The toolkit's status bar
+    // here also keeps a text margin on both sides of a field, and the last
+    // field shares its room with the size grip: add those, or the texts are
+    // cut short ("Page 2 o...").
+    const int margins = 2 * kStatusTextMargin;
     int widths[5] = {-1, 0, 0, 0, 0};
     for (int i = 0; i < 4; ++i)
-        widths[i + 1] = bar->GetTextExtent(samples[i]).x + 10;
+        widths[i + 1] = bar->GetTextExtent(samples[i]).x + 10 + margins;
+    if (bar->HasFlag(wxSTB_SIZEGRIP))
+        widths[4] += bar->GetSize().y;
     bar->SetFieldsCount(5, widths);
     return bar;
 }

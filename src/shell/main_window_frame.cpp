@@ -138,6 +138,15 @@ void MainWindowFrame::CreateFrameToolBar()
                                    wxDefaultSize, WXSIZEOF(zoomChoices), zoomChoices, 0,
                                    wxDefaultValidator, "comboBoxEx");
     m_zoomCombo->Disable();
+    // The toolkit's default width cuts an auto-zoom text ("67% (Auto)") short
+    // under GTK: make the box wide enough for the longest one it shows.
+    const int textWidth = m_zoomCombo->GetTextExtent("3200% (Auto)").x;
+    const wxSize best = m_zoomCombo->GetBestSize();
+    if (best.x < textWidth + best.y + 24) {
+        const wxSize wide(textWidth + best.y + 24, best.y);
+        m_zoomCombo->SetMinSize(wide);
+        m_zoomCombo->SetSize(wide);
+    }
 
     toolBar->SetToolBitmapSize(wxSize(16, 16));
     for (const ToolEntry& tool : kTools) {

@@ -5,11 +5,10 @@
 #include <memory>
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/dir.h>
-#include <wx/filename.h>
+#include <wx/app.h>
+#include <wx/gdicmn.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "controls/number_prompt_answer.h"
 #include "docview/image_canvas.h"
@@ -29,38 +28,25 @@
 
 namespace {
 
+using lumenade_test::ExchangeFilesIn;
+using lumenade_test::HaveTool;
+
 using lumenade_test::PumpEvents;
 
-bool HaveTool(const char* program)
-{
-    return wxFileName::IsFileExecutable(wxString::FromUTF8(lumenade_test::BinDir()) + "/" + program);
-}
-
-int ExchangeFilesIn(const std::string& folder)
-{
-    int count = 0;
-    wxDir dir(wxString::FromUTF8(folder));
-    wxString name;
-    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more;
-         more = dir.GetNext(&name))
-        count += name.StartsWith("LMS") || name.StartsWith("LMD") || name.StartsWith("LMP");
-    return count;
-}
-
-/// Saves what the screen shows when LUMENADE_SHOTS_DIR names a folder.
+/// Saves what the X screen shows when LUMENADE_SHOTS_DIR names a folder
+/// (through ImageMagick's "import", which reads the server's own pixels: a
+/// screen DC under GTK 3 does not see what the compositor drew).
 void Screenshot(const char* name)
 {
     const char* folder = std::getenv("LUMENADE_SHOTS_DIR");
     if (!folder || !*folder)
         return;
-    PumpEvents(std::chrono::milliseconds(300));
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap shot(size.GetWidth(), size.GetHeight());
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &screen, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    shot.SaveFile(wxString::FromUTF8(folder) + "/" + name, wxBITMAP_TYPE_PNG);
+    wxTheApp->GetTopWindow()->Refresh();
+    wxTheApp->GetTopWindow()->Update();
+    PumpEvents(std::chrono::milliseconds(500));
+    const std::string path = std::string(folder) + "/" + name;
+    const char* argv[] = {"import", "-window", "root", path.c_str(), nullptr};
+    wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS);
 }
 
 class MenuCommandsTest : public lumenade_test::AppFixture
@@ -72,7 +58,9 @@ protected:
         m_tmp = std::getenv("TMPDIR");
         m_scratch = lumenade_test::MakeTempDir("scratch");
         App().GetSettings()->GetProgramSettings().m_ScratchDir = wxString::FromUTF8(m_scratch);
+        // Maximize needs a window manager, which a bare X server lacks.
         Frame()->Maximize();
+        Frame()->SetSize(wxGetClientDisplayRect());
         PumpEvents();
     }
 
@@ -127,8 +115,8 @@ TEST_F(MenuCommandsTest, NegativeSharpenCropRotateUndoAndRedo)
             ASSERT_EQ(negative.GetRed(x, y), 255 - original.GetRed(x, y)) << x << "," << y;
             ASSERT_EQ(negative.GetBlue(x, y), 255 - original.GetBlue(x, y)) << x << "," << y;
         }
-    EXPECT_EQ(ExchangeFilesIn(m_tmp), 0);
-    EXPECT_EQ(ExchangeFilesIn(m_scratch), 0);
+    EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+    EXPECT_TRUE(ExchangeFilesIn(m_scratch).empty());
     Screenshot("negative-after.png");
 
     // Tools > Sharpen, with its prompt.
@@ -187,8 +175,8 @@ TEST_F(MenuCommandsTest, NegativeSharpenCropRotateUndoAndRedo)
     ASSERT_TRUE(SendCommand(ID_REDO));
     EXPECT_EQ(m_doc->GetCurrentImageIndex(), 3);
     EXPECT_EQ(Current().GetWidth(), selection.width);
-    EXPECT_EQ(ExchangeFilesIn(m_tmp), 0);
-    EXPECT_EQ(ExchangeFilesIn(m_scratch), 0);
+    EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+    EXPECT_TRUE(ExchangeFilesIn(m_scratch).empty());
 }
 
 TEST_F(MenuCommandsTest, RetinexOnAPhotograph)
@@ -213,8 +201,8 @@ TEST_F(MenuCommandsTest, RetinexOnAPhotograph)
     }
     EXPECT_NE(sumAfter, sumBefore);
     EXPECT_GT(sumAfter, sumBefore);
-    EXPECT_EQ(ExchangeFilesIn(m_tmp), 0);
-    EXPECT_EQ(ExchangeFilesIn(m_scratch), 0);
+    EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+    EXPECT_TRUE(ExchangeFilesIn(m_scratch).empty());
 }
 
 }  // namespace

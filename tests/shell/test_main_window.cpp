@@ -111,8 +111,20 @@ TEST_F(StartUpTest, ShowsTheMainFrameWithMenusToolbarAndStatusBar)
     ASSERT_EQ(status->GetFieldsCount(), 5);
     const char* const samples[] = {"0000,0000", "R:000,G:000,B:000", "0000x0000", "Page 00 of 00"};
     EXPECT_EQ(status->GetStatusWidth(0), -1);
+    // Each field shows its widest text whole, and the zoom box an auto-zoom
+    // text: nothing is cut short with an ellipsis.
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_GE(status->GetStatusWidth(i), status->GetTextExtent(samples[i - 1]).x + 10) << i;
+        status->SetStatusText(samples[i - 1], i);
+    }
+    status->Refresh();
+    status->Update();
+    lumenade_test::PumpEvents(std::chrono::milliseconds(100));
     for (int i = 1; i < 5; ++i)
-        EXPECT_EQ(status->GetStatusWidth(i), status->GetTextExtent(samples[i - 1]).x + 10) << i;
+        EXPECT_FALSE(status->GetField(i).IsEllipsized()) << samples[i - 1];
+    // (the box holds the text, the drop-down button and the entry's padding)
+    EXPECT_GE(frame->m_zoomCombo->GetSize().x,
+              frame->m_zoomCombo->GetTextExtent("800% (Auto)").x + frame->m_zoomCombo->GetSize().y + 16);
 }
 
 TEST_F(StartUpTest, ImageCommandsAreDisabledWithNoImageView)

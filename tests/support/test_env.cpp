@@ -106,4 +106,22 @@ std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
+bool HaveTool(const std::string& program)
+{
+    return access((BinDir() + "/" + program).c_str(), X_OK) == 0;
+}
+
+std::vector<std::string> ExchangeFilesIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(ec) &&
+            (name.rfind("LMS", 0) == 0 || name.rfind("LMD", 0) == 0 || name.rfind("LMP", 0) == 0))
+            found.push_back(name);
+    }
+    return found;
+}
+
 }  // namespace lumenade_test

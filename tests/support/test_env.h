@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lumenade_test {
 
@@ -28,5 +29,11 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 
 /// Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+/// True when the build tree holds the named tool program, executable.
+bool HaveTool(const std::string& program);
+
+/// Names of the exchange files ("LMS", "LMD", "LMP") left in a folder.
+std::vector<std::string> ExchangeFilesIn(const std::string& folder);
 
 }  // namespace lumenade_test

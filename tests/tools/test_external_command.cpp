@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
-#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -24,6 +23,7 @@
 
 namespace {
 
+using lumenade_test::ExchangeFilesIn;
 using lumenade_test::ProgressDialogDriver;
 
 /// Reads the tool's -i, -o and -u switches into $in, $out and $progress.
@@ -53,21 +53,6 @@ bool SameImage(const wxImage& a, const wxImage& b)
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
            std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3,
                       b.GetData());
-}
-
-/// Exchange files ("LMS", "LMD", "LMP") left in a folder.
-std::vector<std::string> ExchangeFilesIn(const std::string& folder)
-{
-    std::vector<std::string> found;
-    wxDir dir(wxString::FromUTF8(folder));
-    if (!dir.IsOpened())
-        return found;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more;
-         more = dir.GetNext(&name))
-        if (name.StartsWith("LMS") || name.StartsWith("LMD") || name.StartsWith("LMP"))
-            found.push_back(name.utf8_string());
-    return found;
 }
 
 class ExternalCommandTest : public ::testing::Test

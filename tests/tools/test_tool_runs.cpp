@@ -4,8 +4,6 @@
 #include <memory>
 
 #include <gtest/gtest.h>
-#include <wx/dir.h>
-#include <wx/filename.h>
 #include <wx/image.h>
 
 #include "docview/image_document.h"
@@ -18,22 +16,8 @@
 
 namespace {
 
-bool HaveTool(const char* program)
-{
-    return wxFileName::IsFileExecutable(wxString::FromUTF8(lumenade_test::BinDir()) + "/" +
-                                        program);
-}
-
-int ExchangeFilesIn(const std::string& folder)
-{
-    int count = 0;
-    wxDir dir(wxString::FromUTF8(folder));
-    wxString name;
-    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more;
-         more = dir.GetNext(&name))
-        count += name.StartsWith("LMS") || name.StartsWith("LMD") || name.StartsWith("LMP");
-    return count;
-}
+using lumenade_test::ExchangeFilesIn;
+using lumenade_test::HaveTool;
 
 class ToolRunTest : public lumenade_test::AppFixture
 {
@@ -73,8 +57,8 @@ TEST_F(ToolRunTest, NegativeAddsOneInvertedVersionAndLeavesNoExchangeFile)
             EXPECT_EQ(negative.GetGreen(x, y), 255 - original.GetGreen(x, y));
             EXPECT_EQ(negative.GetBlue(x, y), 255 - original.GetBlue(x, y));
         }
-    EXPECT_EQ(ExchangeFilesIn(m_tmp), 0);
-    EXPECT_EQ(ExchangeFilesIn(m_scratch), 0);
+    EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+    EXPECT_TRUE(ExchangeFilesIn(m_scratch).empty());
 }
 
 TEST_F(ToolRunTest, RetinexBrightensTheShadowsOfAPhotograph)
@@ -100,8 +84,8 @@ TEST_F(ToolRunTest, RetinexBrightensTheShadowsOfAPhotograph)
             after += result.GetRed(x, y) + result.GetGreen(x, y) + result.GetBlue(x, y);
         }
     EXPECT_GT(after, before * 1.05);
-    EXPECT_EQ(ExchangeFilesIn(m_tmp), 0);
-    EXPECT_EQ(ExchangeFilesIn(m_scratch), 0);
+    EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+    EXPECT_TRUE(ExchangeFilesIn(m_scratch).empty());
 }
 
 }  // namespace
