@@ -7,6 +7,7 @@
 
 #include "docview/image_document.h"
 #include "tools/clipboard_copy_command.h"
+#include "tools/crop_command.h"
 #include "tools/image_geometry.h"
 
 using namespace lumenade;
@@ -18,14 +19,10 @@ ClipboardCutCommand::ClipboardCutCommand(ImageDocument* document, const wxRect& 
 
 bool ClipboardCutCommand::Do()
 {
-    if (!m_document || m_document->GetBusyCount() > 0)
-        return false;
-    const wxImage* current = m_document->GetCurrentImage();
-    if (!current || !current->IsOk())
+    const wxImage* current = ImageHoldingRect(m_document, m_rect);
+    if (!current)
         return false;
     const PixelRect r{m_rect.x, m_rect.y, m_rect.width, m_rect.height};
-    if (!RectInside(r, current->GetWidth(), current->GetHeight()))
-        return false;
     PutImageRectOnClipboard(*current, m_rect);
 
     auto result = std::make_unique<wxImage>(current->Copy());

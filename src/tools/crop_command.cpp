@@ -13,16 +13,24 @@ CropCommand::CropCommand(ImageDocument* document, const wxRect& rect)
 {
 }
 
+const wxImage* ImageHoldingRect(ImageDocument* document, const wxRect& rect)
+{
+    if (!document || document->GetBusyCount() > 0)
+        return nullptr;
+    const wxImage* current = document->GetCurrentImage();
+    if (!current || !current->IsOk() ||
+        !RectInside({rect.x, rect.y, rect.width, rect.height}, current->GetWidth(),
+                    current->GetHeight()))
+        return nullptr;
+    return current;
+}
+
 bool CropCommand::Do()
 {
-    if (!m_document || m_document->GetBusyCount() > 0)
-        return false;
-    const wxImage* current = m_document->GetCurrentImage();
-    if (!current || !current->IsOk())
+    const wxImage* current = ImageHoldingRect(m_document, m_rect);
+    if (!current)
         return false;
     const PixelRect r{m_rect.x, m_rect.y, m_rect.width, m_rect.height};
-    if (!RectInside(r, current->GetWidth(), current->GetHeight()))
-        return false;
     auto result = std::make_unique<wxImage>(r.width, r.height, false);
     if (!result->IsOk())
         return false;

@@ -5,6 +5,12 @@
 #include <wx/gdicmn.h>
 
 class ImageDocument;
+class wxImage;
+
+/// The document's current image when an in-memory command may take the
+/// rectangle (image pixels) from it: the document is idle, has a current
+/// image and the rectangle lies wholly inside it; otherwise null.
+const wxImage* ImageHoldingRect(ImageDocument* document, const wxRect& rect);
 
 class CropCommand : public wxCommand
 {
