@@ -2,10 +2,19 @@
 // so tests can link it without this main).
 #include "shell/lumenade_app.h"
 
+#include <cstdlib>
+
 #include <wx/init.h>
+#include <wx/log.h>
 
 int main(int argc, char** argv)
 {
+#ifdef NDEBUG
+    // The program's tracing is for developers: a release build keeps it off
+    // the terminal unless LUMENADE_TRACE is set.
+    if (!std::getenv("LUMENADE_TRACE"))
+        wxLog::SetLogLevel(wxLOG_Info);
+#endif
     wxApp::SetInstance(new LumenadeApp);
     return wxEntry(argc, argv);
 }
