@@ -2,9 +2,10 @@
 //
 // Design. For every channel c the engine computes the multi-scale log
 // surround M_c = sum_k w_k log(G_k * (I_c + 1)) with recursive Gaussians, one
-// channel at a time. The textbook multi-scale Retinex R_c = log(I_c + 1) - M_c
-// throws the surround away completely, which leaves every region at the same
-// middle grey: the washed-out look. Instead the engine keeps part of it,
+// channel at a time, the wide ones on decimated planes (see LogSurround).
+// The textbook multi-scale Retinex R_c = log(I_c + 1) - M_c throws the
+// surround away completely, which leaves every region at the same middle
+// grey: the washed-out look. Instead the engine keeps part of it,
 //   z_c = detail * R_c + (1 - compression) * M_c,
 // so large-scale light is compressed (dark regions come up, bright ones come
 // down) while the pixel-over-surround detail is kept or amplified.
@@ -26,8 +27,9 @@
 #include "retinex/retinex_engine.h"
 
 #include "retinex/fast_math.h"
+#include "retinex/float_buffer.h"
+#include "retinex/log_surround.h"
 #include "retinex/parallel.h"
-#include "retinex/recursive_gaussian.h"
 
 #include <algorithm>
 #include <array>
@@ -61,8 +63,6 @@ Rendering RenderingFor(RetinexMode mode)
     return {0.62f, 1.15f, 0.75f, 1.05f};
 }
 
-// Widest surround, in image sizes.
-constexpr double kWidestSurround = 4.0;
 // Histogram of the log luminance.
 constexpr int kBins = 4096;
 constexpr float kYMin = -10.0f;
@@ -257,40 +257,6 @@ void Invert(RgbImage& image)
     });
 }
 
-// Log surround of one channel, summed over the scales into `out`.
-void ChannelSurround(const RgbImage& image, int channel, const std::vector<RetinexScale>& scales,
-                     float* out, float* work, const std::function<void()>& step)
-{
-    const int w = image.width, h = image.height;
-    for (std::size_t k = 0; k < scales.size(); ++k) {
-        ParallelFor(0, h, 32, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t* src = image.pixels + y * image.stride + channel;
-                float* dst = work + static_cast<std::ptrdiff_t>(y) * w;
-                for (int x = 0; x < w; ++x)
-                    dst[x] = static_cast<float>(src[3 * x]) + kLogFloor;
-            }
-        });
-        // Past a few image sizes a wider surround is the same flat mean.
-        const double sigma = std::min(scales[k].sigma, kWidestSurround * std::max(w, h));
-        RecursiveGaussian(sigma).Blur(work, w, h, w);
-        const float weight = static_cast<float>(scales[k].weight);
-        const bool first = k == 0;
-        ParallelFor(0, h, 32, [&](int y0, int y1) {
-            const std::ptrdiff_t begin = static_cast<std::ptrdiff_t>(y0) * w;
-            const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(y1) * w;
-            if (first) {
-                for (std::ptrdiff_t i = begin; i < end; ++i)
-                    out[i] = weight * FastLog(std::max(work[i], kLogFloor));
-            } else {
-                for (std::ptrdiff_t i = begin; i < end; ++i)
-                    out[i] += weight * FastLog(std::max(work[i], kLogFloor));
-            }
-        });
-        step();
-    }
-}
-
 // Unsharp masking of the luminance with a small binomial blur.
 void Sharpen(RgbImage& image, float amount, float* luma, float* blurred)
 {
@@ -417,14 +383,16 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
 
     // Log surrounds of the three channels, one channel at a time.
     const std::vector<RetinexScale> scales = EffectiveScales(options_);
-    std::vector<float> surround(static_cast<std::size_t>(3 * n));
-    std::vector<float> work(static_cast<std::size_t>(n));
-    int done = 0;
-    const int steps = 3 * static_cast<int>(scales.size());
-    for (int c = 0; c < 3; ++c)
-        ChannelSurround(image, c, scales, surround.data() + c * n, work.data(),
-                        [&] { tell(2 + 80 * ++done / steps); });
-    const float* m0 = surround.data();
+    FloatBuffer surround(static_cast<std::size_t>(3 * n));
+    {
+        LogSurround logSurround(w, h, scales, kLogFloor);
+        for (int c = 0; c < 3; ++c) {
+            logSurround.Compute({image.pixels + c, w, h, image.stride, 3}, surround.Data() + c * n);
+            tell(2 + 80 * (c + 1) / 3);
+        }
+    }
+
+    const float* m0 = surround.Data();
     const float* m1 = m0 + n;
     const float* m2 = m1 + n;
 
@@ -582,7 +550,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     tell(93);
 
     if (options_.sharpen > 0)
-        Sharpen(image, static_cast<float>(options_.sharpen), work.data(), surround.data());
+        Sharpen(image, static_cast<float>(options_.sharpen), surround.Data(), surround.Data() + n);
     if (options_.autoLevels || options_.gamma != 1.0)
         LevelsAndGamma(image, options_.autoLevels, options_.gamma);
     report.outputMedian = MeasureLuma(image).median;

@@ -32,9 +32,9 @@ constexpr const char* kName = "retinexp";
 constexpr const char* kTag = "rtx";
 #endif
 
-// Working memory of the engine per pixel: three float surrounds and a float
-// work plane.
-constexpr uint64_t kWorkingBytesPerPixel = 16;
+// Working memory of the engine per pixel: three float surrounds and the
+// small decimated planes of the wide surrounds.
+constexpr uint64_t kWorkingBytesPerPixel = 13;
 
 const char* ModeName(RetinexMode mode)
 {

@@ -1,0 +1,320 @@
+// The multi-scale log surround of one channel.
+//
+// Every scale is assigned a level: the channel box-averaged by 2^level in
+// each direction. The Gaussian runs on that plane at sigma / 2^level (less
+// the spread the averaging already added), its log is summed per level, and
+// one last pass at full resolution interpolates each level's sum bilinearly
+// and adds the log of the full-resolution scale. The level of a scale is as
+// coarse as keeps at least kMinSigma samples per sigma: that holds the
+// interpolation error of a blurred hard edge, and what fine stripes fold
+// into the averages, to about a thousandth of the surround.
+#include "retinex/log_surround.h"
+
+#include "retinex/fast_math.h"
+#include "retinex/parallel.h"
+#include "retinex/recursive_gaussian.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumenade::retinex {
+
+namespace {
+
+// Fewest samples per sigma on a decimated plane.
+constexpr double kMinSigma = 6.0;
+// Fewest samples across the smaller side of a decimated plane.
+constexpr int kMinSide = 16;
+// Past a few image sizes a wider surround is the same flat mean.
+constexpr double kWidestSurround = 4.0;
+
+// Where a decimated plane is averaged from: `origin` is the first sample,
+// samples `step` apart in a row and rows `stride` apart, `width` x `height`
+// of them with the last row and column repeated past the edge. The lines
+// and corners are what lies beyond the plane's edges: along the top, bottom,
+// left and right (also repeated past their ends), and at the four corners.
+template <typename T>
+struct Source {
+    const T* origin;
+    std::ptrdiff_t step, stride;
+    int width, height;
+    const T *top, *bottom, *left, *right;
+    float corner[4];  // top left, top right, bottom left, bottom right
+    float add;        // added to every mean
+};
+
+// Means of `factor` consecutive samples of a line of `count` samples `step`
+// apart (the last repeated past the end), `n` of them into out, `outStep`
+// apart, plus `add`.
+template <typename T>
+void LineDown(const T* line, std::ptrdiff_t step, int count, int factor, float add, float* out,
+              std::ptrdiff_t outStep, int n)
+{
+    const float norm = 1.0f / static_cast<float>(factor);
+    for (int j = 0; j < n; ++j) {
+        float s = 0;
+        for (int q = 0; q < factor; ++q)
+            s += static_cast<float>(line[std::min(j * factor + q, count - 1) * step]);
+        out[j * outStep] = s * norm + add;
+    }
+}
+
+// Fills a padded plane (`dw` + 2) x (`dh` + 2) with the factor x factor block
+// means of the source inside and the means of its edge lines in the one-sample
+// margin, so that filtering the padded plane with repeated edges acts as if
+// the full-resolution picture's edges were repeated.
+template <typename T>
+void BoxDown(const Source<T>& src, int factor, float* dst, int dw, int dh)
+{
+    const std::ptrdiff_t pw = dw + 2;
+    ParallelFor(0, dh, 8, [&](int y0, int y1) {
+        std::vector<float> sum(static_cast<std::size_t>(dw) * factor);
+        const float norm = 1.0f / static_cast<float>(factor * factor);
+        const int span = std::min(src.width, dw * factor);
+        for (int y = y0; y < y1; ++y) {
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            for (int r = 0; r < factor; ++r) {
+                const T* row = src.origin + std::min(y * factor + r, src.height - 1) * src.stride;
+                for (int x = 0; x < span; ++x)
+                    sum[x] += static_cast<float>(row[x * src.step]);
+                for (int x = span; x < dw * factor; ++x)
+                    sum[x] += static_cast<float>(row[(src.width - 1) * src.step]);
+            }
+            float* out = dst + (y + 1) * pw + 1;
+            for (int j = 0; j < dw; ++j) {
+                float s = 0;
+                for (int q = 0; q < factor; ++q)
+                    s += sum[j * factor + q];
+                out[j] = s * norm + src.add;
+            }
+        }
+    });
+    LineDown(src.top, src.step, src.width, factor, src.add, dst + 1, 1, dw);
+    LineDown(src.bottom, src.step, src.width, factor, src.add, dst + (dh + 1) * pw + 1, 1, dw);
+    LineDown(src.left, src.stride, src.height, factor, src.add, dst + pw, pw, dh);
+    LineDown(src.right, src.stride, src.height, factor, src.add, dst + pw + dw + 1, pw, dh);
+    dst[0] = src.corner[0] + src.add;
+    dst[dw + 1] = src.corner[1] + src.add;
+    dst[(dh + 1) * pw] = src.corner[2] + src.add;
+    dst[(dh + 1) * pw + dw + 1] = src.corner[3] + src.add;
+}
+
+// Where each of `full` positions falls between the samples of a padded plane
+// decimated by `factor`: the sample at or before it and the share of the
+// next one. Inner sample j (padded j + 1) stands for the block centred on
+// factor * j + (factor - 1) / 2, and the margin for the block beyond.
+void Interpolation(int full, int count, int factor, std::vector<int>& index, std::vector<float>& share)
+{
+    index.resize(full);
+    share.resize(full);
+    for (int x = 0; x < full; ++x) {
+        const double u = (x + 0.5) / factor - 0.5 + 1.0;
+        const int j = std::clamp(static_cast<int>(std::floor(u)), 0, count);
+        index[x] = j;
+        share[x] = static_cast<float>(std::clamp(u - j, 0.0, 1.0));
+    }
+}
+
+}  // namespace
+
+LogSurround::LogSurround(int width, int height, const std::vector<RetinexScale>& scales, float offset,
+                         int maxDecimation)
+    : width_(width), height_(height), offset_(offset), maxDecimation_(std::max(1, maxDecimation))
+{
+    int top = 0;
+    for (const auto& s : scales) {
+        const double sigma = std::min(s.sigma, kWidestSurround * std::max(width, height));
+        const int factor = DecimationOf(sigma);
+        int level = 0;
+        while ((1 << level) < factor)
+            ++level;
+        // The box averaging spreads the plane by (factor^2 - 1) / 12 squared
+        // pixels, and the interpolation back by factor^2 / 6 on average.
+        const double spread = (static_cast<double>(factor) * factor - 1.0) / 12.0 + factor * factor / 6.0;
+        const double onLevel = std::sqrt(std::max(sigma * sigma - spread, 0.25 * factor * factor)) / factor;
+        scales_.push_back({level ? onLevel : sigma, static_cast<float>(s.weight), level});
+        top = std::max(top, level);
+    }
+    levels_.resize(top + 1);
+    for (const auto& s : scales_)
+        levels_[s.level].used = true;
+    int w = width, h = height;
+    for (int l = 1; l <= top; ++l) {
+        w = (w + 1) / 2;
+        h = (h + 1) / 2;
+        Level& level = levels_[l];
+        level.width = w;
+        level.height = h;
+        if (!level.used)
+            continue;
+        const std::size_t n = static_cast<std::size_t>(w + 2) * (h + 2);
+        level.plane = FloatBuffer(n);
+        level.sum = FloatBuffer(n);
+        level.blur = FloatBuffer(n);
+        Interpolation(width, w, 1 << l, level.column, level.columnShare);
+        Interpolation(height, h, 1 << l, level.row, level.rowShare);
+    }
+    int full = 0;
+    for (const auto& s : scales_)
+        full += s.level == 0;
+    if (full > 1)
+        work_ = FloatBuffer(static_cast<std::size_t>(width) * height);
+}
+
+int LogSurround::DecimationOf(double sigma) const
+{
+    int factor = 1;
+    while (2 * factor <= maxDecimation_ && sigma / (2 * factor) >= kMinSigma &&
+           std::min(width_, height_) / (2 * factor) >= kMinSide)
+        factor *= 2;
+    return factor;
+}
+
+void LogSurround::FillFull(const ChannelView& channel, float* plane) const
+{
+    ParallelFor(0, height_, 32, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* src = channel.first + y * channel.stride;
+            float* dst = plane + static_cast<std::ptrdiff_t>(y) * width_;
+            for (int x = 0; x < width_; ++x)
+                dst[x] = static_cast<float>(src[x * channel.step]) + offset_;
+        }
+    });
+}
+
+void LogSurround::Compute(const ChannelView& channel, float* out)
+{
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(width_) * height_;
+    // The decimated planes, each from the nearest finer one built.
+    int from = 0;
+    for (std::size_t l = 1; l < levels_.size(); ++l) {
+        Level& level = levels_[l];
+        if (!level.used)
+            continue;
+        const int factor = 1 << (l - from);
+        if (from == 0) {
+            // The picture's edge pixels are what lies beyond its edges.
+            const std::uint8_t* o = channel.first;
+            const std::ptrdiff_t right = static_cast<std::ptrdiff_t>(width_ - 1) * channel.step;
+            const std::ptrdiff_t bottom = static_cast<std::ptrdiff_t>(height_ - 1) * channel.stride;
+            const Source<std::uint8_t> src{
+                o, channel.step, channel.stride, width_, height_, o, o + bottom, o, o + right,
+                {float(o[0]), float(o[right]), float(o[bottom]), float(o[bottom + right])}, offset_};
+            BoxDown(src, factor, level.plane.Data(), level.width, level.height);
+        } else {
+            // The finer plane's margin is what lies beyond its edges.
+            const Level& fine = levels_[from];
+            const std::ptrdiff_t pw = fine.width + 2;
+            const float* p = fine.plane.Data();
+            const float* inner = p + pw + 1;
+            const Source<float> src{inner, 1, pw, fine.width + 1, fine.height + 1,
+                                    p + 1, p + (fine.height + 1) * pw + 1, p + pw, p + pw + fine.width + 1,
+                                    {p[0], p[fine.width + 1], p[(fine.height + 1) * pw],
+                                     p[(fine.height + 1) * pw + fine.width + 1]}, 0.0f};
+            BoxDown(src, factor, level.plane.Data(), level.width, level.height);
+        }
+        from = static_cast<int>(l);
+    }
+
+    // Each scale's log surround into its level's sum.
+    std::vector<bool> started(levels_.size(), false);
+    bool haveFull = false, logFirst = false;
+    float firstWeight = 0;
+    for (const Scale& s : scales_) {
+        const float floor = offset_;
+        if (s.level == 0) {
+            if (!haveFull) {
+                FillFull(channel, out);
+                RecursiveGaussian(s.sigma).Blur(out, width_, height_, width_);
+                // Its log is taken in the last pass unless more
+                // full-resolution scales come.
+                haveFull = logFirst = true;
+                firstWeight = s.weight;
+                continue;
+            }
+            if (logFirst) {
+                ParallelFor(0, height_, 32, [&](int y0, int y1) {
+                    for (std::ptrdiff_t i = std::ptrdiff_t(y0) * width_; i < std::ptrdiff_t(y1) * width_; ++i)
+                        out[i] = firstWeight * FastLog(std::max(out[i], floor));
+                });
+                logFirst = false;
+            }
+            float* work = work_.Data();
+            FillFull(channel, work);
+            RecursiveGaussian(s.sigma).Blur(work, width_, height_, width_);
+            const float weight = s.weight;
+            ParallelFor(0, height_, 32, [&](int y0, int y1) {
+                for (std::ptrdiff_t i = std::ptrdiff_t(y0) * width_; i < std::ptrdiff_t(y1) * width_; ++i)
+                    out[i] += weight * FastLog(std::max(work[i], floor));
+            });
+            continue;
+        }
+        Level& level = levels_[s.level];
+        const int pw = level.width + 2, ph = level.height + 2;
+        const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(pw) * ph;
+        float* blur = level.blur.Data();
+        float* sum = level.sum.Data();
+        std::copy(level.plane.Data(), level.plane.Data() + m, blur);
+        RecursiveGaussian(s.sigma).Blur(blur, pw, ph, pw);
+        const bool first = !started[s.level];
+        started[s.level] = true;
+        const float weight = s.weight;
+        ParallelFor(0, ph, 32, [&](int y0, int y1) {
+            const std::ptrdiff_t begin = std::ptrdiff_t(y0) * pw, end = std::ptrdiff_t(y1) * pw;
+            if (first) {
+                for (std::ptrdiff_t i = begin; i < end; ++i)
+                    sum[i] = weight * FastLog(std::max(blur[i], floor));
+            } else {
+                for (std::ptrdiff_t i = begin; i < end; ++i)
+                    sum[i] += weight * FastLog(std::max(blur[i], floor));
+            }
+        });
+    }
+    if (!haveFull)
+        std::fill(out, out + n, 0.0f);
+    Upsample(out, logFirst, firstWeight);
+}
+
+// The last pass at full resolution: the log of the full-resolution scale
+// (when still to be taken) plus every level's sum, interpolated.
+void LogSurround::Upsample(float* out, bool logFirst, float firstWeight) const
+{
+    std::vector<const Level*> active;
+    for (std::size_t l = 1; l < levels_.size(); ++l)
+        if (levels_[l].used)
+            active.push_back(&levels_[l]);
+    if (active.empty() && !logFirst)
+        return;
+    const float floor = offset_;
+    ParallelFor(0, height_, 16, [&](int y0, int y1) {
+        std::vector<std::vector<float>> rows(active.size());
+        for (std::size_t a = 0; a < active.size(); ++a)
+            rows[a].resize(active[a]->width + 2);
+        for (int y = y0; y < y1; ++y) {
+            float* o = out + static_cast<std::ptrdiff_t>(y) * width_;
+            if (logFirst) {
+                for (int x = 0; x < width_; ++x)
+                    o[x] = firstWeight * FastLog(std::max(o[x], floor));
+            }
+            for (std::size_t a = 0; a < active.size(); ++a) {
+                const Level& level = *active[a];
+                const int pw = level.width + 2;
+                // The two sample rows around y, mixed.
+                const float f = level.rowShare[y];
+                const float* top = level.sum.Data() + static_cast<std::ptrdiff_t>(level.row[y]) * pw;
+                const float* bottom = f > 0 ? top + pw : top;
+                float* r = rows[a].data();
+                for (int i = 0; i < pw; ++i)
+                    r[i] = top[i] + f * (bottom[i] - top[i]);
+                const int* column = level.column.data();
+                const float* share = level.columnShare.data();
+                for (int x = 0; x < width_; ++x) {
+                    const float left = r[column[x]];
+                    o[x] += left + share[x] * (r[column[x] + 1] - left);
+                }
+            }
+        }
+    });
+}
+
+}  // namespace lumenade::retinex
