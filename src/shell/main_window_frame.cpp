@@ -147,6 +147,8 @@ void MainWindowFrame::CreateFrameToolBar()
         m_zoomCombo->SetMinSize(wide);
         m_zoomCombo->SetSize(wide);
     }
+    m_zoomCombo->Bind(wxEVT_TEXT_ENTER, &MainWindowFrame::OnZoomBoxCommand, this);
+    m_zoomCombo->Bind(wxEVT_COMBOBOX, &MainWindowFrame::OnZoomBoxCommand, this);
 
     toolBar->SetToolBitmapSize(wxSize(16, 16));
     for (const ToolEntry& tool : kTools) {
@@ -245,6 +247,18 @@ void MainWindowFrame::OnCloseWindow(wxCloseEvent& event)
         if (dynamic_cast<AboutFrame*>(child))
             child->Close(true);
     }
+}
+
+// The zoom box's commands (Enter, a pick from the list) go straight from the
+// box to the document manager, which hands them to the active view, and stop
+// there. Left to travel up to this frame they could be lost: the document
+// framework's forwarding from the parent frame passes over an event whose
+// address equals that of the last event the active child frame forwarded,
+// which is true whenever both were stack objects at the same place.
+void MainWindowFrame::OnZoomBoxCommand(wxCommandEvent& event)
+{
+    if (wxDocManager* manager = GetDocumentManager())
+        manager->ProcessEventLocally(event);
 }
 
 void MainWindowFrame::OnUpdateNoView(wxUpdateUIEvent& event)

@@ -39,6 +39,7 @@ private:
     void OnActivate(wxActivateEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void OnMoveOrSize(wxEvent& event);
+    void OnZoomBoxCommand(wxCommandEvent& event);
     void OnUpdateNoView(wxUpdateUIEvent& event);
     void OnUpdateSelectionToolNoView(wxUpdateUIEvent& event);
     void OnUpdateRetinexNoView(wxUpdateUIEvent& event);

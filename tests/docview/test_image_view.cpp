@@ -18,7 +18,12 @@
 #include <wx/dcmemory.h>
 #include <wx/mdi.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -51,11 +56,18 @@ protected:
         return e.GetSetEnabled() && e.GetEnabled();
     }
 
-    // Types text into the zoom box and presses Enter.
+    // Types text into the zoom box and presses Enter. The Enter event object
+    // first carries another command through the active child frame, as when the
+    // toolkit builds two events at one place on the stack: the document
+    // framework must not take the Enter for one it has already forwarded.
     void TypeZoom(const wxString& text)
     {
         Combo()->ChangeValue(text);
-        wxCommandEvent e(wxEVT_TEXT_ENTER, ID_ZOOM_COMBO);
+        wxCommandEvent e(wxEVT_MENU, wxID_HIGHEST + 999);
+        if (wxView* view = DocManager()->GetCurrentView())
+            view->GetFrame()->ProcessWindowEvent(e);
+        e.SetEventType(wxEVT_TEXT_ENTER);
+        e.SetId(ID_ZOOM_COMBO);
         e.SetEventObject(Combo());
         e.SetString(text);
         Combo()->GetEventHandler()->ProcessEvent(e);
@@ -75,11 +87,6 @@ protected:
 
 TEST_F(ImageViewTest, ZoomBoxShowsTheCanvasZoomAndTakesTypedOnes)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known open fault: in the sanitizer (debug) build a typed zoom never
-    // reaches the canvas; the normal build passes. Skipped until it is found.
-    GTEST_SKIP() << "typed zoom not applied in the sanitizer build (open fault)";
-#endif
     ImageDocument* doc = Open(wxImage(400, 300), "zoom");
     ImageView* view = ViewOf(doc);
     ASSERT_TRUE(view && view->GetCanvas());
@@ -123,6 +130,53 @@ TEST_F(ImageViewTest, ZoomBoxShowsTheCanvasZoomAndTakesTypedOnes)
     TypeZoom("AutoZoom");
     lumenade_test::PumpUntil([&] { return canvas->IsAutoZoom(); }, std::chrono::seconds(5));
     EXPECT_TRUE(canvas->IsAutoZoom());
+}
+
+TEST_F(ImageViewTest, TheZoomBoxStaysEnabledWhileAnImageViewIsActive)
+{
+    EXPECT_FALSE(Combo()->IsEnabled()) << "no image view yet";
+    ImageDocument* a = Open(wxImage(400, 300), "a");
+    ImageView* viewA = ViewOf(a);
+    ASSERT_TRUE(viewA);
+    const auto updateToolbar = [&] {
+        Frame()->GetToolBar()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        lumenade_test::PumpEvents();
+    };
+    const auto deactivateFrame = [&] {
+        wxActivateEvent off(wxEVT_ACTIVATE, false);
+        Frame()->ProcessWindowEvent(off);
+        wxActivateEvent on(wxEVT_ACTIVATE, true);
+        Frame()->ProcessWindowEvent(on);
+        lumenade_test::PumpEvents();
+    };
+    ImageDocument* b = nullptr;
+    const auto openAndCloseAnother = [&] {
+        b = Open(wxImage(40, 30), "b");
+        ASSERT_TRUE(b && b->Close());
+        b->DeleteAllViews();
+        lumenade_test::PumpUntil([&] { return DocManager()->GetCurrentView() == viewA; });
+        lumenade_test::PumpEvents();
+    };
+    const auto zoomAndSelect = [&] {
+        ASSERT_TRUE(SendCommand(ID_ZOOM_800));
+        ASSERT_TRUE(SendCommand(ID_SELECTION_TOOL));
+        TypeZoom("400%");
+        lumenade_test::PumpUntil([&] { return viewA->GetCanvas()->GetXScale() == 4.0; });
+    };
+    struct Step { const char* what; std::function<void()> run; } steps[] = {
+        {"opened", [] {}},
+        {"the toolbar's update-UI ran", updateToolbar},
+        {"the main frame lost and regained activation", deactivateFrame},
+        {"another tab was opened and closed", openAndCloseAnother},
+        {"zoomed, typed a zoom and took the selection tool", zoomAndSelect},
+        {"the toolbar's update-UI ran again", updateToolbar},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        ASSERT_EQ(DocManager()->GetCurrentView(), viewA);
+        EXPECT_TRUE(Combo()->IsEnabled());
+    }
 }
 
 TEST_F(ImageViewTest, EachTabShowsItsOwnZoomAndStatusTexts)
@@ -319,6 +373,62 @@ TEST_F(ImageViewTest, PrintingLeavesASmallImageUnscaledAtTheTopLeft)
     EXPECT_EQ(InkAt(page, 59, 39), Ink::Blue);
     EXPECT_EQ(InkAt(page, 61, 20), Ink::White);
     EXPECT_EQ(InkAt(page, 20, 41), Ink::White);
+}
+
+// Not a check: pictures of a photograph at auto-zoom and at 800% with a
+// selection, for a person to look at. Run with --gtest_also_run_disabled_tests,
+// LUMENADE_SHOT_PHOTO naming the photograph and LUMENADE_SHOTS_DIR the folder
+// that gets "autozoom.png" and "800-selection.png".
+TEST_F(ImageViewTest, DISABLED_Screenshots)
+{
+    const char* photo = std::getenv("LUMENADE_SHOT_PHOTO");
+    const char* folder = std::getenv("LUMENADE_SHOTS_DIR");
+    if (!photo || !folder)
+        GTEST_SKIP();
+    const auto shoot = [&](const char* name) {
+        lumenade_test::PumpEvents(std::chrono::milliseconds(500));
+        wxExecute(wxString("import -window root ") + folder + "/" + name, wxEXEC_SYNC);
+    };
+    Frame()->SetSize(0, 0, 1600, 1000);
+    auto* doc = dynamic_cast<ImageDocument*>(
+        DocManager()->CreateDocument(wxString::FromUTF8(photo), wxDOC_SILENT));
+    ASSERT_TRUE(doc);
+    lumenade_test::PumpEvents(std::chrono::milliseconds(300));
+    ImageView* view = ViewOf(doc);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(SendCommand(ID_AUTOZOOM));
+    EXPECT_TRUE(Combo()->IsEnabled());
+    shoot("autozoom.png");
+
+    TypeZoom("800%");
+    ImageCanvas* canvas = view->GetCanvas();
+    lumenade_test::PumpUntil([&] { return canvas->GetXScale() == 8.0; });
+    // Centre the view on a point of the photograph given as fractions of its
+    // size (LUMENADE_SHOT_CENTRE "fx,fy", the middle by default).
+    double fx = 0.5, fy = 0.5;
+    if (const char* centre = std::getenv("LUMENADE_SHOT_CENTRE"))
+        std::sscanf(centre, "%lf,%lf", &fx, &fy);
+    int unitX = 1, unitY = 1;
+    canvas->GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxSize client = canvas->GetClientSize();
+    canvas->Scroll(static_cast<int>(canvas->GetVirtualSize().x * fx - client.x / 2) / unitX,
+                   static_cast<int>(canvas->GetVirtualSize().y * fy - client.y / 2) / unitY);
+    ASSERT_TRUE(SendCommand(ID_SELECTION_TOOL));
+    const auto mouse = [&](wxEventType type, wxPoint p, bool down) {
+        wxMouseEvent e(type);
+        e.SetEventObject(canvas);
+        e.SetPosition(p);
+        e.m_leftDown = down;
+        canvas->GetEventHandler()->ProcessEvent(e);
+    };
+    mouse(wxEVT_LEFT_DOWN, wxPoint(200, 150), true);
+    mouse(wxEVT_MOTION, wxPoint(400, 300), true);
+    mouse(wxEVT_MOTION, wxPoint(610, 450), true);
+    mouse(wxEVT_LEFT_UP, wxPoint(610, 450), false);
+    mouse(wxEVT_MOTION, wxPoint(650, 470), false);
+    EXPECT_TRUE(Combo()->IsEnabled());
+    shoot("800-selection.png");
+    doc->Modify(false);
 }
 
 }  // namespace
