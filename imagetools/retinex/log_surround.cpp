@@ -136,8 +136,10 @@ LogSurround::LogSurround(int width, int height, const std::vector<RetinexScale>&
         top = std::max(top, level);
     }
     levels_.resize(top + 1);
-    for (const auto& s : scales_)
+    for (const auto& s : scales_) {
         levels_[s.level].used = true;
+        ++levels_[s.level].scales;
+    }
     int w = width, h = height;
     for (int l = 1; l <= top; ++l) {
         w = (w + 1) / 2;
@@ -148,17 +150,32 @@ LogSurround::LogSurround(int width, int height, const std::vector<RetinexScale>&
         if (!level.used)
             continue;
         const std::size_t n = static_cast<std::size_t>(w + 2) * (h + 2);
-        level.plane = FloatBuffer(n);
-        level.sum = FloatBuffer(n);
-        level.blur = FloatBuffer(n);
+        level.plane = LargeBuffer<float>(n);
+        if (level.scales > 1) {
+            level.sum = LargeBuffer<float>(n);
+            level.blur = LargeBuffer<float>(n);
+        }
         Interpolation(width, w, 1 << l, level.column, level.columnShare);
         Interpolation(height, h, 1 << l, level.row, level.rowShare);
     }
+    // The codes: blurred values over 0..65535 for offset .. offset + 255,
+    // log surrounds over the range their weighted logs can take.
+    valueScale_ = 65535.0f / (offset + 255.0f);
+    valueStep_ = 1.0f / valueScale_;
+    double weights = 0;
+    for (const auto& s : scales_)
+        weights += s.weight;
+    weights_ = static_cast<float>(weights);
+    logOffset_ = std::log(offset);
+    logBase_ = static_cast<float>(weights * std::log(offset));
+    const double span = weights * (std::log(offset + 255.0) - std::log(offset));
+    logStep_ = span > 0 ? static_cast<float>(span / 65535.0) : 1.0f;
+    logScale_ = 1.0f / logStep_;
     int full = 0;
     for (const auto& s : scales_)
         full += s.level == 0;
     if (full > 1)
-        work_ = FloatBuffer(static_cast<std::size_t>(width) * height);
+        work_ = LargeBuffer<float>(static_cast<std::size_t>(width) * height);
 }
 
 int LogSurround::DecimationOf(double sigma) const
@@ -182,9 +199,8 @@ void LogSurround::FillFull(const ChannelView& channel, float* plane) const
     });
 }
 
-void LogSurround::Compute(const ChannelView& channel, float* out)
+void LogSurround::Compute(const ChannelView& channel, std::uint16_t* out)
 {
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(width_) * height_;
     // The decimated planes, each from the nearest finer one built.
     int from = 0;
     for (std::size_t l = 1; l < levels_.size(); ++l) {
@@ -216,45 +232,58 @@ void LogSurround::Compute(const ChannelView& channel, float* out)
         from = static_cast<int>(l);
     }
 
-    // Each scale's log surround into its level's sum.
+    // Each scale's log surround into its level's sum. The first
+    // full-resolution scale is blurred into `out` as 16-bit codes of the
+    // values; its log is taken in the last pass.
     std::vector<bool> started(levels_.size(), false);
-    bool haveFull = false, logFirst = false;
-    float firstWeight = 0;
+    Pending pending = Pending::Nothing;
+    float firstWeight = 0, done = 0;
+    const float floor = offset_;
     for (const Scale& s : scales_) {
-        const float floor = offset_;
         if (s.level == 0) {
-            if (!haveFull) {
-                FillFull(channel, out);
-                RecursiveGaussian(s.sigma).Blur(out, width_, height_, width_);
-                // Its log is taken in the last pass unless more
-                // full-resolution scales come.
-                haveFull = logFirst = true;
+            if (pending == Pending::Nothing) {
+                RecursiveGaussian(s.sigma).BlurInto(channel.first, channel.step, channel.stride, offset_, width_,
+                                                    height_, out, width_, valueScale_);
+                pending = Pending::LogOfValue;
                 firstWeight = s.weight;
                 continue;
             }
-            if (logFirst) {
+            // More full-resolution scales (only from custom scale lists):
+            // each in floats, its log added to the codes. A partial sum of
+            // weight `done` is coded with the least the other scales can
+            // add, (total - done) log(offset), so it stays in the codes'
+            // range.
+            if (pending == Pending::LogOfValue) {
+                const float lift = (weights_ - firstWeight) * logOffset_;
                 ParallelFor(0, height_, 32, [&](int y0, int y1) {
                     for (std::ptrdiff_t i = std::ptrdiff_t(y0) * width_; i < std::ptrdiff_t(y1) * width_; ++i)
-                        out[i] = firstWeight * FastLog(std::max(out[i], floor));
+                        out[i] = EncodeLog(firstWeight * FastLog(std::max(out[i] * valueStep_, floor)) + lift);
                 });
-                logFirst = false;
+                pending = Pending::Log;
+                done = firstWeight;
             }
             float* work = work_.Data();
             FillFull(channel, work);
             RecursiveGaussian(s.sigma).Blur(work, width_, height_, width_);
             const float weight = s.weight;
+            // The log is added and the lift lowered by its weight.
             ParallelFor(0, height_, 32, [&](int y0, int y1) {
                 for (std::ptrdiff_t i = std::ptrdiff_t(y0) * width_; i < std::ptrdiff_t(y1) * width_; ++i)
-                    out[i] += weight * FastLog(std::max(work[i], floor));
+                    out[i] = EncodeLog(DecodeLog(out[i]) + weight * (FastLog(std::max(work[i], floor)) - logOffset_));
             });
+            done += weight;
             continue;
         }
         Level& level = levels_[s.level];
         const int pw = level.width + 2, ph = level.height + 2;
         const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(pw) * ph;
-        float* blur = level.blur.Data();
-        float* sum = level.sum.Data();
-        std::copy(level.plane.Data(), level.plane.Data() + m, blur);
+        // All the level's planes were built above, so a level with one
+        // scale can blur its plane in place.
+        const bool alone = level.scales == 1;
+        float* blur = alone ? level.plane.Data() : level.blur.Data();
+        float* sum = alone ? level.plane.Data() : level.sum.Data();
+        if (!alone)
+            std::copy(level.plane.Data(), level.plane.Data() + m, blur);
         RecursiveGaussian(s.sigma).Blur(blur, pw, ph, pw);
         const bool first = !started[s.level];
         started[s.level] = true;
@@ -270,38 +299,47 @@ void LogSurround::Compute(const ChannelView& channel, float* out)
             }
         });
     }
-    if (!haveFull)
-        std::fill(out, out + n, 0.0f);
-    Upsample(out, logFirst, firstWeight);
+    Upsample(out, pending, firstWeight, (weights_ - done) * logOffset_);
 }
 
-// The last pass at full resolution: the log of the full-resolution scale
-// (when still to be taken) plus every level's sum, interpolated.
-void LogSurround::Upsample(float* out, bool logFirst, float firstWeight) const
+// The last pass at full resolution: what `out` holds (the blurred values of
+// the full-resolution scale, whose log is still to be taken, or logs
+// already, lifted by `lift`, or nothing yet) plus every level's sum,
+// interpolated, as codes.
+void LogSurround::Upsample(std::uint16_t* out, Pending pending, float firstWeight, float lift) const
 {
     std::vector<const Level*> active;
     for (std::size_t l = 1; l < levels_.size(); ++l)
         if (levels_[l].used)
             active.push_back(&levels_[l]);
-    if (active.empty() && !logFirst)
-        return;
     const float floor = offset_;
     ParallelFor(0, height_, 16, [&](int y0, int y1) {
+        std::vector<float> total(width_);
         std::vector<std::vector<float>> rows(active.size());
         for (std::size_t a = 0; a < active.size(); ++a)
             rows[a].resize(active[a]->width + 2);
         for (int y = y0; y < y1; ++y) {
-            float* o = out + static_cast<std::ptrdiff_t>(y) * width_;
-            if (logFirst) {
+            std::uint16_t* o = out + static_cast<std::ptrdiff_t>(y) * width_;
+            float* t = total.data();
+            switch (pending) {
+            case Pending::LogOfValue:
                 for (int x = 0; x < width_; ++x)
-                    o[x] = firstWeight * FastLog(std::max(o[x], floor));
+                    t[x] = firstWeight * FastLog(std::max(o[x] * valueStep_, floor));
+                break;
+            case Pending::Log:
+                for (int x = 0; x < width_; ++x)
+                    t[x] = DecodeLog(o[x]) - lift;
+                break;
+            case Pending::Nothing:
+                std::fill(total.begin(), total.end(), 0.0f);
+                break;
             }
             for (std::size_t a = 0; a < active.size(); ++a) {
                 const Level& level = *active[a];
                 const int pw = level.width + 2;
                 // The two sample rows around y, mixed.
                 const float f = level.rowShare[y];
-                const float* top = level.sum.Data() + static_cast<std::ptrdiff_t>(level.row[y]) * pw;
+                const float* top = level.Sum() + static_cast<std::ptrdiff_t>(level.row[y]) * pw;
                 const float* bottom = f > 0 ? top + pw : top;
                 float* r = rows[a].data();
                 for (int i = 0; i < pw; ++i)
@@ -310,9 +348,11 @@ void LogSurround::Upsample(float* out, bool logFirst, float firstWeight) const
                 const float* share = level.columnShare.data();
                 for (int x = 0; x < width_; ++x) {
                     const float left = r[column[x]];
-                    o[x] += left + share[x] * (r[column[x] + 1] - left);
+                    t[x] += left + share[x] * (r[column[x] + 1] - left);
                 }
             }
+            for (int x = 0; x < width_; ++x)
+                o[x] = EncodeLog(t[x]);
         }
     });
 }

@@ -6,7 +6,7 @@
 // full-resolution filter.
 #pragma once
 
-#include "retinex/float_buffer.h"
+#include "retinex/large_buffer.h"
 #include "retinex/retinex_options.h"
 
 #include <cstddef>
@@ -42,8 +42,15 @@ public:
     int DecimationOf(double sigma) const;
 
     /// Writes the log surround of the channel into `out` (width * height
-    /// floats, rows width apart), on all cores.
-    void Compute(const ChannelView& channel, float* out);
+    /// codes, rows width apart; see DecodeLog), on all cores.
+    void Compute(const ChannelView& channel, std::uint16_t* out);
+
+    /// The log surround a code of Compute's output stands for. The codes
+    /// span the logs of offset .. offset + 255 in 65536 steps (a few
+    /// hundred-thousandths of the log range each).
+    float DecodeLog(std::uint16_t code) const { return logBase_ + logStep_ * static_cast<float>(code); }
+    float LogBase() const { return logBase_; }
+    float LogStep() const { return logStep_; }
 
 private:
     struct Scale {
@@ -53,25 +60,40 @@ private:
     };
     struct Level {
         int width = 0, height = 0;
-        FloatBuffer plane;  // box-averaged channel plus offset
-        FloatBuffer sum;    // weighted log surrounds of the level's scales
-        FloatBuffer blur;
+        LargeBuffer<float> plane;  // box-averaged channel plus offset
+        // With several scales on the level: their weighted log surrounds
+        // summed, and the blur of one. A single scale works in `plane`.
+        LargeBuffer<float> sum, blur;
+        int scales = 0;
         bool used = false;
+
+        const float* Sum() const { return scales > 1 ? sum.Data() : plane.Data(); }
         // Where full-resolution columns and rows fall between the level's
         // samples: index of the sample on the left and share of the right one.
         std::vector<int> column, row;
         std::vector<float> columnShare, rowShare;
     };
 
+    // What `out` holds before the last pass.
+    enum class Pending { Nothing, LogOfValue, Log };
+
     void FillFull(const ChannelView& channel, float* plane) const;
-    void Upsample(float* out, bool logFirst, float firstWeight) const;
+    void Upsample(std::uint16_t* out, Pending pending, float firstWeight, float lift) const;
+    std::uint16_t EncodeLog(float v) const
+    {
+        const float code = (v - logBase_) * logScale_ + 0.5f;
+        return static_cast<std::uint16_t>(code < 0.0f ? 0.0f : (code > 65535.0f ? 65535.0f : code));
+    }
 
     int width_, height_;
     float offset_;
     int maxDecimation_;
     std::vector<Scale> scales_;
     std::vector<Level> levels_;  // levels_[l] has decimation 2^l; [0] unused
-    FloatBuffer work_;           // second and later full-resolution scales
+    LargeBuffer<float> work_;    // second and later full-resolution scales
+    float valueScale_ = 1, valueStep_ = 1;
+    float logBase_ = 0, logStep_ = 1, logScale_ = 1;
+    float weights_ = 0, logOffset_ = 0;  // sum of the weights, log(offset)
 };
 
 }  // namespace lumenade::retinex

@@ -96,21 +96,84 @@ void RecursiveGaussian::FilterRows(float* plane, int width, std::ptrdiff_t strid
 {
     if (identity_ || width <= 0)
         return;
-    if (wide_)
-        RowsImpl<double>(plane, width, stride, y0, y1);
-    else
-        RowsImpl<float>(plane, width, stride, y0, y1);
+    Rows(plane, stride, 1, 1.0f, 0.0f, plane, stride, 1.0f, width, y0, y1);
 }
 
 void RecursiveGaussian::FilterColumns(float* plane, int height, std::ptrdiff_t stride, int x0, int x1) const
 {
     if (identity_ || height <= 0)
         return;
-    if (wide_)
-        ColumnsImpl<double>(plane, height, stride, x0, x1);
-    else
-        ColumnsImpl<float>(plane, height, stride, x0, x1);
+    Columns(plane, height, stride, 1.0f, x0, x1);
 }
+
+void RecursiveGaussian::BlurInto(const std::uint8_t* src, int step, std::ptrdiff_t srcStride, float add, int width,
+                                 int height, std::uint16_t* dst, std::ptrdiff_t dstStride, float scale) const
+{
+    if (width <= 0 || height <= 0)
+        return;
+    if (identity_) {
+        ParallelFor(0, height, kLanes * 4, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const float v = (src[y * srcStride + x * step] + add) * scale + 0.5f;
+                    dst[y * dstStride + x] = static_cast<std::uint16_t>(std::clamp(v, 0.0f, 65535.0f));
+                }
+        });
+        return;
+    }
+    ParallelFor(0, height, kLanes * 4, [&](int y0, int y1) {
+        Rows(src, srcStride, step, 1.0f, add, dst, dstStride, scale, width, y0, y1);
+    });
+    ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) { Columns(dst, height, dstStride, scale, x0, x1); });
+}
+
+template <typename In, typename Out>
+void RecursiveGaussian::Rows(const In* src, std::ptrdiff_t srcStride, int srcStep, float inScale, float inAdd,
+                             Out* dst, std::ptrdiff_t dstStride, float outScale, int width, int y0, int y1) const
+{
+    if (wide_)
+        RowsImpl<double>(src, srcStride, srcStep, inScale, inAdd, dst, dstStride, outScale, width, y0, y1);
+    else
+        RowsImpl<float>(src, srcStride, srcStep, inScale, inAdd, dst, dstStride, outScale, width, y0, y1);
+}
+
+template <typename S>
+void RecursiveGaussian::Columns(S* plane, int height, std::ptrdiff_t stride, float scale, int x0, int x1) const
+{
+    if (wide_)
+        ColumnsImpl<double>(plane, height, stride, scale, x0, x1);
+    else
+        ColumnsImpl<float>(plane, height, stride, scale, x0, x1);
+}
+
+namespace {
+
+// Storing a filtered value: floats as they are, 16-bit codes scaled, rounded
+// and held to their range.
+template <typename T>
+inline void Put(float* p, T v, T)
+{
+    *p = static_cast<float>(v);
+}
+template <typename T>
+inline void Put(std::uint16_t* p, T v, T scale)
+{
+    const T s = v * scale + T(0.5);
+    *p = static_cast<std::uint16_t>(s < T(0) ? T(0) : (s > T(65535) ? T(65535) : s));
+}
+// Reading a value back: floats as they are, 16-bit codes over their scale.
+template <typename T>
+inline T Get(const float* p, T)
+{
+    return static_cast<T>(*p);
+}
+template <typename T>
+inline T Get(const std::uint16_t* p, T inverse)
+{
+    return static_cast<T>(*p) * inverse;
+}
+
+}  // namespace
 
 // Turns the last three forward outputs w[N-1], w[N-2], w[N-3] (in n1, n2,
 // n3) into the backward state y[N], y[N+1], y[N+2] past the last sample u.
@@ -125,8 +188,10 @@ inline void StartBackward(const double (&tail)[3][3], T u, T& n1, T& n2, T& n3)
 
 // Rows go kLanes at a time through a transposed buffer, so that the recursion
 // along x works on contiguous vectors of one sample from each row.
-template <typename T>
-void RecursiveGaussian::RowsImpl(float* plane, int width, std::ptrdiff_t stride, int y0, int y1) const
+template <typename T, typename In, typename Out>
+void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int srcStep, float inScale, float inAdd,
+                                 Out* dst, std::ptrdiff_t dstStride, float outScale, int width, int y0,
+                                 int y1) const
 {
     const T b = static_cast<T>(b_), a1 = static_cast<T>(a1_), a2 = static_cast<T>(a2_),
             a3 = static_cast<T>(a3_);
@@ -149,9 +214,10 @@ void RecursiveGaussian::RowsImpl(float* plane, int width, std::ptrdiff_t stride,
     for (int y = y0; y < y1; y += kLanes) {
         const int rows = std::min(kLanes, y1 - y);
         for (int r = 0; r < kLanes; ++r) {
-            const float* src = plane + (y + std::min(r, rows - 1)) * stride;
+            const In* line = src + (y + std::min(r, rows - 1)) * srcStride;
             for (int x = 0; x < width; ++x)
-                buf[static_cast<std::size_t>(x) * kLanes + r] = src[x];
+                buf[static_cast<std::size_t>(x) * kLanes + r] =
+                    static_cast<T>(static_cast<float>(line[x * srcStep]) * inScale + inAdd);
         }
         const T* last = &buf[static_cast<std::size_t>(width - 1) * kLanes];
         for (int r = 0; r < kLanes; ++r) {
@@ -162,21 +228,23 @@ void RecursiveGaussian::RowsImpl(float* plane, int width, std::ptrdiff_t stride,
         for (int r = 0; r < kLanes; ++r)
             StartBackward(tail_, u[r], p1[r], p2[r], p3[r]);
         sweep(width - 1, -1);
+        const T scale = static_cast<T>(outScale);
         for (int r = 0; r < rows; ++r) {
-            float* dst = plane + (y + r) * stride;
+            Out* line = dst + (y + r) * dstStride;
             for (int x = 0; x < width; ++x)
-                dst[x] = static_cast<float>(buf[static_cast<std::size_t>(x) * kLanes + r]);
+                Put(line + x, buf[static_cast<std::size_t>(x) * kLanes + r], scale);
         }
     }
 }
 
 // Columns advance a whole row segment per step, so the inner loops run along
 // contiguous memory. The three previous outputs live in a ring of row buffers.
-template <typename T>
-void RecursiveGaussian::ColumnsImpl(float* plane, int height, std::ptrdiff_t stride, int x0, int x1) const
+template <typename T, typename S>
+void RecursiveGaussian::ColumnsImpl(S* plane, int height, std::ptrdiff_t stride, float scale, int x0, int x1) const
 {
     const T b = static_cast<T>(b_), a1 = static_cast<T>(a1_), a2 = static_cast<T>(a2_),
             a3 = static_cast<T>(a3_);
+    const T put = static_cast<T>(scale), get = static_cast<T>(1.0 / scale);
     for (int xs = x0; xs < x1; xs += kColumnChunk) {
         const int n = std::min(kColumnChunk, x1 - xs);
         T ring[3][kColumnChunk], u[kColumnChunk];
@@ -185,11 +253,11 @@ void RecursiveGaussian::ColumnsImpl(float* plane, int height, std::ptrdiff_t str
         T* p3 = ring[2];
         auto sweep = [&](int from, int step) {
             for (int k = 0, y = from; k < height; ++k, y += step) {
-                float* row = plane + y * stride + xs;
+                S* row = plane + y * stride + xs;
                 for (int i = 0; i < n; ++i) {
-                    T w = b * row[i] + a1 * p1[i] + a2 * p2[i] + a3 * p3[i];
+                    T w = b * Get(row + i, get) + a1 * p1[i] + a2 * p2[i] + a3 * p3[i];
                     p3[i] = w;
-                    row[i] = static_cast<float>(w);
+                    Put(row + i, w, put);
                 }
                 T* oldest = p3;
                 p3 = p2;
@@ -197,11 +265,11 @@ void RecursiveGaussian::ColumnsImpl(float* plane, int height, std::ptrdiff_t str
                 p1 = oldest;
             }
         };
-        const float* first = plane + xs;
-        const float* last = plane + (height - 1) * stride + xs;
+        const S* first = plane + xs;
+        const S* last = plane + (height - 1) * stride + xs;
         for (int i = 0; i < n; ++i) {
-            p1[i] = p2[i] = p3[i] = first[i];
-            u[i] = last[i];
+            p1[i] = p2[i] = p3[i] = Get(first + i, get);
+            u[i] = Get(last + i, get);
         }
         sweep(0, 1);
         for (int i = 0; i < n; ++i)

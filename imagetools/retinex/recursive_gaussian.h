@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace lumenade::retinex {
 
@@ -26,11 +27,25 @@ public:
     /// Filters columns [x0, x1) of the plane along y, in place.
     void FilterColumns(float* plane, int height, std::ptrdiff_t stride, int x0, int x1) const;
 
+    /// Blurs one channel of an 8-bit picture (samples `step` bytes apart,
+    /// rows `srcStride` bytes apart), with `add` added to every sample, into
+    /// a plane of 16-bit codes: scale * value, rounded and held to 0..65535
+    /// (rows `dstStride` codes apart). Half the memory of floats; the
+    /// recursion itself runs in floating point. On all cores.
+    void BlurInto(const std::uint8_t* src, int step, std::ptrdiff_t srcStride, float add, int width, int height,
+                  std::uint16_t* dst, std::ptrdiff_t dstStride, float scale) const;
+
 private:
-    template <typename T>
-    void RowsImpl(float* plane, int width, std::ptrdiff_t stride, int y0, int y1) const;
-    template <typename T>
-    void ColumnsImpl(float* plane, int height, std::ptrdiff_t stride, int x0, int x1) const;
+    template <typename T, typename In, typename Out>
+    void RowsImpl(const In* src, std::ptrdiff_t srcStride, int srcStep, float inScale, float inAdd, Out* dst,
+                  std::ptrdiff_t dstStride, float outScale, int width, int y0, int y1) const;
+    template <typename T, typename S>
+    void ColumnsImpl(S* plane, int height, std::ptrdiff_t stride, float scale, int x0, int x1) const;
+    template <typename In, typename Out>
+    void Rows(const In* src, std::ptrdiff_t srcStride, int srcStep, float inScale, float inAdd, Out* dst,
+              std::ptrdiff_t dstStride, float outScale, int width, int y0, int y1) const;
+    template <typename S>
+    void Columns(S* plane, int height, std::ptrdiff_t stride, float scale, int x0, int x1) const;
 
     double sigma_;
     bool identity_;

@@ -27,7 +27,7 @@
 #include "retinex/retinex_engine.h"
 
 #include "retinex/fast_math.h"
-#include "retinex/float_buffer.h"
+#include "retinex/large_buffer.h"
 #include "retinex/log_surround.h"
 #include "retinex/parallel.h"
 
@@ -190,7 +190,13 @@ struct PixelModel {
     float colourFromLog, colourFromSurround;  // d = a * (log I - mean) + b * (M - mean)
     float logPixel[256];                      // log(v + kLogFloor)
     float logColour[256];                     // log(v + kChromaFloor)
+    float logBase, logStep;                   // surround = logBase + logStep * code
 
+    void Eval(const std::uint8_t* px, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2, float& y,
+              float d[3]) const
+    {
+        Eval(px, logBase + logStep * c0, logBase + logStep * c1, logBase + logStep * c2, y, d);
+    }
     void Eval(const std::uint8_t* px, float m0, float m1, float m2, float& y, float d[3]) const
     {
         const float mm = (m0 + m1 + m2) * (1.0f / 3.0f);
@@ -383,20 +389,22 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
 
     // Log surrounds of the three channels, one channel at a time.
     const std::vector<RetinexScale> scales = EffectiveScales(options_);
-    FloatBuffer surround(static_cast<std::size_t>(3 * n));
+    // They are kept as 16-bit codes.
+    LargeBuffer<std::uint16_t> surround(static_cast<std::size_t>(3 * n));
+    PixelModel model;
     {
         LogSurround logSurround(w, h, scales, kLogFloor);
+        model.logBase = logSurround.LogBase();
+        model.logStep = logSurround.LogStep();
         for (int c = 0; c < 3; ++c) {
             logSurround.Compute({image.pixels + c, w, h, image.stride, 3}, surround.Data() + c * n);
             tell(2 + 80 * (c + 1) / 3);
         }
     }
+    const std::uint16_t* m0 = surround.Data();
+    const std::uint16_t* m1 = m0 + n;
+    const std::uint16_t* m2 = m1 + n;
 
-    const float* m0 = surround.Data();
-    const float* m1 = m0 + n;
-    const float* m2 = m1 + n;
-
-    PixelModel model;
     for (int v = 0; v < 256; ++v) {
         model.logPixel[v] = std::log(v + kLogFloor);
         model.logColour[v] = std::log(v + kChromaFloor);
@@ -549,8 +557,11 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     });
     tell(93);
 
-    if (options_.sharpen > 0)
-        Sharpen(image, static_cast<float>(options_.sharpen), surround.Data(), surround.Data() + n);
+    surround = {};
+    if (options_.sharpen > 0) {
+        LargeBuffer<float> planes(static_cast<std::size_t>(2 * n));
+        Sharpen(image, static_cast<float>(options_.sharpen), planes.Data(), planes.Data() + n);
+    }
     if (options_.autoLevels || options_.gamma != 1.0)
         LevelsAndGamma(image, options_.autoLevels, options_.gamma);
     report.outputMedian = MeasureLuma(image).median;

@@ -75,6 +75,8 @@ TEST(LogSurround, DecimatedScalesStayCloseToFullResolution)
         // Two full-resolution scales, two on one level, one past the
         // picture's size.
         {"custom", {{2, 0.2}, {6, 0.2}, {40, 0.2}, {50, 0.2}, {3000, 0.2}}, 643, 481, 16},
+        // A sigma too small to blur: the picture itself.
+        {"no blur", {{0.3, 0.5}, {8, 0.5}}, 643, 481, 1},
         // Too small a picture to decimate: the plain filter.
         {"small picture", {{5, third}, {20, third}, {240, third}}, 37, 25, 1},
     };
@@ -87,11 +89,11 @@ TEST(LogSurround, DecimatedScalesStayCloseToFullResolution)
         for (const auto& s : c.scales)
             widest = std::max(widest, s.sigma);
         EXPECT_EQ(surround.DecimationOf(widest), c.widestDecimation);
-        std::vector<float> out(channel.size());
+        std::vector<std::uint16_t> out(channel.size());
         surround.Compute({channel.data(), c.width, c.height, c.width, 1}, out.data());
         double worst = 0, total = 0;
         for (std::size_t i = 0; i < out.size(); ++i) {
-            const double e = std::fabs(out[i] - expected[i]);
+            const double e = std::fabs(surround.DecodeLog(out[i]) - expected[i]);
             worst = std::max(worst, e);
             total += e;
         }
@@ -112,11 +114,11 @@ TEST(LogSurround, ReadsOneChannelOfInterleavedPixels)
         rgb[3 * i + 1] = plane[i];
     const std::vector<RetinexScale> scales = {{5, 0.5}, {40, 0.5}};
     LogSurround surround(w, h, scales, kOffset);
-    std::vector<float> fromPlane(plane.size()), fromRgb(plane.size());
+    std::vector<std::uint16_t> fromPlane(plane.size()), fromRgb(plane.size());
     surround.Compute({rgb.data() + 1, w, h, 3 * w, 3}, fromRgb.data());
     surround.Compute({plane.data(), w, h, w, 1}, fromPlane.data());
     for (std::size_t i = 0; i < plane.size(); ++i)
-        ASSERT_FLOAT_EQ(fromRgb[i], fromPlane[i]) << "at " << i;
+        ASSERT_EQ(fromRgb[i], fromPlane[i]) << "at " << i;
 }
 
 }  // namespace
