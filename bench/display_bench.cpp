@@ -6,6 +6,7 @@
 // larger than the viewport, e.g.
 //   xvfb-run -a -s "-screen 0 2560x1600x24" build/bench/display_bench
 #include "docview/image_canvas.h"
+#include "docview/zoomed_drawing.h"
 #include "shell/lumenade_app.h"
 
 #include <wx/app.h>
@@ -63,6 +64,8 @@ struct Timing
 {
     double repaint;  // median ms of a whole repaint
     double fill;     // median ms of its buffer fill
+    double paint;    // median ms of the paint handler after the fill
+    double server;   // median ms of waiting for the X server to finish
 };
 
 double Median(std::vector<double> v)
@@ -92,7 +95,7 @@ Timing Measure(ImageCanvas* canvas, const wxImage& image, const Zoom& zoom)
     canvas->Update();
     SyncDisplay();
 
-    std::vector<double> repaints, fills;
+    std::vector<double> repaints, fills, paints, servers;
     for (int i = 0; i < kRepaints; ++i) {
         const auto start = std::chrono::steady_clock::now();
         if (zoom.factor > 0)
@@ -101,12 +104,17 @@ Timing Measure(ImageCanvas* canvas, const wxImage& image, const Zoom& zoom)
             canvas->AutoZoom();
         const auto fillStart = std::chrono::steady_clock::now();
         canvas->UpdateBuffer();  // what the paint would do first
-        fills.push_back(Milliseconds(std::chrono::steady_clock::now() - fillStart));
+        const auto paintStart = std::chrono::steady_clock::now();
         canvas->Update();
+        const auto syncStart = std::chrono::steady_clock::now();
         SyncDisplay();
-        repaints.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        const auto end = std::chrono::steady_clock::now();
+        fills.push_back(Milliseconds(paintStart - fillStart));
+        paints.push_back(Milliseconds(syncStart - paintStart));
+        servers.push_back(Milliseconds(end - syncStart));
+        repaints.push_back(Milliseconds(end - start));
     }
-    return {Median(repaints), Median(fills)};
+    return {Median(repaints), Median(fills), Median(paints), Median(servers)};
 }
 
 int RunBench()
@@ -129,7 +137,8 @@ int RunBench()
     }
     const wxSize client = canvas->GetClientSize();
     std::printf("viewport %dx%d; a repaint is a zoom application, the paint and an X round "
-                "trip\n", client.x, client.y);
+                "trip; the fill uses %u band(s)\n",
+                client.x, client.y, lumenade::DisplayFillBands());
 
     const wxImage large = MakeImage(8660, 5774);  // 50.0 MP
     const wxImage small = MakeImage(1155, 866);   // 1.0 MP
@@ -141,9 +150,11 @@ int RunBench()
         const Timing tSmall = Measure(canvas, small, zoom);
         const double ratio = tSmall.repaint > 0 ? tLarge.repaint / tSmall.repaint : 0;
         const wxSize covered = canvas->GetZoomedSize();
-        std::printf("zoom %-5s 50 MP %6.2f ms (fill %5.2f)   1 MP %6.2f ms (fill %5.2f, "
-                    "image %dx%d of the viewport)   ratio %.2f\n",
-                    zoom.name, tLarge.repaint, tLarge.fill, tSmall.repaint, tSmall.fill,
+        std::printf("zoom %-5s 50 MP %6.2f ms (fill %5.2f paint %5.2f X %5.2f)   "
+                    "1 MP %6.2f ms (fill %5.2f paint %5.2f X %5.2f, image %dx%d of the "
+                    "viewport)   ratio %.2f\n",
+                    zoom.name, tLarge.repaint, tLarge.fill, tLarge.paint, tLarge.server,
+                    tSmall.repaint, tSmall.fill, tSmall.paint, tSmall.server,
                     std::min(covered.x, client.x), std::min(covered.y, client.y), ratio);
         worstTime = std::max(worstTime, tLarge.repaint);
         worstRatio = std::max(worstRatio, ratio);

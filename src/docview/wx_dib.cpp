@@ -118,8 +118,9 @@ void DrawDIBZoomed(wxBitmap& target, const wxDIB& dib, int x, int y, double xSca
     out.stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
     out.layout = lumenade::PixelLayout::Xrgb32;
     if (out.pixels) {
-        lumenade::ScaleZoomedRegion(source, xScale, yScale, x, y,
-                                    {destX, destY, destWidth, destHeight}, out);
+        lumenade::ScaleZoomedRegionBanded(source, xScale, yScale, x, y,
+                                          {destX, destY, destWidth, destHeight}, out,
+                                          lumenade::DisplayFillBands());
     }
     cairo_surface_mark_dirty(surface);
     cairo_destroy(cr);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace lumenade {
@@ -114,18 +116,18 @@ double AutoZoomFactor(int clientWidth, int clientHeight, int imageWidth, int ima
     return factor;
 }
 
-BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale,
-                           int originX, int originY, const BlitRect& area,
-                           const RgbTarget& target)
-{
-    BlitRect none;
-    if (!source.pixels || !target.pixels || source.width <= 0 || source.height <= 0)
-        return none;
-    if (!(xScale > 0) || !(yScale > 0))
-        return none;
+namespace {
 
-    // The filled rectangle: area ∩ target ∩ zoomed image, in 64 bits so that a
-    // far-away origin cannot overflow.
+// The rectangle a fill writes: area ∩ target ∩ zoomed image, worked out in
+// 64 bits so that a far-away origin cannot overflow; empty when nothing is
+// to be drawn.
+BlitRect FilledRect(const RgbSource& source, double xScale, double yScale, int originX,
+                    int originY, const BlitRect& area, const RgbTarget& target)
+{
+    if (!source.pixels || !target.pixels || source.width <= 0 || source.height <= 0)
+        return {};
+    if (!(xScale > 0) || !(yScale > 0))
+        return {};
     const long long zx0 = originX;
     const long long zy0 = originY;
     const long long zx1 = zx0 + ZoomedExtent(source.width, xScale);
@@ -137,7 +139,39 @@ BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale
     const long long y1 = std::min({static_cast<long long>(area.y) + area.height,
                                    static_cast<long long>(target.height), zy1});
     if (x0 >= x1 || y0 >= y1)
-        return none;
+        return {};
+    return BlitRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                    static_cast<int>(y1 - y0)};
+}
+
+// The cairo word (0xFFRRGGBB) of the RGB pixel at p, read as one 32-bit load
+// of p[0..3]; p[3] is ignored.
+inline std::uint32_t XrgbFromWord(const unsigned char* p)
+{
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return 0xFF000000u | (word >> 8);
+#else
+    return 0xFF000000u | (__builtin_bswap32(word) >> 8);
+#endif
+}
+
+}  // namespace
+
+BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale,
+                           int originX, int originY, const BlitRect& area,
+                           const RgbTarget& target)
+{
+    const BlitRect filled = FilledRect(source, xScale, yScale, originX, originY, area, target);
+    if (filled.width <= 0 || filled.height <= 0)
+        return {};
+    const long long zx0 = originX;
+    const long long zy0 = originY;
+    const long long x0 = filled.x;
+    const long long y0 = filled.y;
+    const long long x1 = x0 + filled.width;
+    const long long y1 = y0 + filled.height;
 
     const int left = static_cast<int>(x0);
     const int top = static_cast<int>(y0);
@@ -172,7 +206,18 @@ BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale
             const std::size_t* col = columnOffset.data();
             if (target.layout == PixelLayout::Xrgb32) {
                 auto* out = reinterpret_cast<std::uint32_t*>(dst);
-                for (std::size_t i = 0; i < columns; ++i) {
+                // A pixel is read as one 32-bit word (its three bytes and
+                // the next one), except where that word would run past the
+                // image's last byte: the end of the last row.
+                std::size_t wordColumns = columns;
+                if (sourceRow == source.height - 1) {
+                    const std::size_t rowEnd = static_cast<std::size_t>(source.width) * 3;
+                    while (wordColumns > 0 && col[wordColumns - 1] + 4 > rowEnd)
+                        --wordColumns;
+                }
+                for (std::size_t i = 0; i < wordColumns; ++i)
+                    out[i] = XrgbFromWord(src + col[i]);
+                for (std::size_t i = wordColumns; i < columns; ++i) {
                     const unsigned char* p = src + col[i];
                     out[i] = 0xFF000000u | (std::uint32_t(p[0]) << 16) |
                              (std::uint32_t(p[1]) << 8) | std::uint32_t(p[2]);
@@ -193,6 +238,53 @@ BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale
         previousRow = dst;
     }
     return BlitRect{left, top, static_cast<int>(columns), static_cast<int>(y1 - y0)};
+}
+
+BlitRect ScaleZoomedRegionBanded(const RgbSource& source, double xScale, double yScale,
+                                 int originX, int originY, const BlitRect& area,
+                                 const RgbTarget& target, unsigned bands,
+                                 std::size_t minBandPixels)
+{
+    const BlitRect filled = FilledRect(source, xScale, yScale, originX, originY, area, target);
+    if (filled.width <= 0 || filled.height <= 0)
+        return {};
+    const std::size_t pixels =
+        static_cast<std::size_t>(filled.width) * static_cast<std::size_t>(filled.height);
+    const std::size_t bySize = pixels / std::max<std::size_t>(minBandPixels, 1);
+    const int count = static_cast<int>(std::min<std::size_t>(
+        {static_cast<std::size_t>(std::max(bands, 1u)), std::max<std::size_t>(bySize, 1),
+         static_cast<std::size_t>(filled.height)}));
+    if (count <= 1)
+        return ScaleZoomedRegion(source, xScale, yScale, originX, originY, filled, target);
+
+    // Bands of consecutive rows: each thread walks its source rows in order
+    // and writes rows no other thread touches.
+    const auto band = [&](int i) {
+        const int top = filled.y + static_cast<int>(static_cast<long long>(filled.height) * i / count);
+        const int bottom =
+            filled.y + static_cast<int>(static_cast<long long>(filled.height) * (i + 1) / count);
+        ScaleZoomedRegion(source, xScale, yScale, originX, originY,
+                          BlitRect{filled.x, top, filled.width, bottom - top}, target);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(count - 1));
+    for (int i = 1; i < count; ++i) {
+        try {
+            helpers.emplace_back(band, i);
+        } catch (const std::system_error&) {
+            band(i);  // no thread to be had: this one does the band itself
+        }
+    }
+    band(0);
+    for (std::thread& t : helpers)
+        t.join();
+    return filled;
+}
+
+unsigned DisplayFillBands()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::min(std::max(cores, 1u), 4u);
 }
 
 }  // namespace lumenade

@@ -88,4 +88,22 @@ BlitRect ScaleZoomedRegion(const RgbSource& source, double xScale, double yScale
                            int originX, int originY, const BlitRect& area,
                            const RgbTarget& target);
 
+/// Fewest target pixels a band of a banded fill is given: below that, the
+/// cost of starting a thread outweighs what it takes off the fill.
+constexpr std::size_t kMinBandPixels = 96 * 1024;
+
+/// ScaleZoomedRegion with the rows of the filled rectangle split into up to
+/// `bands` bands of consecutive rows, filled at once, one thread each (the
+/// calling thread takes the first). A small area gets fewer bands, each at
+/// least `minBandPixels` pixels; one band fills on the calling thread alone.
+/// The result is the same as ScaleZoomedRegion's, pixel for pixel.
+BlitRect ScaleZoomedRegionBanded(const RgbSource& source, double xScale, double yScale,
+                                 int originX, int originY, const BlitRect& area,
+                                 const RgbTarget& target, unsigned bands,
+                                 std::size_t minBandPixels = kMinBandPixels);
+
+/// How many bands the display's fills use: the machine's hardware threads,
+/// at most 4 (1 when unknown).
+unsigned DisplayFillBands();
+
 }  // namespace lumenade

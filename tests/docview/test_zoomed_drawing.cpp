@@ -178,13 +178,24 @@ TEST(ScaleZoomedRegion, MatchesBruteForceOverRandomSizesZoomsAndOrigins)
                                         << "," << oy << " buffer " << bw << "x" << bh
                                         << (round % 3 == 0 ? " xrgb32" : " rgb24"));
         TestImage img(w, h);
-        Buffer buf(bw, bh,
-                   round % 3 == 0 ? lumenade::PixelLayout::Xrgb32 : lumenade::PixelLayout::Rgb24);
+        const auto layout =
+            round % 3 == 0 ? lumenade::PixelLayout::Xrgb32 : lumenade::PixelLayout::Rgb24;
+        Buffer buf(bw, bh, layout);
         const BlitRect filled =
             lumenade::ScaleZoomedRegion(img.Source(), xs, ys, ox, oy, area, buf.Target());
         ExpectMatchesReference(img, buf, xs, ys, ox, oy, area, filled);
         if (HasFatalFailure())
             return;
+        // Split into bands of rows filled by several threads: the same pixels.
+        const unsigned bands = 2 + round % 4;
+        SCOPED_TRACE(testing::Message() << bands << " bands");
+        Buffer banded(bw, bh, layout);
+        const BlitRect bandedFilled = lumenade::ScaleZoomedRegionBanded(
+            img.Source(), xs, ys, ox, oy, area, banded.Target(), bands, 1);
+        ExpectMatchesReference(img, banded, xs, ys, ox, oy, area, bandedFilled);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(bandedFilled.width * bandedFilled.height, filled.width * filled.height);
     }
 }
 
