@@ -105,6 +105,16 @@ constexpr double kLevelsClip = 0.003;
 constexpr float kNeutralGain = 175.0f;
 constexpr float kNeutralOffset = -0.575f;
 
+// By value, so that loops over them become vector selects.
+inline float Min(float a, float b)
+{
+    return a < b ? a : b;
+}
+inline float Max(float a, float b)
+{
+    return a > b ? a : b;
+}
+
 inline int LumaOf(const std::uint8_t* px)
 {
     return (77 * px[0] + 150 * px[1] + 29 * px[2] + 128) >> 8;
@@ -522,36 +532,51 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
             shadowCast[c] -= shift[c];
     }
 
-    // Render into the picture.
+    // Render into the picture, a run of pixels at a time: the table
+    // look-ups first, then the arithmetic in a loop the compiler vectorises.
+    constexpr int kRun = 256;
     ParallelFor(0, h, 32, [&](int y0, int y1) {
+        float lum[kRun], lift[kRun], cap[kRun], colour[3][kRun], out[3][kRun];
         float d[3], y;
+        const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
         for (int row = y0; row < y1; ++row) {
-            std::uint8_t* px = image.pixels + row * image.stride;
+            std::uint8_t* line = image.pixels + row * image.stride;
             const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
-            for (int x = 0; x < w; ++x, px += 3) {
-                const std::ptrdiff_t i = base + x;
-                model.Eval(px, m0[i], m1[i], m2[i], y, d);
-                const float f = std::clamp((y - kYMin) * kBinsPerUnit, 0.0f, static_cast<float>(kBins));
-                const int k = std::min(static_cast<int>(f), kBins - 1);
-                float lum = toneTable[k] + (f - k) * (toneTable[k + 1] - toneTable[k]);
-                const int top8 = std::max(px[0], std::max(px[1], px[2]));
-                if (top8 > kProtectFrom) {
-                    float p = (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom));
-                    lum += p * p * std::max(0.0f, kProtectTo * LumaOf(px) - lum);
-                }
-                const float shadowWeight = std::max(0.0f, 1.0f - lum / (255.0f * kBlackBalanceReach));
-                float v[3];
-                for (int c = 0; c < 3; ++c)
-                    v[c] = lum * FastExp(d[c] - shift[c] - shadowWeight * shadowCast[c]);
-                const float top = std::max(v[0], std::max(v[1], v[2]));
-                if (top > 255.0f) {
-                    // Keep luminance and hue, give up saturation.
-                    const float k2 = lum < 255.0f ? (255.0f - lum) / (top - lum) : 0.0f;
+            for (int x0 = 0; x0 < w; x0 += kRun) {
+                const int count = std::min(kRun, w - x0);
+                for (int j = 0; j < count; ++j) {
+                    const std::uint8_t* px = line + 3 * (x0 + j);
+                    const std::ptrdiff_t i = base + x0 + j;
+                    model.Eval(px, m0[i], m1[i], m2[i], y, d);
+                    const float f = std::clamp((y - kYMin) * kBinsPerUnit, 0.0f, static_cast<float>(kBins));
+                    const int k = std::min(static_cast<int>(f), kBins - 1);
+                    lum[j] = toneTable[k] + (f - k) * (toneTable[k + 1] - toneTable[k]);
+                    // Near-white input keeps at least about its own luminance.
+                    const int top8 = std::max(px[0], std::max(px[1], px[2]));
+                    const float p = top8 > kProtectFrom ? (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom)) : 0.0f;
+                    lift[j] = p * p;
+                    cap[j] = kProtectTo * LumaOf(px);
                     for (int c = 0; c < 3; ++c)
-                        v[c] = lum + k2 * (v[c] - lum);
+                        colour[c][j] = d[c] - shift[c];
                 }
-                for (int c = 0; c < 3; ++c)
-                    px[c] = static_cast<std::uint8_t>(std::clamp(v[c], 0.0f, 255.0f) + 0.5f);
+                for (int j = 0; j < count; ++j) {
+                    const float l = lum[j] + lift[j] * Max(0.0f, cap[j] - lum[j]);
+                    const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
+                    const float v0 = l * FastExp(colour[0][j] - shadowWeight * shadowCast[0]);
+                    const float v1 = l * FastExp(colour[1][j] - shadowWeight * shadowCast[1]);
+                    const float v2 = l * FastExp(colour[2][j] - shadowWeight * shadowCast[2]);
+                    // Past white: keep luminance and hue, give up saturation.
+                    const float top = Max(v0, Max(v1, v2));
+                    const bool over = top > 255.0f;
+                    const float k2 = Max(255.0f - l, 0.0f) / Max(top - l, 1e-6f);
+                    out[0][j] = Min(Max(over ? l + k2 * (v0 - l) : v0, 0.0f), 255.0f) + 0.5f;
+                    out[1][j] = Min(Max(over ? l + k2 * (v1 - l) : v1, 0.0f), 255.0f) + 0.5f;
+                    out[2][j] = Min(Max(over ? l + k2 * (v2 - l) : v2, 0.0f), 255.0f) + 0.5f;
+                }
+                std::uint8_t* px = line + 3 * x0;
+                for (int j = 0; j < count; ++j, px += 3)
+                    for (int c = 0; c < 3; ++c)
+                        px[c] = static_cast<std::uint8_t>(out[c][j]);
             }
         }
     });
