@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace lumenade {
 
 namespace {
@@ -283,7 +287,18 @@ BlitRect ScaleZoomedRegionBanded(const RgbSource& source, double xScale, double 
 
 unsigned DisplayFillBands()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    // The processors this process may run on, when fewer (a restricted
+    // affinity or container).
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int allowed = CPU_COUNT(&set);
+        if (allowed > 0 && (cores == 0 || static_cast<unsigned>(allowed) < cores))
+            cores = static_cast<unsigned>(allowed);
+    }
+#endif
     return std::min(std::max(cores, 1u), 4u);
 }
 

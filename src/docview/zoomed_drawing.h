@@ -102,8 +102,8 @@ BlitRect ScaleZoomedRegionBanded(const RgbSource& source, double xScale, double 
                                  const RgbTarget& target, unsigned bands,
                                  std::size_t minBandPixels = kMinBandPixels);
 
-/// How many bands the display's fills use: the machine's hardware threads,
-/// at most 4 (1 when unknown).
+/// How many bands the display's fills use: the processors this process may
+/// run on, at most 4 (1 when unknown).
 unsigned DisplayFillBands();
 
 }  // namespace lumenade
