@@ -56,17 +56,21 @@ protected:
         return e.GetSetEnabled() && e.GetEnabled();
     }
 
-    // Types text into the zoom box and presses Enter. The Enter event object
-    // first carries another command through the active child frame, as when the
+    // Types text into the zoom box and presses Enter (or, with
+    // wxEVT_COMBOBOX, picks that entry of the list). The event object first
+    // carries another command through the active child frame, as when the
     // toolkit builds two events at one place on the stack: the document
-    // framework must not take the Enter for one it has already forwarded.
-    void TypeZoom(const wxString& text)
+    // framework must not take it for one it has already forwarded.
+    void TypeZoom(const wxString& text, wxEventType type = wxEVT_TEXT_ENTER)
     {
-        Combo()->ChangeValue(text);
+        if (type == wxEVT_COMBOBOX)
+            Combo()->SetSelection(Combo()->FindString(text, true));
+        else
+            Combo()->ChangeValue(text);
         wxCommandEvent e(wxEVT_MENU, wxID_HIGHEST + 999);
         if (wxView* view = DocManager()->GetCurrentView())
             view->GetFrame()->ProcessWindowEvent(e);
-        e.SetEventType(wxEVT_TEXT_ENTER);
+        e.SetEventType(type);
         e.SetId(ID_ZOOM_COMBO);
         e.SetEventObject(Combo());
         e.SetString(text);
@@ -130,6 +134,13 @@ TEST_F(ImageViewTest, ZoomBoxShowsTheCanvasZoomAndTakesTypedOnes)
     TypeZoom("AutoZoom");
     lumenade_test::PumpUntil([&] { return canvas->IsAutoZoom(); }, std::chrono::seconds(5));
     EXPECT_TRUE(canvas->IsAutoZoom());
+
+    // An entry picked from the list.
+    TypeZoom("400%", wxEVT_COMBOBOX);
+    lumenade_test::PumpUntil([&] { return canvas->GetXScale() == 4.0; }, std::chrono::seconds(5));
+    EXPECT_FALSE(canvas->IsAutoZoom());
+    EXPECT_DOUBLE_EQ(canvas->GetXScale(), 4.0);
+    EXPECT_EQ(Combo()->GetValue(), "400%");
 }
 
 TEST_F(ImageViewTest, TheZoomBoxStaysEnabledWhileAnImageViewIsActive)
