@@ -4,8 +4,9 @@
 # (scales 5, 20, 240), RawTherapee's Retinex (its Local Adjustments module,
 # one spot over the whole picture; RawTherapee reads and writes no BMP, so it
 # gets uncompressed 8-bit TIFF in and out) and cnvrtim.exe (the plain read and
-# write), at 2, 12 and 24 megapixels. Prints the best of several runs, the
-# ratios and the time per megapixel (linear growth keeps it flat).
+# write), at 2, 12 and 24 megapixels. Prints the best of several runs (three
+# times as many for the two quick programs), the ratios and the time per
+# megapixel (linear growth keeps the time per extra megapixel flat).
 #
 # Usage: bench/retinex_bench.sh [--build DIR] [--runs N] [--no-gmic]
 #                               [--no-rawtherapee] [PHOTO]
@@ -42,10 +43,12 @@ default_photo=/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg
 install_packages "${need[@]}"
 photo="${photo:-$default_photo}"
 
-# Best wall time (s) and its peak resident memory (KB) of a command.
+# Best wall time (s) and its peak resident memory (KB) of a command, over
+# $1 runs.
 measure() {
-  local best="" mem="" t m
-  for ((i = 0; i < runs; i++)); do
+  local n=$1 best="" mem="" t m
+  shift
+  for ((i = 0; i < n; i++)); do
     /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
     read -r t m < "$work/time"
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; mem=$m; fi
@@ -105,7 +108,11 @@ for size in 2 12 24; do
                         -o "$work/out.tif" -c "$work/in$size.tif") ;;
     esac
     : > "$work/progress"
-    read -r t m < <(measure "${cmd[@]}")
+    # The quick programs get more runs: on a shared machine one disturbed run
+    # in three is common.
+    n=$runs
+    case $prog in retinexp|cnvrtim) n=$((3 * runs)) ;; esac
+    read -r t m < <(measure "$n" "${cmd[@]}")
     T[$prog$size]=$t
     B[$prog$size]=$(awk "BEGIN{print $m*1024/$px}")
     printf '%-6s %-12s %8.2f %10.0f %10.1f\n' "$size" "$prog" "$t" "$((m / 1024))" "${B[$prog$size]}"
@@ -119,4 +126,5 @@ t=${T[retinexp12]}
 [ -n "${T[cnvrtim12]:-}" ] && awk "BEGIN{printf \"12 MP: retinexp.exe / cnvrtim.exe = %.2f (target <= 4)\n\", $t/${T[cnvrtim12]}}"
 awk "BEGIN{printf \"retinexp.exe peak memory at 12 and 24 MP: %.1f %.1f bytes/px (target <= 32)\n\", ${B[retinexp12]}, ${B[retinexp24]}}"
 awk "BEGIN{printf \"retinexp.exe seconds per MP at 2, 12, 24 MP: %.3f %.3f %.3f\n\", ${T[retinexp2]}/2, ${T[retinexp12]}/12, ${T[retinexp24]}/24}"
+awk "BEGIN{printf \"retinexp.exe seconds per extra MP from 2 to 12 and from 12 to 24 MP: %.3f %.3f\n\", (${T[retinexp12]}-${T[retinexp2]})/10, (${T[retinexp24]}-${T[retinexp12]})/12}"
 echo "(load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
