@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -117,6 +118,39 @@ TEST(RecursiveGaussian, WorksOnPlanesWithPaddedRows)
             ASSERT_FLOAT_EQ(padded[y * stride + x], packed[y * w + x]);
         // The padding is not touched.
         ASSERT_EQ(padded[y * stride + w], -1000.0f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The 16-bit path reads one channel of interleaved bytes and codes its
+// result; it must agree with the float path to within the rounding of the
+// codes, leave the padding of its rows alone, and copy when it does not blur.
+TEST(RecursiveGaussian, BlurIntoCodesAgreesWithTheFloatBlur)
+{
+    const int w = 90, h = 70, dstStride = 96;
+    const float add = 12.0f, scale = 65535.0f / 267.0f;
+    const std::vector<float> pattern = TestPattern(w, h);
+    std::vector<std::uint8_t> rgb(3 * pattern.size(), 0);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        rgb[3 * i + 2] = static_cast<std::uint8_t>(std::clamp(pattern[i], 0.0f, 255.0f));
+    for (double sigma : {0.3, 5.0, 240.0}) {
+        SCOPED_TRACE(testing::Message() << "sigma " << sigma);
+        std::vector<float> expected(pattern.size());
+        for (std::size_t i = 0; i < pattern.size(); ++i)
+            expected[i] = rgb[3 * i + 2] + add;
+        RecursiveGaussian blur(sigma);
+        blur.Blur(expected.data(), w, h, w);
+        std::vector<std::uint16_t> codes(static_cast<std::size_t>(dstStride) * h, 7);
+        blur.BlurInto(rgb.data() + 2, 3, 3 * w, add, w, h, codes.data(), dstStride, scale);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                ASSERT_NEAR(codes[y * dstStride + x] / scale, expected[y * w + x], 0.01) << x << "," << y;
+            for (int x = w; x < dstStride; ++x)
+                ASSERT_EQ(codes[y * dstStride + x], 7);
+        }
     }
 }
 
