@@ -536,28 +536,53 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     // look-ups first, then the arithmetic in a loop the compiler vectorises.
     constexpr int kRun = 256;
     ParallelFor(0, h, 32, [&](int y0, int y1) {
+        float logPixel[3][kRun], logColour[3][kRun], place[kRun];
         float lum[kRun], lift[kRun], cap[kRun], colour[3][kRun], out[3][kRun];
-        float d[3], y;
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
         for (int row = y0; row < y1; ++row) {
             std::uint8_t* line = image.pixels + row * image.stride;
             const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
             for (int x0 = 0; x0 < w; x0 += kRun) {
                 const int count = std::min(kRun, w - x0);
+                // The per-byte tables.
                 for (int j = 0; j < count; ++j) {
                     const std::uint8_t* px = line + 3 * (x0 + j);
-                    const std::ptrdiff_t i = base + x0 + j;
-                    model.Eval(px, m0[i], m1[i], m2[i], y, d);
-                    const float f = std::clamp((y - kYMin) * kBinsPerUnit, 0.0f, static_cast<float>(kBins));
-                    const int k = std::min(static_cast<int>(f), kBins - 1);
-                    lum[j] = toneTable[k] + (f - k) * (toneTable[k + 1] - toneTable[k]);
+                    for (int c = 0; c < 3; ++c) {
+                        logPixel[c][j] = model.logPixel[px[c]];
+                        logColour[c][j] = model.logColour[px[c]];
+                    }
                     // Near-white input keeps at least about its own luminance.
                     const int top8 = std::max(px[0], std::max(px[1], px[2]));
                     const float p = top8 > kProtectFrom ? (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom)) : 0.0f;
                     lift[j] = p * p;
                     cap[j] = kProtectTo * LumaOf(px);
-                    for (int c = 0; c < 3; ++c)
-                        colour[c][j] = d[c] - shift[c];
+                }
+                // The pixel model (as PixelModel::Eval) and the place on the
+                // tone table.
+                const std::uint16_t* c0 = m0 + base + x0;
+                const std::uint16_t* c1 = m1 + base + x0;
+                const std::uint16_t* c2 = m2 + base + x0;
+                for (int j = 0; j < count; ++j) {
+                    const float s0 = model.logBase + model.logStep * c0[j];
+                    const float s1 = model.logBase + model.logStep * c1[j];
+                    const float s2 = model.logBase + model.logStep * c2[j];
+                    const float mm = (s0 + s1 + s2) * (1.0f / 3.0f);
+                    const float y = model.lumaFromLog * (logPixel[0][j] + logPixel[1][j] + logPixel[2][j]) *
+                                        (1.0f / 3.0f) +
+                                    model.lumaFromSurround * mm;
+                    const float cm = (logColour[0][j] + logColour[1][j] + logColour[2][j]) * (1.0f / 3.0f);
+                    colour[0][j] = model.colourFromLog * (logColour[0][j] - cm) + model.colourFromSurround * (s0 - mm) -
+                                   shift[0];
+                    colour[1][j] = model.colourFromLog * (logColour[1][j] - cm) + model.colourFromSurround * (s1 - mm) -
+                                   shift[1];
+                    colour[2][j] = model.colourFromLog * (logColour[2][j] - cm) + model.colourFromSurround * (s2 - mm) -
+                                   shift[2];
+                    place[j] = Min(Max((y - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
+                }
+                for (int j = 0; j < count; ++j) {
+                    const float f = place[j];
+                    const int k = std::min(static_cast<int>(f), kBins - 1);
+                    lum[j] = toneTable[k] + (f - k) * (toneTable[k + 1] - toneTable[k]);
                 }
                 for (int j = 0; j < count; ++j) {
                     const float l = lum[j] + lift[j] * Max(0.0f, cap[j] - lum[j]);
