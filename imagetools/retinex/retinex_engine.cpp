@@ -193,6 +193,9 @@ bool LooksEdited(const LumaStats& s)
     return s.low <= 32 && s.high >= 235 && s.median >= 60 && s.darkFifthMean >= 0.45 * s.median;
 }
 
+// Pixels the per-pixel passes take at a time.
+constexpr int kRun = 256;
+
 // The per-pixel model: log luminance y and colour d of one pixel from its
 // 8-bit channels and its three log surrounds.
 struct PixelModel {
@@ -202,21 +205,29 @@ struct PixelModel {
     float logColour[256];                     // log(v + kChromaFloor)
     float logBase, logStep;                   // surround = logBase + logStep * code
 
-    void Eval(const std::uint8_t* px, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2, float& y,
-              float d[3]) const
+    // The model over a run of up to kRun pixels: log luminance y[j] and
+    // colour d[c][j] from the pixels' bytes and their surround codes. The
+    // table look-ups go first, so that the arithmetic vectorises.
+    void EvalRun(const std::uint8_t* px, const std::uint16_t* c0, const std::uint16_t* c1, const std::uint16_t* c2,
+                 int count, float* y, float (*d)[kRun]) const
     {
-        Eval(px, logBase + logStep * c0, logBase + logStep * c1, logBase + logStep * c2, y, d);
-    }
-    void Eval(const std::uint8_t* px, float m0, float m1, float m2, float& y, float d[3]) const
-    {
-        const float mm = (m0 + m1 + m2) * (1.0f / 3.0f);
-        y = lumaFromLog * (logPixel[px[0]] + logPixel[px[1]] + logPixel[px[2]]) * (1.0f / 3.0f) +
-            lumaFromSurround * mm;
-        const float c0 = logColour[px[0]], c1 = logColour[px[1]], c2 = logColour[px[2]];
-        const float cm = (c0 + c1 + c2) * (1.0f / 3.0f);
-        d[0] = colourFromLog * (c0 - cm) + colourFromSurround * (m0 - mm);
-        d[1] = colourFromLog * (c1 - cm) + colourFromSurround * (m1 - mm);
-        d[2] = colourFromLog * (c2 - cm) + colourFromSurround * (m2 - mm);
+        float lp[3][kRun], lc[3][kRun];
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 3; ++c) {
+                lp[c][j] = logPixel[px[3 * j + c]];
+                lc[c][j] = logColour[px[3 * j + c]];
+            }
+        for (int j = 0; j < count; ++j) {
+            const float m0 = logBase + logStep * c0[j];
+            const float m1 = logBase + logStep * c1[j];
+            const float m2 = logBase + logStep * c2[j];
+            const float mm = (m0 + m1 + m2) * (1.0f / 3.0f);
+            y[j] = lumaFromLog * (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f) + lumaFromSurround * mm;
+            const float cm = (lc[0][j] + lc[1][j] + lc[2][j]) * (1.0f / 3.0f);
+            d[0][j] = colourFromLog * (lc[0][j] - cm) + colourFromSurround * (m0 - mm);
+            d[1][j] = colourFromLog * (lc[1][j] - cm) + colourFromSurround * (m1 - mm);
+            d[2][j] = colourFromLog * (lc[2][j] - cm) + colourFromSurround * (m2 - mm);
+        }
     }
 };
 
@@ -437,28 +448,31 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         std::mutex lock;
         ParallelFor(0, h, 32, [&](int y0, int y1) {
             ToneStats local;
-            float d[3], y;
+            float y[kRun], d[3][kRun];
             for (int row = y0; row < y1; ++row) {
-                const std::uint8_t* px = image.pixels + row * image.stride;
+                const std::uint8_t* line = image.pixels + row * image.stride;
                 const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
-                for (int x = 0; x < w; ++x, px += 3) {
-                    const std::ptrdiff_t i = base + x;
-                    model.Eval(px, m0[i], m1[i], m2[i], y, d);
-                    const int bin = BinOf(y);
-                    ++local.hist[bin];
-                    // The cast is judged on pixels that are neither near
-                    // black nor near white in the input.
-                    const int luma = LumaOf(px);
-                    if (luma > 24 && luma < 232) {
-                        for (int c = 0; c < 3; ++c)
-                            local.castSum[c] += d[c];
-                        local.castWeight += 1;
+                for (int x0 = 0; x0 < w; x0 += kRun) {
+                    const int count = std::min(kRun, w - x0);
+                    const std::uint8_t* px = line + 3 * x0;
+                    model.EvalRun(px, m0 + base + x0, m1 + base + x0, m2 + base + x0, count, y, d);
+                    for (int j = 0; j < count; ++j, px += 3) {
+                        const int bin = BinOf(y[j]);
+                        ++local.hist[bin];
+                        // The cast is judged on pixels that are neither near
+                        // black nor near white in the input.
+                        const int luma = LumaOf(px);
+                        if (luma > 24 && luma < 232) {
+                            for (int c = 0; c < 3; ++c)
+                                local.castSum[c] += d[c][j];
+                            local.castWeight += 1;
+                        }
+                        auto& s = local.byLevel[bin * kCoarseBins / kBins];
+                        s[0] += d[0][j];
+                        s[1] += d[1][j];
+                        s[2] += d[2][j];
+                        s[3] += 1;
                     }
-                    auto& s = local.byLevel[bin * kCoarseBins / kBins];
-                    s[0] += d[0];
-                    s[1] += d[1];
-                    s[2] += d[2];
-                    s[3] += 1;
                 }
             }
             std::lock_guard<std::mutex> hold(lock);
@@ -534,62 +548,32 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
 
     // Render into the picture, a run of pixels at a time: the table
     // look-ups first, then the arithmetic in a loop the compiler vectorises.
-    constexpr int kRun = 256;
     ParallelFor(0, h, 32, [&](int y0, int y1) {
-        float logPixel[3][kRun], logColour[3][kRun], place[kRun];
-        float lum[kRun], lift[kRun], cap[kRun], colour[3][kRun], out[3][kRun];
+        float y[kRun], lum[kRun], lift[kRun], cap[kRun], colour[3][kRun], out[3][kRun];
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
         for (int row = y0; row < y1; ++row) {
             std::uint8_t* line = image.pixels + row * image.stride;
             const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
             for (int x0 = 0; x0 < w; x0 += kRun) {
                 const int count = std::min(kRun, w - x0);
-                // The per-byte tables.
+                model.EvalRun(line + 3 * x0, m0 + base + x0, m1 + base + x0, m2 + base + x0, count, y, colour);
                 for (int j = 0; j < count; ++j) {
-                    const std::uint8_t* px = line + 3 * (x0 + j);
-                    for (int c = 0; c < 3; ++c) {
-                        logPixel[c][j] = model.logPixel[px[c]];
-                        logColour[c][j] = model.logColour[px[c]];
-                    }
+                    const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
+                    const int k = std::min(static_cast<int>(f), kBins - 1);
+                    lum[j] = toneTable[k] + (f - k) * (toneTable[k + 1] - toneTable[k]);
                     // Near-white input keeps at least about its own luminance.
+                    const std::uint8_t* px = line + 3 * (x0 + j);
                     const int top8 = std::max(px[0], std::max(px[1], px[2]));
                     const float p = top8 > kProtectFrom ? (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom)) : 0.0f;
                     lift[j] = p * p;
                     cap[j] = kProtectTo * LumaOf(px);
                 }
-                // The pixel model (as PixelModel::Eval) and the place on the
-                // tone table.
-                const std::uint16_t* c0 = m0 + base + x0;
-                const std::uint16_t* c1 = m1 + base + x0;
-                const std::uint16_t* c2 = m2 + base + x0;
-                for (int j = 0; j < count; ++j) {
-                    const float s0 = model.logBase + model.logStep * c0[j];
-                    const float s1 = model.logBase + model.logStep * c1[j];
-                    const float s2 = model.logBase + model.logStep * c2[j];
-                    const float mm = (s0 + s1 + s2) * (1.0f / 3.0f);
-                    const float y = model.lumaFromLog * (logPixel[0][j] + logPixel[1][j] + logPixel[2][j]) *
-                                        (1.0f / 3.0f) +
-                                    model.lumaFromSurround * mm;
-                    const float cm = (logColour[0][j] + logColour[1][j] + logColour[2][j]) * (1.0f / 3.0f);
-                    colour[0][j] = model.colourFromLog * (logColour[0][j] - cm) + model.colourFromSurround * (s0 - mm) -
-                                   shift[0];
-                    colour[1][j] = model.colourFromLog * (logColour[1][j] - cm) + model.colourFromSurround * (s1 - mm) -
-                                   shift[1];
-                    colour[2][j] = model.colourFromLog * (logColour[2][j] - cm) + model.colourFromSurround * (s2 - mm) -
-                                   shift[2];
-                    place[j] = Min(Max((y - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
-                }
-                for (int j = 0; j < count; ++j) {
-                    const float f = place[j];
-                    const int k = std::min(static_cast<int>(f), kBins - 1);
-                    lum[j] = toneTable[k] + (f - k) * (toneTable[k + 1] - toneTable[k]);
-                }
                 for (int j = 0; j < count; ++j) {
                     const float l = lum[j] + lift[j] * Max(0.0f, cap[j] - lum[j]);
                     const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
-                    const float v0 = l * FastExp(colour[0][j] - shadowWeight * shadowCast[0]);
-                    const float v1 = l * FastExp(colour[1][j] - shadowWeight * shadowCast[1]);
-                    const float v2 = l * FastExp(colour[2][j] - shadowWeight * shadowCast[2]);
+                    const float v0 = l * FastExp(colour[0][j] - shift[0] - shadowWeight * shadowCast[0]);
+                    const float v1 = l * FastExp(colour[1][j] - shift[1] - shadowWeight * shadowCast[1]);
+                    const float v2 = l * FastExp(colour[2][j] - shift[2] - shadowWeight * shadowCast[2]);
                     // Past white: keep luminance and hue, give up saturation.
                     const float top = Max(v0, Max(v1, v2));
                     const bool over = top > 255.0f;
