@@ -12,7 +12,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 # fault fails every time.
 run_tests() {
   local dir="$1"
-  xvfb-run -a -s "-screen 0 1920x1080x24" \
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 \
       --repeat until-pass:3 </dev/null
 }

@@ -7,17 +7,18 @@ namespace lumenade_test {
 
 // A loaded X server can refuse a connection for a moment while many test
 // processes start at once: wait for it a little before giving up, so a busy
-// machine does not turn into a failed test.
+// machine does not turn into a failed test. The probe connection stays open
+// for the life of the process: an X server that loses its last client resets
+// itself, and a toolkit connecting during that reset fails to start.
 bool WaitForDisplay()
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (Display* d = XOpenDisplay(nullptr)) {
-            XCloseDisplay(d);
-            return true;
-        }
-        ::usleep(250 * 1000);
+    static Display* probe = nullptr;
+    for (int attempt = 0; !probe && attempt < 20; ++attempt) {
+        probe = XOpenDisplay(nullptr);
+        if (!probe)
+            ::usleep(250 * 1000);
     }
-    return false;
+    return probe != nullptr;
 }
 
 }  // namespace lumenade_test
