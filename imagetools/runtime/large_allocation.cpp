@@ -4,14 +4,11 @@
 #include <cstdlib>
 #include <new>
 #include <opencv2/core.hpp>
-#include <sys/mman.h>
 #include <wx/image.h>
 
 namespace lmtool {
 
 namespace {
-
-constexpr size_t kLargePage = size_t(2) << 20;
 
 // OpenCV's standard allocator, with the buffers from AllocateLarge.
 class LargeMatAllocator : public cv::MatAllocator
@@ -57,17 +54,6 @@ public:
 };
 
 }  // namespace
-
-void* AllocateLarge(size_t bytes)
-{
-    if (bytes < 2 * kLargePage)
-        return std::malloc(bytes ? bytes : 1);
-    void* p = nullptr;
-    if (::posix_memalign(&p, kLargePage, bytes) != 0)
-        return nullptr;
-    ::madvise(p, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
-    return p;
-}
 
 bool CreateLargeImage(wxImage& image, int width, int height)
 {

@@ -50,6 +50,19 @@ const wxString& UnknownImageType()
     return type;
 }
 
+const std::vector<SaveFileType>& ImageFileTypes()
+{
+    static const std::vector<SaveFileType> types = {
+        {"All Image Types", "*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.ppm", "", UnknownImageType()},
+        {"TIFF Image", "*.tiff;*.tif", "tif", "image/tiff"},
+        {"PPM Image", "*.ppm", "ppm", "image/pnm"},
+        {"PNG Image", "*.png", "png", "image/png"},
+        {"JPEG Image", "*.jpeg;*.jpg", "jpg", "image/jpeg"},
+        {"Windows Bitmap", "*.bmp", "bmp", "image/x-bmp"},
+    };
+    return types;
+}
+
 bool IsSaveableImageType(const wxString& mimeType)
 {
     for (const char* type : kSaveableTypes) {

@@ -23,6 +23,10 @@ struct SaveFileType
 /// and of the templates that find the type from a file's contents.
 const wxString& UnknownImageType();
 
+/// The image file types the application opens and saves, in the order it
+/// registers their document templates (the generic entry first).
+const std::vector<SaveFileType>& ImageFileTypes();
+
 /// Whether documents of this MIME type can be written (TIFF, PPM, PNG, JPEG
 /// and Windows bitmap).
 bool IsSaveableImageType(const wxString& mimeType);

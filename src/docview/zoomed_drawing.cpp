@@ -287,19 +287,23 @@ BlitRect ScaleZoomedRegionBanded(const RgbSource& source, double xScale, double 
 
 unsigned DisplayFillBands()
 {
-    unsigned cores = std::thread::hardware_concurrency();
+    // Asked at every paint: the processors are counted once.
+    static const unsigned bands = [] {
+        unsigned cores = std::thread::hardware_concurrency();
 #if defined(__linux__)
-    // The processors this process may run on, when fewer (a restricted
-    // affinity or container).
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        const int allowed = CPU_COUNT(&set);
-        if (allowed > 0 && (cores == 0 || static_cast<unsigned>(allowed) < cores))
-            cores = static_cast<unsigned>(allowed);
-    }
+        // The processors this process may run on, when fewer (a restricted
+        // affinity or container).
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+            const int allowed = CPU_COUNT(&set);
+            if (allowed > 0 && (cores == 0 || static_cast<unsigned>(allowed) < cores))
+                cores = static_cast<unsigned>(allowed);
+        }
 #endif
-    return std::min(std::max(cores, 1u), 4u);
+        return std::min(std::max(cores, 1u), 4u);
+    }();
+    return bands;
 }
 
 }  // namespace lumenade

@@ -6,6 +6,7 @@
 #include "docview/image_document.h"
 #include "docview/image_handlers.h"
 #include "docview/image_view.h"
+#include "docview/save_path_chooser.h"
 #include "platform/memory_info.h"
 #include "platform/program_dir.h"
 #include "shell/app_settings.h"
@@ -239,31 +240,14 @@ bool LumenadeApp::AddHelpBook(const wxString& path)
 
 void LumenadeApp::CreateTemplatesAndFrame(bool& maximized)
 {
-    struct TemplateEntry
-    {
-        const char* description;
-        const char* filter;
-        const char* extension;
-        const char* docType;
-        wxClassInfo* docClass;
-        long flags;
-    };
-    const TemplateEntry templates[] = {
-        {"All Image Types", "*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.ppm", "", "image/unknown",
-         wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
-        {"TIFF Image", "*.tiff;*.tif", "tif", "image/tiff", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
-        {"PPM Image", "*.ppm", "ppm", "image/pnm", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
-        {"PNG Image", "*.png", "png", "image/png", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
-        {"JPEG Image", "*.jpeg;*.jpg", "jpg", "image/jpeg", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
-        {"Windows Bitmap", "*.bmp", "bmp", "image/x-bmp", wxCLASSINFO(ImageDocument), wxTEMPLATE_VISIBLE},
-        {"Clipboard Image", "*", "", "image/unknown", wxCLASSINFO(ClipboardImageDocument),
-         wxTEMPLATE_INVISIBLE},
-    };
-    wxDocTemplate* last = nullptr;
-    for (const TemplateEntry& t : templates)
-        last = new wxDocTemplate(m_DocManager, t.description, t.filter, wxEmptyString, t.extension,
-                                 t.docType, "ImageView", t.docClass, wxCLASSINFO(ImageView), t.flags);
-    m_ClipboardTemplate = last;
+    for (const SaveFileType& t : ImageFileTypes())
+        new wxDocTemplate(m_DocManager, t.description, t.filter, wxEmptyString, t.defaultExt,
+                          t.typeName, "ImageView", wxCLASSINFO(ImageDocument),
+                          wxCLASSINFO(ImageView), wxTEMPLATE_VISIBLE);
+    m_ClipboardTemplate =
+        new wxDocTemplate(m_DocManager, "Clipboard Image", "*", wxEmptyString, wxEmptyString,
+                          UnknownImageType(), "ImageView", wxCLASSINFO(ClipboardImageDocument),
+                          wxCLASSINFO(ImageView), wxTEMPLATE_INVISIBLE);
 
     maximized = false;
     wxSize size(600, 450);

@@ -3,6 +3,7 @@
 
 #include "docview/clipboard_image_document.h"
 #include "docview/image_document.h"
+#include "docview/save_path_chooser.h"
 
 #include <cstdlib>
 
@@ -65,25 +66,10 @@ wxDocTemplate* AddImageTemplates(wxDocManager& manager, wxClassInfo* viewClass)
 {
     if (!viewClass)
         viewClass = CLASSINFO(wxView);
-    struct T
-    {
-        const char* description;
-        const char* filter;
-        const char* ext;
-        const char* type;
-    };
-    const T typed[] = {
-        {"All Image Types", "*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.ppm", "", "image/unknown"},
-        {"TIFF Image", "*.tiff;*.tif", "tif", "image/tiff"},
-        {"PPM Image", "*.ppm", "ppm", "image/pnm"},
-        {"PNG Image", "*.png", "png", "image/png"},
-        {"JPEG Image", "*.jpeg;*.jpg", "jpg", "image/jpeg"},
-        {"Windows Bitmap", "*.bmp", "bmp", "image/x-bmp"},
-    };
-    for (const T& t : typed)
-        new wxDocTemplate(&manager, t.description, t.filter, "", t.ext, t.type, "ImageView",
-                          CLASSINFO(ImageDocument), viewClass, wxTEMPLATE_VISIBLE);
-    return new wxDocTemplate(&manager, "Clipboard Image", "*", "", "", "image/unknown",
+    for (const SaveFileType& t : ImageFileTypes())
+        new wxDocTemplate(&manager, t.description, t.filter, "", t.defaultExt, t.typeName,
+                          "ImageView", CLASSINFO(ImageDocument), viewClass, wxTEMPLATE_VISIBLE);
+    return new wxDocTemplate(&manager, "Clipboard Image", "*", "", "", UnknownImageType(),
                              "ImageView", CLASSINFO(ClipboardImageDocument), viewClass,
                              wxTEMPLATE_INVISIBLE);
 }

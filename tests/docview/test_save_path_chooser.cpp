@@ -16,14 +16,7 @@ using Answer = SavePrompts::Answer;
 // The visible templates, in the order the application registers them.
 std::vector<SaveFileType> Templates()
 {
-    return {
-        {"All Image Types", "*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.ppm", "", "image/unknown"},
-        {"TIFF Image", "*.tiff;*.tif", "tif", "image/tiff"},
-        {"PPM Image", "*.ppm", "ppm", "image/pnm"},
-        {"PNG Image", "*.png", "png", "image/png"},
-        {"JPEG Image", "*.jpeg;*.jpg", "jpg", "image/jpeg"},
-        {"Windows Bitmap", "*.bmp", "bmp", "image/x-bmp"},
-    };
+    return ImageFileTypes();
 }
 
 struct SaveAsCase

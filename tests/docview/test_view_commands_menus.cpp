@@ -15,7 +15,6 @@
 #include "docview/image_canvas_event.h"
 #include "docview/image_document.h"
 #include "docview/image_view.h"
-#include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
@@ -49,15 +48,12 @@ void Screenshot(const char* name)
     wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS);
 }
 
-class MenuCommandsTest : public lumenade_test::AppFixture
+class MenuCommandsTest : public lumenade_test::ToolRunFixture
 {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        m_tmp = std::getenv("TMPDIR");
-        m_scratch = lumenade_test::MakeTempDir("scratch");
-        App().GetSettings()->GetProgramSettings().m_ScratchDir = wxString::FromUTF8(m_scratch);
+        ToolRunFixture::SetUp();
         // Maximize needs a window manager, which a bare X server lacks.
         Frame()->Maximize();
         Frame()->SetSize(wxGetClientDisplayRect());
@@ -78,8 +74,6 @@ protected:
 
     wxImage Current() const { return m_doc->GetCurrentImage()->Copy(); }
 
-    std::string m_tmp;
-    std::string m_scratch;
     ImageDocument* m_doc = nullptr;
     ImageView* m_view = nullptr;
 };

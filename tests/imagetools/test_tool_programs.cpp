@@ -65,10 +65,7 @@ protected:
 
 Rgb Map(const Rgb& in, int width, int height, int (*sx)(int, int, int, int), int (*sy)(int, int, int, int))
 {
-    Rgb out;
-    out.width = width;
-    out.height = height;
-    out.pixels.resize(size_t(width) * height * 3);
+    Rgb out = Rgb::Blank(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned char* p = in.At(sx(x, y, width, height), sy(x, y, width, height));

@@ -89,10 +89,7 @@ RunResult RunTool(const std::string& tool, const std::vector<std::string>& args)
 
 Rgb Pattern(int width, int height)
 {
-    Rgb img;
-    img.width = width;
-    img.height = height;
-    img.pixels.resize(size_t(width) * height * 3);
+    Rgb img = Rgb::Blank(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             unsigned char* p = img.At(x, y);
@@ -160,9 +157,7 @@ Rgb ParseBmp24(const std::string& bytes)
     const size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
     if (bytes.size() < offset + stride * height)
         return img;
-    img.width = w;
-    img.height = height;
-    img.pixels.resize(size_t(w) * height * 3);
+    img = Rgb::Blank(w, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < w; ++x) {
             const size_t at = offset + size_t(topDown ? y : height - 1 - y) * stride + size_t(x) * 3;

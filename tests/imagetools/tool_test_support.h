@@ -37,6 +37,12 @@ struct Rgb
     int height = 0;
     std::vector<unsigned char> pixels;
 
+    /// A black width x height image.
+    static Rgb Blank(int width, int height)
+    {
+        return {width, height, std::vector<unsigned char>(size_t(width) * height * 3)};
+    }
+
     unsigned char* At(int x, int y) { return &pixels[(size_t(y) * width + x) * 3]; }
     const unsigned char* At(int x, int y) const { return &pixels[(size_t(y) * width + x) * 3]; }
     bool operator==(const Rgb& o) const

@@ -1,11 +1,14 @@
 // A test fixture that runs the application's real start-up and exit.
 #include "support/app_fixture.h"
 
+#include "shell/app_settings.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
 #include "shell/main_window_frame.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
+
+#include <cstdlib>
 
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
@@ -140,6 +143,15 @@ bool AppFixture::SendCommand(int id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(frame);
     return frame->GetEventHandler()->ProcessEvent(event);
+}
+
+void ToolRunFixture::SetUp()
+{
+    AppFixture::SetUp();
+    const char* tmp = std::getenv("TMPDIR");
+    m_tmp = tmp ? tmp : "";
+    m_scratch = MakeTempDir("scratch");
+    App().GetSettings()->GetProgramSettings().m_ScratchDir = wxString::FromUTF8(m_scratch);
 }
 
 }  // namespace lumenade_test

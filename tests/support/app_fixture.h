@@ -90,4 +90,16 @@ private:
     std::unique_ptr<wxGUIEventLoop> m_loop;
 };
 
+/// The started application with its tools' exchange folders watched: the
+/// system's temporary folder (the test's private TMPDIR) and a fresh scratch
+/// folder set as the program's SCRATCHDIR.
+class ToolRunFixture : public AppFixture
+{
+protected:
+    void SetUp() override;
+
+    std::string m_tmp;
+    std::string m_scratch;
+};
+
 }  // namespace lumenade_test

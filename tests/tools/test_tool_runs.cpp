@@ -1,6 +1,5 @@
 // The real tool programs of the build tree run on a document through the
 // started application: its settings choose the tool and scratch folders.
-#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -19,19 +18,8 @@ namespace {
 using lumenade_test::ExchangeFilesIn;
 using lumenade_test::HaveTool;
 
-class ToolRunTest : public lumenade_test::AppFixture
+class ToolRunTest : public lumenade_test::ToolRunFixture
 {
-protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        m_tmp = std::getenv("TMPDIR");
-        m_scratch = lumenade_test::MakeTempDir("scratch");
-        App().GetSettings()->GetProgramSettings().m_ScratchDir = wxString::FromUTF8(m_scratch);
-    }
-
-    std::string m_tmp;
-    std::string m_scratch;
 };
 
 TEST_F(ToolRunTest, NegativeAddsOneInvertedVersionAndLeavesNoExchangeFile)

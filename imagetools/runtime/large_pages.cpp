@@ -1,0 +1,26 @@
+// Big buffers in large memory pages.
+#include "large_pages.h"
+
+#include <cstdlib>
+#include <sys/mman.h>
+
+namespace lmtool {
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes)
+{
+    const bool large = bytes >= 2 * kLargePage;
+    void* p = nullptr;
+    if (::posix_memalign(&p, large ? kLargePage : 64, bytes ? bytes : 1) != 0)
+        return nullptr;
+    if (large)
+        ::madvise(p, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
+    return p;
+}
+
+}  // namespace lmtool

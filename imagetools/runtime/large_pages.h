@@ -1,0 +1,15 @@
+// Big buffers in large memory pages. A 12-megapixel plane takes thousands of
+// page faults in small pages, which costs more than most of the arithmetic
+// done in it; large pages cut that by a factor of 512.
+#pragma once
+
+#include <cstddef>
+
+namespace lmtool {
+
+/// Allocates "bytes" that can be released with free(); buffers of several
+/// megabytes are aligned to and advised into large pages, smaller ones
+/// aligned to a cache line. Null on failure.
+void* AllocateLarge(std::size_t bytes);
+
+}  // namespace lmtool
