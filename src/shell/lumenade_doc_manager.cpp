@@ -123,18 +123,24 @@ void LumenadeDocManager::OpenFiles(const wxArrayString& paths, int filterIndex, 
         wxDocTemplate* t = (filterIndex >= 0 && filterIndex < static_cast<int>(visible.size()))
                                ? visible[filterIndex]
                                : FindTemplateForPath(path);
-        if (!t)
-            continue;
-        wxDocument* doc = t->CreateDocument(path, 0);
-        if (!doc)
-            continue;
-        doc->SetDocumentName(t->GetDocumentName());
-        doc->SetDocumentTemplate(t);
-        if (!doc->OnOpenDocument(path))
-            doc->DeleteAllViews();
-        else
+        if (t && MakeDocument(t, path))
             AddFileToHistory(path);
     }
+}
+
+wxDocument* LumenadeDocManager::MakeDocument(wxDocTemplate* t, const wxString& path)
+{
+    wxDocument* doc = t->CreateDocument(path, 0);
+    if (!doc)
+        return nullptr;
+    doc->SetDocumentName(t->GetDocumentName());
+    doc->SetDocumentTemplate(t);
+    const bool made = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+    if (!made) {
+        doc->DeleteAllViews();
+        return nullptr;
+    }
+    return doc;
 }
 
 bool LumenadeDocManager::CloseAll()
@@ -175,16 +181,8 @@ void LumenadeDocManager::OnPasteAsNew(wxCommandEvent&)
     }
     // The template goes with the main frame; without it there is nothing to
     // make the document from.
-    wxDocTemplate* t = wxGetApp().GetClipboardTemplate();
-    if (!t)
-        return;
-    wxDocument* doc = t->CreateDocument(wxEmptyString, 0);
-    if (!doc)
-        return;
-    doc->SetDocumentName(t->GetDocumentName());
-    doc->SetDocumentTemplate(t);
-    if (!doc->OnNewDocument())
-        doc->DeleteAllViews();
+    if (wxDocTemplate* t = wxGetApp().GetClipboardTemplate())
+        MakeDocument(t, wxEmptyString);
 }
 
 void LumenadeDocManager::OnPrintSetup(wxCommandEvent&)

@@ -30,6 +30,11 @@ public:
     /// True when all were closed.
     bool CloseAll();
 
+    /// Makes a document of the template with its views: a new one when path
+    /// is empty, else the file at path. Null when it cannot be made; one that
+    /// fails to start or open has its views (and so itself) deleted.
+    static wxDocument* MakeDocument(wxDocTemplate* t, const wxString& path);
+
     /// The print settings of the run (paper Letter at first).
     wxPrintDialogData& GetPrintDialogData() { return m_printDialogData; }
 

@@ -8,6 +8,7 @@
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
+#include "shell/lumenade_doc_manager.h"
 #include "shell/lumenade_menu_bar.h"
 #include "shell/main_frame_drop_target.h"
 #include "shell/toolbar_bitmaps.h"
@@ -286,14 +287,7 @@ void MainWindowFrame::OnBatchProcessing(wxCommandEvent&)
     BatchDocManager* batch = wxGetApp().GetBatchDocManager();
     if (!batch)
         return;
-    wxDocTemplate* batchTemplate = batch->GetBatchTemplate();
-    wxDocument* doc = batchTemplate->CreateDocument(wxEmptyString, 0);
-    if (!doc)
-        return;
-    doc->SetDocumentName(batchTemplate->GetDocumentName());
-    doc->SetDocumentTemplate(batchTemplate);
-    if (!doc->OnNewDocument())
-        doc->DeleteAllViews();
+    LumenadeDocManager::MakeDocument(batch->GetBatchTemplate(), wxEmptyString);
 }
 
 void MainWindowFrame::OnProgramSettings(wxCommandEvent&)
