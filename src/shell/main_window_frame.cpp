@@ -2,6 +2,7 @@
 #include "shell/main_window_frame.h"
 
 #include "batch/batch_doc_manager.h"
+#include "batch/retinex_settings_dialog.h"
 #include "docview/image_view.h"
 #include "docview/lumenade_child_frame.h"
 #include "shell/about_frame.h"
@@ -298,8 +299,7 @@ void MainWindowFrame::OnProgramSettings(wxCommandEvent&)
 
 void MainWindowFrame::OnRetinexSettings(wxCommandEvent&)
 {
-    // Opens the Retinex settings dialog on a copy of the current settings,
-    // taken over on OK; the dialog comes with the settings pages.
+    RetinexSettingsDialog::EditApplicationSettings(this);
 }
 
 void MainWindowFrame::OnHelpTopics(wxCommandEvent&)

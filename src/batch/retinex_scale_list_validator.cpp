@@ -1,0 +1,47 @@
+// The scale list's validator.
+#include "batch/retinex_scale_list_validator.h"
+
+#include "batch/retinex_scale_list_window.h"
+#include "batch/retinex_scale_window.h"
+
+RetinexScaleListValidator::RetinexScaleListValidator(RetinexScaleParamList* scaleList)
+    : m_scaleList(scaleList)
+{
+}
+
+RetinexScaleListValidator::RetinexScaleListValidator(const RetinexScaleListValidator& other)
+    : wxValidator(other), m_scaleList(other.m_scaleList)
+{
+}
+
+RetinexScaleListWindow* RetinexScaleListValidator::GetListWindow() const
+{
+    return dynamic_cast<RetinexScaleListWindow*>(GetWindow());
+}
+
+bool RetinexScaleListValidator::Validate(wxWindow* /*parent*/)
+{
+    return true;
+}
+
+bool RetinexScaleListValidator::TransferToWindow()
+{
+    RetinexScaleListWindow* window = GetListWindow();
+    if (!window || !m_scaleList)
+        return false;
+    window->SetScales(*m_scaleList);
+    return true;
+}
+
+bool RetinexScaleListValidator::TransferFromWindow()
+{
+    RetinexScaleListWindow* window = GetListWindow();
+    if (!window || !m_scaleList)
+        return false;
+    m_scaleList->clear();
+    for (RetinexScaleWindow* row : window->GetRows()) {
+        row->TransferDataFromWindow();
+        m_scaleList->push_back(row->GetScale());
+    }
+    return true;
+}
