@@ -4,8 +4,13 @@
 // enable them.
 #include "docview/image_view.h"
 
-#include <wx/cmdproc.h>
+#include <functional>
 
+#include <wx/cmdproc.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+
+#include "adjust/curves_dialog.h"
 #include "controls/qv_double_validator.h"
 #include "controls/text_ctrl_dialog.h"
 #include "docview/image_canvas.h"
@@ -242,9 +247,8 @@ void ImageView::OnGamma(wxCommandEvent&)
 }
 
 // ---------------------------------------------------------------------------
-// The adjustment dialogs (rotate and flip, resize, statistics, curves, levels
-// and variations) are not part of the program yet: their commands only
-// commit a pending paste.
+// The dialogs of rotate and flip, resize and statistics are not part of the
+// program yet: their commands only commit a pending paste.
 // ---------------------------------------------------------------------------
 
 void ImageView::OnRotateFlip(wxCommandEvent&)
@@ -265,8 +269,71 @@ void ImageView::OnStatistics(wxCommandEvent&)
         CommitPaste();
 }
 
-void ImageView::OnAdjustImage(wxCommandEvent&)
+// ---------------------------------------------------------------------------
+// In-memory adjustments (curves, levels, variations): the dialog writes into a
+// working copy of the current image, which the views show while it is open.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+/// Makes an adjustment dialog for the document, its current image as the
+/// source and the working image; null when the command has none.
+using AdjustmentDialogFactory =
+    std::function<wxDialog*(ImageDocument* document, wxImage* source, wxImage* working)>;
+
+/// Runs one adjustment dialog on the document's current image. While the
+/// dialog is open a history image that shares the working image's pixels
+/// follows the last one and is current, so the views show every preview and
+/// no later image is dropped. Afterwards that image goes again and the image
+/// that was current before comes back; after OK the working image follows it
+/// as the next version (dropping any versions after it, as every change does).
+void RunAdjustment(ImageDocument* document, const AdjustmentDialogFactory& makeDialog)
 {
-    if (CommandsEnabled())
-        CommitPaste();
+    wxImage* source = document ? document->GetCurrentImage() : nullptr;
+    if (!source)
+        return;
+    wxImage working = source->Copy();
+    const int before = document->GetCurrentImageIndex();
+
+    if (before != document->GetImageCount() - 1)
+        document->GoToImage(document->GetImageCount() - 1);
+    // A wxImage copy shares the pixel buffer: the pushed image is the working
+    // image as far as the views are concerned.
+    document->AddImage(new wxImage(working));
+    const int pushed = document->GetCurrentImageIndex();
+
+    wxDialog* dialog = makeDialog(document, source, &working);
+    const int result = dialog ? dialog->ShowModal() : wxID_CANCEL;
+
+    if (document->GetCurrentImageIndex() != pushed)
+        document->GoToImage(pushed);
+    document->RemoveCurrentImage();
+    if (document->GetCurrentImageIndex() != before)
+        document->GoToImage(before);
+    if (result == wxID_OK)
+        document->AddImage(new wxImage(working));
+    if (dialog)
+        dialog->Destroy();
+}
+
+}  // namespace
+
+void ImageView::OnAdjustImage(wxCommandEvent& event)
+{
+    if (!CommandsEnabled())
+        return;
+    CommitPaste();
+    const int id = event.GetId();
+    wxWindow* parent = m_mainFrame;
+    RunAdjustment(GetImageDocument(),
+                  [id, parent](ImageDocument* document, wxImage* source,
+                               wxImage* working) -> wxDialog* {
+                      switch (id) {
+                      case ID_CURVES:
+                          return new CurvesDialog(parent, wxID_ANY, document, source, working,
+                                                  "Curves");
+                      default:
+                          return nullptr;
+                      }
+                  });
 }

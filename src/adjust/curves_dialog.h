@@ -1,0 +1,49 @@
+// The curves dialog: one master curve ("Value") and one curve per colour,
+// edited in a curves control, applied to the working image that the
+// document's views show, after every curve change (real-time preview) or
+// once when OK is pressed. The source image is never written.
+#pragma once
+
+#include <wx/dialog.h>
+
+class ImageDocument;
+class wxCurvesCtrl;
+class wxCurvesEvent;
+class wxImage;
+
+class CurvesDialog : public wxDialog
+{
+public:
+    /// source and working must have the same size and outlive the dialog;
+    /// document may be null (nothing is redisplayed then).
+    CurvesDialog(wxWindow* parent, wxWindowID id, ImageDocument* document, wxImage* source,
+                 wxImage* working, const wxString& title,
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+
+    /// Writes the source through the curves into the working image and has
+    /// the document's views redisplay.
+    void UpdatePreview();
+
+    wxCurvesCtrl* GetCurvesCtrl() const { return m_curves; }
+    bool IsRealTimePreview() const { return m_realTimePreview; }
+
+    void OnSelectChannel(wxCommandEvent& event);
+    void OnDisplayChannel(wxCommandEvent& event);
+    void OnCurvesChanged(wxCurvesEvent& event);
+    void OnReset(wxCommandEvent& event);
+    void OnRealTimePreview(wxCommandEvent& event);
+    void OnResetAll(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
+
+private:
+    void UpdateViews();
+
+    wxCurvesCtrl* m_curves = nullptr;
+    wxImage* m_sourceImage;
+    wxImage* m_workingImage;
+    ImageDocument* m_document;
+    bool m_realTimePreview = true;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,133 @@
+// The image view's in-memory adjustments: while the dialog is open the views
+// show its working image as an extra history version; OK keeps the result
+// as the next version, Cancel leaves the document as it was.
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <wx/testing.h>
+
+#include "adjust/curves_dialog.h"
+#include "adjust/curves_edit.h"
+#include "docview/image_document.h"
+#include "docview/image_view.h"
+#include "docview/view_commands_fixture.h"
+#include "shell/command_ids.h"
+#include "shell/main_window_frame.h"
+
+namespace lumenade_test {
+namespace {
+
+/// Runs a step inside the modal dialog of type T and ends it with a result.
+template <class T>
+class RunInDialog : public wxExpectModalBase<T, RunInDialog<T>>
+{
+public:
+    RunInDialog(std::function<void(T*)> step, int result)
+        : m_step(std::move(step)), m_result(result)
+    {
+    }
+
+protected:
+    int OnInvoked(T* dialog) const override
+    {
+        m_step(dialog);
+        return m_result;
+    }
+
+private:
+    std::function<void(T*)> m_step;
+    int m_result;
+};
+
+class ViewAdjustmentsTest : public ViewCommandsFixture
+{
+protected:
+    /// Inverts the red curve in the dialog and checks that the document's
+    /// current version is the working image the dialog writes.
+    void InvertRedAndCheckTheViewsShowIt(CurvesDialog* dialog, int expectedCount)
+    {
+        EXPECT_EQ(dialog->GetTitle(), "Curves");
+        EXPECT_EQ(dialog->GetParent(), static_cast<wxWindow*>(m_view->GetMainFrame()));
+        EXPECT_EQ(m_doc->GetImageCount(), expectedCount);
+        EXPECT_EQ(m_doc->GetCurrentImageIndex(), expectedCount - 1);
+        SetCurve(dialog, 1, {{0, 255}, {255, 0}});
+        EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(1, 0), 255 - 40);
+    }
+
+    unsigned char RedAt(int index, int x) const
+    {
+        m_doc->GoToImage(index);
+        return m_doc->GetCurrentImage()->GetRed(x, 0);
+    }
+};
+
+TEST_F(ViewAdjustmentsTest, CurvesOkKeepsTheWorkingImageAsTheNextVersion)
+{
+    wxTEST_DIALOG(Command(ID_CURVES),
+                  RunInDialog<CurvesDialog>(
+                      [this](CurvesDialog* d) { InvertRedAndCheckTheViewsShowIt(d, 2); },
+                      wxID_OK));
+    EXPECT_EQ(m_doc->GetImageCount(), 2);
+    EXPECT_EQ(m_doc->GetCurrentImageIndex(), 1);
+    EXPECT_TRUE(m_doc->IsImageModified());
+    EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(1, 0), 255 - 40);
+    EXPECT_EQ(m_doc->GetCurrentImage()->GetGreen(1, 1), 60);
+    EXPECT_EQ(RedAt(0, 1), 40);  // the source version is untouched
+}
+
+TEST_F(ViewAdjustmentsTest, CancelAfterAPreviewLeavesTheDocumentAsItWas)
+{
+    wxTEST_DIALOG(Command(ID_CURVES),
+                  RunInDialog<CurvesDialog>(
+                      [this](CurvesDialog* d) { InvertRedAndCheckTheViewsShowIt(d, 2); },
+                      wxID_CANCEL));
+    EXPECT_EQ(m_doc->GetImageCount(), 1);
+    EXPECT_EQ(m_doc->GetCurrentImageIndex(), 0);
+    EXPECT_FALSE(m_doc->IsImageModified());
+    EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(1, 0), 40);
+}
+
+TEST_F(ViewAdjustmentsTest, FromAnEarlierVersionLaterOnesSurviveUntilOk)
+{
+    // Three versions, the first one current.
+    for (int red : {1, 2}) {
+        wxImage next = m_doc->GetCurrentImage()->Copy();
+        next.SetRGB(0, 0, static_cast<unsigned char>(red), 0, 0);
+        m_doc->AddImage(new wxImage(next));
+    }
+    m_doc->GoToImage(0);
+
+    wxTEST_DIALOG(Command(ID_CURVES),
+                  RunInDialog<CurvesDialog>(
+                      [this](CurvesDialog* d) {
+                          InvertRedAndCheckTheViewsShowIt(d, 4);
+                          // The dialog adjusts the version that was current.
+                          EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(0, 0), 255);
+                      },
+                      wxID_CANCEL));
+    EXPECT_EQ(m_doc->GetImageCount(), 3);
+    EXPECT_EQ(m_doc->GetCurrentImageIndex(), 0);
+    EXPECT_EQ(RedAt(2, 0), 2);
+
+    m_doc->GoToImage(0);
+    wxTEST_DIALOG(Command(ID_CURVES),
+                  RunInDialog<CurvesDialog>(
+                      [this](CurvesDialog* d) { InvertRedAndCheckTheViewsShowIt(d, 4); },
+                      wxID_OK));
+    // The new version follows the one it was made from; the later ones go.
+    EXPECT_EQ(m_doc->GetImageCount(), 2);
+    EXPECT_EQ(m_doc->GetCurrentImageIndex(), 1);
+    EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(0, 0), 255);
+    EXPECT_EQ(RedAt(0, 0), 0);
+}
+
+TEST_F(ViewAdjustmentsTest, RefusedWhileAToolRunsOnTheDocument)
+{
+    m_doc->SetBusy(true);
+    Command(ID_CURVES);  // no dialog: an unexpected one would fail the test
+    m_doc->SetBusy(false);
+    EXPECT_EQ(m_doc->GetImageCount(), 1);
+}
+
+}  // namespace
+}  // namespace lumenade_test
