@@ -2,6 +2,7 @@
 #include "shell/main_window_frame.h"
 
 #include "batch/batch_doc_manager.h"
+#include "batch/lumenade_settings_dialog.h"
 #include "batch/retinex_settings_dialog.h"
 #include "docview/image_view.h"
 #include "docview/lumenade_child_frame.h"
@@ -293,8 +294,7 @@ void MainWindowFrame::OnBatchProcessing(wxCommandEvent&)
 
 void MainWindowFrame::OnProgramSettings(wxCommandEvent&)
 {
-    // Opens the program settings dialog on a copy of the settings, assigned
-    // back when it closes; the dialog comes with the settings pages.
+    LumenadeSettingsDialog::EditApplicationSettings(this);
 }
 
 void MainWindowFrame::OnRetinexSettings(wxCommandEvent&)
