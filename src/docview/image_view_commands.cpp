@@ -11,6 +11,7 @@
 #include <wx/image.h>
 
 #include "adjust/curves_dialog.h"
+#include "adjust/levels_dialog.h"
 #include "controls/qv_double_validator.h"
 #include "controls/text_ctrl_dialog.h"
 #include "docview/image_canvas.h"
@@ -332,6 +333,9 @@ void ImageView::OnAdjustImage(wxCommandEvent& event)
                       case ID_CURVES:
                           return new CurvesDialog(parent, wxID_ANY, document, source, working,
                                                   "Curves");
+                      case ID_LEVELS:
+                          return new LevelsDialog(parent, wxID_ANY, document, source, working,
+                                                  "Levels");
                       default:
                           return nullptr;
                       }

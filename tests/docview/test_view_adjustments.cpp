@@ -1,18 +1,25 @@
 // The image view's in-memory adjustments: while the dialog is open the views
 // show its working image as an extra history version; OK keeps the result
 // as the next version, Cancel leaves the document as it was.
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
 #include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "adjust/curves_dialog.h"
 #include "adjust/curves_edit.h"
+#include "adjust/levels_data.h"
+#include "adjust/levels_dialog.h"
 #include "docview/image_document.h"
 #include "docview/image_view.h"
 #include "docview/view_commands_fixture.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_frame.h"
+#include "support/gui_test.h"
 
 namespace lumenade_test {
 namespace {
@@ -119,6 +126,53 @@ TEST_F(ViewAdjustmentsTest, FromAnEarlierVersionLaterOnesSurviveUntilOk)
     EXPECT_EQ(m_doc->GetCurrentImageIndex(), 1);
     EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(0, 0), 255);
     EXPECT_EQ(RedAt(0, 0), 0);
+}
+
+TEST_F(ViewAdjustmentsTest, LevelsOkKeepsThePreviewedImage)
+{
+    wxTEST_DIALOG(Command(ID_LEVELS),
+                  RunInDialog<LevelsDialog>(
+                      [this](LevelsDialog* dialog) {
+                          EXPECT_EQ(dialog->GetTitle(), "Levels");
+                          EXPECT_EQ(m_doc->GetImageCount(), 2);
+                          // Red input white 200 turns a red of 40 into 51.
+                          wxTextCtrl* white = dialog->GetLevels(1)->GetInputText(2);
+                          white->ChangeValue("200");
+                          wxCommandEvent enter(wxEVT_TEXT_ENTER, white->GetId());
+                          enter.SetEventObject(white);
+                          white->GetEventHandler()->ProcessEvent(enter);
+                          EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(1, 0), 51);
+                      },
+                      wxID_OK));
+    EXPECT_EQ(m_doc->GetImageCount(), 2);
+    EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(1, 0), 51);
+    EXPECT_EQ(RedAt(0, 1), 40);
+}
+
+// Pictures of both dialogs over a picture (LUMENADE_SHOTS_DIR).
+TEST_F(ViewAdjustmentsTest, DISABLED_Screenshots)
+{
+    const char* folder = std::getenv("LUMENADE_SHOTS_DIR");
+    if (!folder)
+        GTEST_SKIP();
+    const auto shoot = [&](const char* name) {
+        PumpEvents(std::chrono::milliseconds(500));
+        wxExecute(wxString("import -window root ") + folder + "/" + name, wxEXEC_SYNC);
+    };
+    wxImage source = *m_doc->GetCurrentImage();
+    wxImage working = source.Copy();
+    auto* curves = new CurvesDialog(m_view->GetMainFrame(), wxID_ANY, m_doc, &source, &working,
+                                    "Curves");
+    SetCurve(curves, 0, {{0, 0}, {100, 180}, {255, 255}});
+    curves->Show();
+    shoot("curves.png");
+    curves->Destroy();
+    auto* levels = new LevelsDialog(m_view->GetMainFrame(), wxID_ANY, m_doc, &source, &working,
+                                    "Levels");
+    levels->Show();
+    shoot("levels.png");
+    levels->Destroy();
+    PumpEvents();
 }
 
 TEST_F(ViewAdjustmentsTest, RefusedWhileAToolRunsOnTheDocument)

@@ -1,0 +1,54 @@
+// The levels dialog: five numbers per channel (Value, Red, Green, Blue), one
+// channel's panel shown at a time, and after every change the source image
+// written through all four channels into the target image that the
+// document's views show. The source image is never written.
+#pragma once
+
+#include <memory>
+
+#include <wx/dialog.h>
+
+class ImageDocument;
+class LevelsData;
+class lmPanelChoice;
+class wxImage;
+class wxPanel;
+class wxSizer;
+
+class LevelsDialog : public wxDialog
+{
+public:
+    static constexpr int kChannelCount = 4;
+
+    /// source and target must have the same size and outlive the dialog;
+    /// document may be null (nothing is redisplayed then).
+    LevelsDialog(wxWindow* parent, wxWindowID id, ImageDocument* document, wxImage* source,
+                 wxImage* target, const wxString& title,
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    ~LevelsDialog() override;
+
+    /// Writes the source through the four channels' mappings into the target
+    /// and has the document's views redisplay.
+    void UpdatePreview();
+
+    LevelsData* GetLevels(int channel) const { return m_levels[channel].get(); }
+    lmPanelChoice* GetChoice() const { return m_choice; }
+
+    void OnAuto(wxCommandEvent& event);
+    void OnResetAll(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+
+private:
+    wxPanel* CreateChannelPanel(LevelsData* levels);
+    wxSizer* CreateChannelPanelSizer(wxPanel* panel, LevelsData* levels);
+    /// Every channel back to its defaults, shown in its controls.
+    void ResetChannel(int channel);
+
+    wxImage* m_sourceImage;
+    wxImage* m_targetImage;
+    ImageDocument* m_document;
+    std::unique_ptr<LevelsData> m_levels[kChannelCount];
+    lmPanelChoice* m_choice = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
