@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include "controls/dialog_layout.h"
 #include "controls/dir_browse_button.h"
 #include "controls/lms_path_validator.h"
 #include "shell/app_settings.h"
@@ -96,21 +97,9 @@ LumenadeSettingsDialog::LumenadeSettingsDialog(wxWindow* parent, wxWindowID id,
                  0, wxALL, 3);
     }
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_HELP, "Help"), 0, wxALL, 5);
-    buttons->Add(50, 0, 1);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, "&OK");
-    buttons->Add(ok, 0, wxALL, 5);
-    top->Add(buttons, 0, wxEXPAND);
-    ok->SetDefault();
+    wxButton* ok = lumenade::AddHelpCancelOkRow(this, top);
     ok->SetFocus();
-
-    SetAutoLayout(true);
-    SetSizer(top);
-    top->Fit(this);
-    top->SetSizeHints(this);
-    Centre(wxBOTH);
+    lumenade::FitDialogToSizer(this, top);
 }
 
 bool LumenadeSettingsDialog::EditApplicationSettings(wxWindow* parent)

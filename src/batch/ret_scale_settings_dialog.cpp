@@ -10,6 +10,7 @@
 
 #include "batch/retinex_scale_list_validator.h"
 #include "batch/retinex_scale_list_window.h"
+#include "controls/dialog_layout.h"
 #include "controls/wx_scrolled_window_sizer.h"
 #include "shell/lumenade_app.h"
 #include "tools/retinex_settings.h"
@@ -57,20 +58,8 @@ RetScaleSettingsDialog::RetScaleSettingsDialog(wxWindow* parent, wxWindowID id,
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(CreateScalesSizer(this), 1, wxGROW);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_HELP, "Help"), 0, wxALL, 5);
-    buttons->Add(50, 0, 1, wxALL, 0);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, "&OK");
-    buttons->Add(ok, 0, wxALL, 5);
-    top->Add(buttons, 0, wxGROW);
-    ok->SetDefault();
-
-    SetAutoLayout(true);
-    SetSizer(top);
-    top->Fit(this);
-    top->SetSizeHints(this);
-    Centre(wxBOTH);
+    lumenade::AddHelpCancelOkRow(this, top);
+    lumenade::FitDialogToSizer(this, top);
 }
 
 wxSizer* RetScaleSettingsDialog::CreateScalesSizer(wxWindow* parent)

@@ -14,6 +14,7 @@
 #include <wx/valgen.h>
 
 #include "batch/ret_scale_settings_dialog.h"
+#include "controls/dialog_layout.h"
 #include "controls/qv_double_validator.h"
 #include "controls/wx_enabling_validator.h"
 #include "controls/wx_radio_button_validator.h"
@@ -86,20 +87,8 @@ RetinexSettingsDialog::RetinexSettingsDialog(wxWindow* parent, wxWindowID id,
 
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_HELP, "Help"), 0, wxALL, 5);
-    buttons->Add(50, 0, 1, wxALL, 0);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, "&OK");
-    buttons->Add(ok, 0, wxALL, 5);
-    top->Add(buttons, 0, wxEXPAND);
-    ok->SetDefault();
-
-    SetAutoLayout(true);
-    SetSizer(top);
-    top->Fit(this);
-    top->SetSizeHints(this);
-    Centre(wxBOTH);
+    lumenade::AddHelpCancelOkRow(this, top);
+    lumenade::FitDialogToSizer(this, top);
 }
 
 bool RetinexSettingsDialog::EditApplicationSettings(wxWindow* parent)

@@ -15,6 +15,7 @@
 #include "shell/main_window_frame.h"
 #include "shell/program_settings.h"
 #include "support/app_fixture.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -40,14 +41,7 @@ struct SettingsControls
     std::vector<DirBrowseButton*> browse;
 };
 
-void ClickBox(wxCheckBox* box, bool checked)
-{
-    box->SetValue(checked);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(checked ? 1 : 0);
-    box->HandleWindowEvent(event);
-}
+using lumenade_test::ClickCheckBox;
 
 class SettingsDialogTest : public ::testing::Test
 {
@@ -102,15 +96,15 @@ TEST_F(SettingsDialogTest, FreshSettingsShowEmptyDirectoriesAndDisabledFixedRows
 TEST_F(SettingsDialogTest, TheFixedBoxesEnableTheirRowsAndOkStoresEveryControl)
 {
     SettingsControls c = Open();
-    ClickBox(c.boxes[1], true);
+    ClickCheckBox(c.boxes[1], true);
     EXPECT_TRUE(c.texts[1]->IsEnabled());
     EXPECT_TRUE(c.browse[1]->IsEnabled());
     EXPECT_FALSE(c.texts[0]->IsEnabled());
-    ClickBox(c.boxes[1], false);
+    ClickCheckBox(c.boxes[1], false);
     EXPECT_FALSE(c.texts[1]->IsEnabled());
     EXPECT_FALSE(c.browse[1]->IsEnabled());
     EXPECT_TRUE(c.texts[2]->IsEnabled());
-    ClickBox(c.boxes[1], true);
+    ClickCheckBox(c.boxes[1], true);
 
     c.texts[0]->ChangeValue("/home/me/photos//");  // disabled, stored all the same
     c.texts[1]->ChangeValue("/home/me/out/");

@@ -12,20 +12,14 @@
 #include "batch/retinex_scale_list_validator.h"
 #include "batch/retinex_scale_list_window.h"
 #include "batch/retinex_scale_window.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 #include "tools/retinex_settings.h"
 
 namespace {
 
-void Click(wxWindow* control, wxEventType type)
-{
-    if (auto* radio = dynamic_cast<wxRadioButton*>(control))
-        radio->SetValue(true);
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(1);
-    control->HandleWindowEvent(event);
-}
+using lumenade_test::ClickButton;
+using lumenade_test::ClickRadio;
 
 /// The three text fields of a row: sigma, weight, share.
 std::vector<wxTextCtrl*> Fields(RetinexScaleWindow* row)
@@ -76,12 +70,12 @@ protected:
     }
     void AddScale()
     {
-        Click(m_list->FindWindow(RetinexScaleListWindow::ID_ADD_SCALE), wxEVT_BUTTON);
+        ClickButton(m_list->FindWindow(RetinexScaleListWindow::ID_ADD_SCALE));
     }
     void Remove(RetinexScaleWindow* row)
     {
         const size_t before = m_list->GetRows().size();
-        Click(RemoveButton(row), wxEVT_BUTTON);
+        ClickButton(RemoveButton(row));
         ASSERT_TRUE(lumenade_test::PumpUntil([&] { return m_list->GetRows().size() < before; }));
     }
 
@@ -177,7 +171,7 @@ TEST_F(ScalesDialogTest, TheRadioButtonsSwitchTheListWithoutEmptyingIt)
         EXPECT_EQ(Fields(row)[1]->GetValue(), "1.000");
     }
 
-    Click(useCustom, wxEVT_RADIOBUTTON);
+    ClickRadio(useCustom);
     EXPECT_FALSE(useDefault->GetValue());
     EXPECT_TRUE(m_list->IsEnabled());
     EXPECT_TRUE(m_list->FindWindow(RetinexScaleListWindow::ID_ADD_SCALE)->IsEnabled());
@@ -190,7 +184,7 @@ TEST_F(ScalesDialogTest, TheRadioButtonsSwitchTheListWithoutEmptyingIt)
     }
     Fields(m_list->GetRows()[2])[0]->ChangeValue("100");
 
-    Click(useDefault, wxEVT_RADIOBUTTON);
+    ClickRadio(useDefault);
     EXPECT_FALSE(useCustom->GetValue());
     EXPECT_FALSE(m_list->IsEnabled());
     EXPECT_EQ(m_list->GetRows().size(), 3u);
@@ -200,7 +194,7 @@ TEST_F(ScalesDialogTest, TheRadioButtonsSwitchTheListWithoutEmptyingIt)
     EXPECT_DOUBLE_EQ(m_settings.scales[2].sigma, 100.0);
 
     // Choosing custom scales again and OK switches them on.
-    Click(useCustom, wxEVT_RADIOBUTTON);
+    ClickRadio(useCustom);
     ASSERT_TRUE(PressOk());
     EXPECT_TRUE(m_settings.usecustomscales);
 }
@@ -251,7 +245,7 @@ TEST_F(ScalesDialogTest, MoreInfoShowsTheDefaultScales)
 {
     m_settings.scales = {{1, 1}};
     Open();
-    Click(m_dialog->FindWindow(RetScaleSettingsDialog::ID_MORE_INFO), wxEVT_BUTTON);
+    ClickButton(m_dialog->FindWindow(RetScaleSettingsDialog::ID_MORE_INFO));
     wxTipWindow* tip = nullptr;
     for (wxWindow* child : m_dialog->GetChildren()) {
         if (auto* t = dynamic_cast<wxTipWindow*>(child))

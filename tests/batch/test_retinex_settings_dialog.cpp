@@ -16,6 +16,7 @@
 #include "shell/lumenade_app.h"
 #include "shell/main_window_frame.h"
 #include "support/app_fixture.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
 #include "tools/retinex_settings_file.h"
@@ -65,17 +66,9 @@ struct RetinexControls
     wxTextCtrl* gamma = nullptr;
 };
 
-void Click(wxWindow* control, wxEventType type, int state = 1)
-{
-    if (auto* radio = dynamic_cast<wxRadioButton*>(control))
-        radio->SetValue(true);
-    if (auto* box = dynamic_cast<wxCheckBox*>(control))
-        box->SetValue(state != 0);
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(state);
-    control->HandleWindowEvent(event);
-}
+using lumenade_test::ClickButton;
+using lumenade_test::ClickCheckBox;
+using lumenade_test::ClickRadio;
 
 class RetinexDialogTest : public ::testing::Test
 {
@@ -170,19 +163,19 @@ TEST_F(RetinexDialogTest, ProcessModeButtonsFormOneGroupAndDriveScales)
     EXPECT_FALSE(c.scenic->GetValue());
     EXPECT_FALSE(c.scales->IsEnabled());
 
-    Click(c.highContrast, wxEVT_RADIOBUTTON);
+    ClickRadio(c.highContrast);
     EXPECT_TRUE(c.scales->IsEnabled());
     EXPECT_FALSE(c.portrait->GetValue()) << "one group across the button and the line";
     EXPECT_EQ(m_dialog->m_settings.processmode, RETINEX_MODE_PORTRAIT) << "changes only on OK";
-    Click(c.portrait, wxEVT_RADIOBUTTON);
+    ClickRadio(c.portrait);
     EXPECT_FALSE(c.scales->IsEnabled());
-    Click(c.scenic, wxEVT_RADIOBUTTON);
+    ClickRadio(c.scenic);
     EXPECT_TRUE(c.scales->IsEnabled());
     EXPECT_FALSE(c.highContrast->GetValue());
     ASSERT_TRUE(PressOk());
     EXPECT_EQ(m_dialog->m_settings.processmode, RETINEX_MODE_SCENIC);
 
-    Click(c.highContrast, wxEVT_RADIOBUTTON);
+    ClickRadio(c.highContrast);
     ASSERT_TRUE(PressOk());
     EXPECT_EQ(m_dialog->m_settings.processmode, RETINEX_MODE_HIGH_CONTRAST);
 }
@@ -190,10 +183,10 @@ TEST_F(RetinexDialogTest, ProcessModeButtonsFormOneGroupAndDriveScales)
 TEST_F(RetinexDialogTest, NumberFieldsFollowTheirBoxesAndKeepTheirLimitsWhenDisabled)
 {
     RetinexControls c = Open(RetinexSettings());
-    Click(c.Box("Contrast"), wxEVT_CHECKBOX, 1);
+    ClickCheckBox(c.Box("Contrast"), true);
     EXPECT_TRUE(c.gain->IsEnabled());
     c.gain->ChangeValue("300");
-    Click(c.Box("Contrast"), wxEVT_CHECKBOX, 0);
+    ClickCheckBox(c.Box("Contrast"), false);
     EXPECT_FALSE(c.gain->IsEnabled());
     EXPECT_EQ(c.gain->GetValue(), "300");
     ASSERT_TRUE(PressOk());
@@ -234,9 +227,9 @@ TEST_F(RetinexDialogTest, DefaultBringsEveryControlAndTheScalesBack)
     settings.processnegative = true;
     RetinexControls c = Open(settings);
     c.offset->ChangeValue("-2");
-    Click(c.Box("Autolevel"), wxEVT_CHECKBOX, 1);
+    ClickCheckBox(c.Box("Autolevel"), true);
 
-    Click(m_dialog->FindWindow(RetinexSettingsDialog::ID_DEFAULT), wxEVT_BUTTON);
+    ClickButton(m_dialog->FindWindow(RetinexSettingsDialog::ID_DEFAULT));
     ExpectDefaultsShown(c);
     EXPECT_FALSE(m_dialog->m_settings.usecustomscales);
     RetinexScaleParamList defaults;
@@ -252,7 +245,7 @@ TEST_F(RetinexDialogTest, LoadReportsAMissingFileAndKeepsTheEdits)
 {
     RetinexControls c = Open(RetinexSettings());
     c.gamma->ChangeValue("2.5");
-    wxTEST_DIALOG(Click(m_dialog->FindWindow(RetinexSettingsDialog::ID_LOAD), wxEVT_BUTTON),
+    wxTEST_DIALOG(ClickButton(m_dialog->FindWindow(RetinexSettingsDialog::ID_LOAD)),
                   wxExpectModal<wxMessageDialog>(wxID_OK)
                       .Describe("Failed to load settings from retinex.rc"));
     EXPECT_EQ(c.gamma->GetValue(), "2.5");
@@ -263,7 +256,7 @@ TEST_F(RetinexDialogTest, LoadShowsWhatTheFileSetsAndDropsUntransferredEdits)
     ASSERT_TRUE(lumenade_test::WriteFile(m_rc, "processmode PORTRAIT\n"));
     RetinexControls c = Open(RetinexSettings());
     c.gamma->ChangeValue("2.5");
-    Click(m_dialog->FindWindow(RetinexSettingsDialog::ID_LOAD), wxEVT_BUTTON);
+    ClickButton(m_dialog->FindWindow(RetinexSettingsDialog::ID_LOAD));
     EXPECT_TRUE(c.portrait->GetValue());
     EXPECT_FALSE(c.scales->IsEnabled());
     EXPECT_EQ(c.gamma->GetValue(), "1.400");
@@ -276,14 +269,14 @@ TEST_F(RetinexDialogTest, SaveRefusesInvalidFieldsAndWritesValidOnes)
     ASSERT_TRUE(lumenade_test::WriteFile(m_rc, original));
     RetinexControls c = Open(RetinexSettings());
     c.gain->ChangeValue("2000");
-    wxTEST_DIALOG(Click(m_dialog->FindWindow(RetinexSettingsDialog::ID_SAVE), wxEVT_BUTTON),
+    wxTEST_DIALOG(ClickButton(m_dialog->FindWindow(RetinexSettingsDialog::ID_SAVE)),
                   wxExpectModal<wxMessageDialog>(wxID_OK)
                       .Describe("Settings are invalid, did not save"));
     EXPECT_EQ(lumenade_test::ReadFile(m_rc), original);
     EXPECT_TRUE(m_savedMessages.empty());
 
     c.gain->ChangeValue("250");
-    Click(m_dialog->FindWindow(RetinexSettingsDialog::ID_SAVE), wxEVT_BUTTON);
+    ClickButton(m_dialog->FindWindow(RetinexSettingsDialog::ID_SAVE));
     ASSERT_EQ(m_savedMessages.size(), 1u);
     EXPECT_NE(lumenade_test::ReadFile(m_rc).find("gain 250"), std::string::npos);
     EXPECT_NE(lumenade_test::ReadFile(m_rc).find("# mine"), std::string::npos);
@@ -294,7 +287,7 @@ TEST_F(RetinexDialogTest, SaveReportsAFileThatCannotBeWritten)
 {
     m_rc = m_folder + "/missing-folder/retinex.rc";
     RetinexControls c = Open(RetinexSettings());
-    wxTEST_DIALOG(Click(m_dialog->FindWindow(RetinexSettingsDialog::ID_SAVE), wxEVT_BUTTON),
+    wxTEST_DIALOG(ClickButton(m_dialog->FindWindow(RetinexSettingsDialog::ID_SAVE)),
                   wxExpectModal<wxMessageDialog>(wxID_OK)
                       .Describe("Failed to save settings to retinex.rc"));
     EXPECT_TRUE(m_savedMessages.empty());
@@ -327,9 +320,9 @@ TEST_F(RetinexDialogTest, ScalesDialogWorksOnTheDialogsCopy)
 {
     RetinexControls c = Open(RetinexSettings());
     wxWindow* scales = m_dialog->FindWindow(RetinexSettingsDialog::ID_SCALES);
-    wxTEST_DIALOG(Click(scales, wxEVT_BUTTON), AnswerScales(wxID_CANCEL));
+    wxTEST_DIALOG(ClickButton(scales), AnswerScales(wxID_CANCEL));
     EXPECT_FALSE(m_dialog->m_settings.usecustomscales);
-    wxTEST_DIALOG(Click(scales, wxEVT_BUTTON), AnswerScales(wxID_OK));
+    wxTEST_DIALOG(ClickButton(scales), AnswerScales(wxID_OK));
     EXPECT_TRUE(m_dialog->m_settings.usecustomscales);
     EXPECT_EQ(m_dialog->m_settings.scales.size(), 3u);
 }

@@ -16,6 +16,7 @@
 #include "shell/main_window_frame.h"
 #include "shell/program_settings.h"
 #include "support/app_fixture.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 #include "tools/retinex_settings.h"
 
@@ -47,9 +48,7 @@ TEST_F(SettingsHelpTest, EachDialogShowsItsOwnPage)
         wxDialog* dialog = c.make();
         wxWindow* help = dialog->FindWindow(wxID_HELP);
         ASSERT_NE(help, nullptr);
-        wxCommandEvent click(wxEVT_BUTTON, wxID_HELP);
-        click.SetEventObject(help);
-        help->HandleWindowEvent(click);
+        lumenade_test::ClickButton(help);
         wxHtmlHelpFrame* frame = App().GetHelpController()->GetFrame();
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(lumenade_test::PumpUntil([&] {

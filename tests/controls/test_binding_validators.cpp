@@ -7,6 +7,8 @@
 #include "controls/wx_proxy_validator.h"
 #include "controls/wx_radio_button_validator.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -17,6 +19,7 @@
 #include <wx/valgen.h>
 
 #include "controls/qv_double_validator.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -37,24 +40,20 @@ protected:
     wxDialog* m_dialog = nullptr;
 };
 
-/// A click as the toolkit reports it: the control's new state, then its
-/// event (GTK sends none for a state set by the program).
-void ClickRadio(wxRadioButton* button)
-{
-    button->SetValue(true);
-    wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
-    event.SetEventObject(button);
-    event.SetInt(1);
-    button->HandleWindowEvent(event);
-}
+using lumenade_test::ClickButton;
+using lumenade_test::ClickCheckBox;
+using lumenade_test::ClickRadio;
 
-void ClickCheckBox(wxCheckBox* box, bool checked)
+/// Three radio buttons of one group on the int, standing for 0, 1 and 2.
+std::array<wxRadioButton*, 3> ModeGroup(wxWindow* parent, int* mode)
 {
-    box->SetValue(checked);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(checked ? 1 : 0);
-    box->HandleWindowEvent(event);
+    std::array<wxRadioButton*, 3> buttons;
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = new wxRadioButton(parent, wxID_ANY, wxString::Format("mode %d", i),
+                                       wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0,
+                                       wxRadioButtonValidator(mode, i));
+    }
+    return buttons;
 }
 
 // ---------------------------------------------------------------------------
@@ -64,12 +63,7 @@ void ClickCheckBox(wxCheckBox* box, bool checked)
 TEST_F(BindingValidatorTest, RadioGroupShowsTheSettingAndStoresTheChosenButton)
 {
     int mode = 1;
-    wxRadioButton* buttons[3];
-    for (int i = 0; i < 3; ++i) {
-        buttons[i] = new wxRadioButton(m_dialog, wxID_ANY, wxString::Format("mode %d", i),
-                                       wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0,
-                                       wxRadioButtonValidator(&mode, i));
-    }
+    const auto buttons = ModeGroup(m_dialog, &mode);
     ASSERT_TRUE(m_dialog->TransferDataToWindow());
     EXPECT_FALSE(buttons[0]->GetValue());
     EXPECT_TRUE(buttons[1]->GetValue());
@@ -93,12 +87,7 @@ TEST_F(BindingValidatorTest, ASettingNoButtonStandsForSurvivesOkUntilTheUserChoo
     // A GTK group always has one button on; that button must not overwrite
     // a setting the user never touched.
     int mode = 7;
-    wxRadioButton* buttons[3];
-    for (int i = 0; i < 3; ++i) {
-        buttons[i] = new wxRadioButton(m_dialog, wxID_ANY, wxString::Format("mode %d", i),
-                                       wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0,
-                                       wxRadioButtonValidator(&mode, i));
-    }
+    const auto buttons = ModeGroup(m_dialog, &mode);
     ASSERT_TRUE(m_dialog->TransferDataToWindow());
     ASSERT_TRUE(PressOk());
     EXPECT_EQ(mode, 7);
@@ -221,9 +210,7 @@ TEST_F(BindingValidatorTest, NullProxyPassesEventsOnAndTransfersNothing)
     auto* plain = new wxButton(m_dialog, wxID_ANY, "Plain", wxDefaultPosition, wxDefaultSize, 0,
                                wxProxyValidator<wxNullValidator>(nullptr, wxNullValidator()));
     for (wxButton* b : {button, plain}) {
-        wxCommandEvent click(wxEVT_BUTTON, b->GetId());
-        click.SetEventObject(b);
-        b->HandleWindowEvent(click);
+        ClickButton(b);
         EXPECT_TRUE(b->GetValidator()->Validate(m_dialog));
         EXPECT_TRUE(b->GetValidator()->TransferToWindow());
         EXPECT_TRUE(b->GetValidator()->TransferFromWindow());

@@ -8,6 +8,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -40,13 +41,6 @@ protected:
     {
         m_dialog->Destroy();
         lumenade_test::PumpEvents();
-    }
-
-    void Click(wxButton* button)
-    {
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->HandleWindowEvent(click);
     }
 
     wxDialog* m_dialog = nullptr;
@@ -110,7 +104,7 @@ TEST_F(DirBrowseButtonTest, ClickStartsAtTheTextsFolderAndWritesOnlyAConfirmedCh
         SCOPED_TRACE(c.text);
         text->ChangeValue(c.text);
         button->starts.clear();
-        Click(button);
+        lumenade_test::ClickButton(button);
         ASSERT_EQ(button->starts.size(), 1u);
         EXPECT_EQ(button->starts[0], c.start);
         EXPECT_EQ(text->GetValue(), "/chosen/folder");
@@ -120,11 +114,11 @@ TEST_F(DirBrowseButtonTest, ClickStartsAtTheTextsFolderAndWritesOnlyAConfirmedCh
     // Cancel, or an empty answer, leaves the text as it was.
     button->answerOk = false;
     text->ChangeValue("/kept/");
-    Click(button);
+    lumenade_test::ClickButton(button);
     EXPECT_EQ(text->GetValue(), "/kept/");
     button->answerOk = true;
     button->answer = "";
-    Click(button);
+    lumenade_test::ClickButton(button);
     EXPECT_EQ(text->GetValue(), "/kept/");
 }
 
@@ -150,13 +144,13 @@ TEST_F(DirBrowseButtonTest, TheRealChooserShowsTheMessageAndCancelChangesNothing
     auto* button = new DirBrowseButton(m_dialog, wxID_ANY, "...", text,
                                        "Select Scratch Directory");
     wxString message;
-    wxTEST_DIALOG(Click(button), ExpectDirChooser(&message));
+    wxTEST_DIALOG(lumenade_test::ClickButton(button), ExpectDirChooser(&message));
     EXPECT_EQ(message, "Select Scratch Directory");
     EXPECT_EQ(text->GetValue(), "/tmp/");
 
     // Without a text the click only passes on.
     auto* lone = new DirBrowseButton(m_dialog, wxID_ANY, "...", nullptr, "none");
-    Click(lone);
+    lumenade_test::ClickButton(lone);
 }
 
 }  // namespace

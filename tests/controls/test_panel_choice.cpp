@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -32,16 +33,6 @@ protected:
         sizer->Add(width, height);
         panel->SetSizer(sizer);
         return panel;
-    }
-
-    /// The user chooses an item, as the toolkit reports it.
-    void Choose(lmPanelChoice* choice, int item)
-    {
-        choice->SetSelection(item);
-        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-        event.SetEventObject(choice);
-        event.SetInt(item);
-        choice->HandleWindowEvent(event);
     }
 
     wxDialog* m_dialog = nullptr;
@@ -80,11 +71,11 @@ TEST_F(PanelChoiceTest, PanelsShareTheLargestRectangleAndTheChoiceSwitchesThem)
     int choicesAtDialog = 0;
     m_dialog->Bind(wxEVT_CHOICE, [&](wxCommandEvent&) { ++choicesAtDialog; });
     const wxSize dialogSize = m_dialog->GetSize();
-    Choose(choice, 1);
+    lumenade_test::ChooseItem(choice, 1);
     EXPECT_FALSE(wide->IsShown());
     EXPECT_TRUE(tall->IsShown());
     EXPECT_EQ(choice->GetCurrent(), 1);
-    Choose(choice, 1);
+    lumenade_test::ChooseItem(choice, 1);
     EXPECT_TRUE(tall->IsShown());
     EXPECT_EQ(choice->GetCurrent(), 1);
     EXPECT_EQ(choicesAtDialog, 0) << "the choice consumes its own selection";
@@ -104,7 +95,7 @@ TEST_F(PanelChoiceTest, NothingSelectedShowsNoPanelUntilTheFirstChoice)
     EXPECT_EQ(choice->GetCurrent(), -1);
     for (wxPanel* p : panels)
         EXPECT_FALSE(p->IsShown());
-    Choose(choice, 2);
+    lumenade_test::ChooseItem(choice, 2);
     EXPECT_TRUE(panels[2]->IsShown());
     EXPECT_FALSE(panels[0]->IsShown());
 
