@@ -1,22 +1,20 @@
 // The curves dialog.
 #include "adjust/curves_dialog.h"
 
-#include <cstring>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/html/helpctrl.h>
 #include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
-#include <wx/utils.h>
 
+#include "adjust/adjust_dialog_buttons.h"
 #include "adjust/image_tables.h"
 #include "adjust/rgb_tables.h"
 #include "controls/wx_curves_ctrl.h"
 #include "docview/image_document.h"
-#include "shell/lumenade_app.h"
+#include "shell/help_page.h"
 
 namespace {
 
@@ -114,12 +112,7 @@ CurvesDialog::CurvesDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     realTime->SetValue(true);
     column->Add(realTime, 0, wxALL, 3);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(buttons, 0, wxEXPAND | wxALL, 0);
-    buttons->Add(new wxButton(this, wxID_HELP, "Help"), 0, wxALL, 5);
-    buttons->Add(20, 1, 1, wxEXPAND | wxALL, 0);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 5);
+    top->Add(CreateHelpCancelOkRow(this), 0, wxEXPAND | wxALL, 0);
 
     SetAutoLayout(true);
     SetSizer(top);
@@ -199,7 +192,5 @@ void CurvesDialog::OnOK(wxCommandEvent& event)
 
 void CurvesDialog::OnHelp(wxCommandEvent&)
 {
-    if (wxTheApp)
-        if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
-            help->Display("tools/curves.htm");
+    ShowHelpPage("tools/curves.htm");
 }

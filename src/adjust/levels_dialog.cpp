@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include <wx/button.h>
-#include <wx/html/helpctrl.h>
 #include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -12,6 +11,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "adjust/adjust_dialog_buttons.h"
 #include "adjust/image_tables.h"
 #include "adjust/input_slider.h"
 #include "adjust/levels_data.h"
@@ -22,7 +22,7 @@
 #include "controls/wx_null_validator.h"
 #include "controls/wx_proxy_validator.h"
 #include "docview/image_document.h"
-#include "shell/lumenade_app.h"
+#include "shell/help_page.h"
 
 namespace {
 
@@ -83,12 +83,7 @@ LevelsDialog::LevelsDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     top->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL),
              0, wxEXPAND | wxALL, 3);
 
-    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(new wxButton(this, wxID_HELP, "Help"), 0, wxALL, 5);
-    bottom->Add(20, 1, 1, wxEXPAND | wxALL, 0);
-    bottom->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 5);
-    bottom->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 5);
-    top->Add(bottom, 0, wxEXPAND | wxALL, 0);
+    top->Add(CreateHelpCancelOkRow(this), 0, wxEXPAND | wxALL, 0);
 
     SetAutoLayout(true);
     SetSizer(top);
@@ -188,7 +183,5 @@ void LevelsDialog::OnResetAll(wxCommandEvent&)
 
 void LevelsDialog::OnHelp(wxCommandEvent&)
 {
-    if (wxTheApp)
-        if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
-            help->Display("tools/levels.htm");
+    ShowHelpPage("tools/levels.htm");
 }

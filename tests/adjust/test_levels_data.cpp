@@ -12,6 +12,7 @@
 #include "adjust/input_slider.h"
 #include "adjust/levels_math.h"
 #include "adjust/output_slider.h"
+#include "controls/send_mouse.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -68,13 +69,7 @@ protected:
 
     static void Mouse(wxWindow* slider, wxEventType type, int x, bool leftDown)
     {
-        wxMouseEvent event(type);
-        event.SetEventObject(slider);
-        event.SetId(slider->GetId());
-        event.m_x = x;
-        event.m_y = 20;
-        event.m_leftDown = leftDown;
-        slider->GetEventHandler()->ProcessEvent(event);
+        lumenade_test::SendMouse(slider, type, wxPoint(x, 20), leftDown);
     }
 
     /// Drags the marker nearest to from on the slider to to and releases it.
@@ -114,6 +109,13 @@ TEST_F(LevelsDataTest, FieldsShowTheNumbersAndSlidersHaveTheirSize)
     EXPECT_EQ(Text(m_levels->GetInputText(2)), "255");
     EXPECT_EQ(Text(m_levels->GetOutputText(0)), "0");
     EXPECT_EQ(Text(m_levels->GetOutputText(1)), "255");
+    // Each field holds its widest number without clipping it.
+    const std::pair<wxTextCtrl*, const char*> widest[] = {
+        {m_levels->GetInputText(0), "255"}, {m_levels->GetInputText(1), "1.000"},
+        {m_levels->GetOutputText(1), "255"}};
+    for (const auto& [text, value] : widest)
+        EXPECT_GE(text->GetSize().x, text->GetSizeFromTextSize(text->GetTextExtent(value).x).x)
+            << value;
     EXPECT_EQ(m_levels->GetInputMiddle(), 127);  // one below the rule until first set
     EXPECT_EQ(m_levels->GetInputSlider()->GetId(), 195);
     EXPECT_EQ(m_levels->GetInputSlider()->GetClientSize(), wxSize(256, 26));

@@ -9,6 +9,7 @@
 
 #include <wx/frame.h>
 
+#include "controls/send_mouse.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -52,13 +53,7 @@ protected:
 
     void Mouse(wxEventType type, int x, bool leftDown)
     {
-        wxMouseEvent event(type);
-        event.SetEventObject(m_slider);
-        event.SetId(m_slider->GetId());
-        event.m_x = x;
-        event.m_y = 20;
-        event.m_leftDown = leftDown;
-        m_slider->GetEventHandler()->ProcessEvent(event);
+        lumenade_test::SendMouse(m_slider, type, wxPoint(x, 20), leftDown);
     }
     void Press(int x) { Mouse(wxEVT_LEFT_DOWN, x, true); }
     void Drag(int x) { Mouse(wxEVT_MOTION, x, true); }

@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "controls/send_mouse.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -59,13 +60,7 @@ protected:
     /// A mouse event at a position in curve units.
     void Mouse(wxEventType type, wxPoint curve, bool leftDown)
     {
-        const wxPoint window = m_curves->CurveToWindow(curve);
-        wxMouseEvent event(type);
-        event.SetEventObject(m_curves);
-        event.m_x = window.x;
-        event.m_y = window.y;
-        event.m_leftDown = leftDown;
-        m_curves->GetEventHandler()->ProcessEvent(event);
+        lumenade_test::SendMouse(m_curves, type, m_curves->CurveToWindow(curve), leftDown);
     }
     void Press(wxPoint p) { Mouse(wxEVT_LEFT_DOWN, p, true); }
     void Drag(wxPoint p) { Mouse(wxEVT_MOTION, p, true); }
