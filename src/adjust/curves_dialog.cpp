@@ -12,6 +12,7 @@
 #include "adjust/adjust_dialog_buttons.h"
 #include "adjust/image_tables.h"
 #include "adjust/rgb_tables.h"
+#include "controls/dialog_layout.h"
 #include "controls/wx_curves_ctrl.h"
 #include "docview/image_document.h"
 #include "shell/help_page.h"
@@ -114,11 +115,7 @@ CurvesDialog::CurvesDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
 
     top->Add(CreateHelpCancelOkRow(this), 0, wxEXPAND | wxALL, 0);
 
-    SetAutoLayout(true);
-    SetSizer(top);
-    top->Fit(this);
-    top->SetSizeHints(this);
-    Centre(wxBOTH);
+    lumenade::FitDialogToSizer(this, top);
 }
 
 void CurvesDialog::UpdatePreview()

@@ -16,6 +16,7 @@
 #include "adjust/input_slider.h"
 #include "adjust/levels_data.h"
 #include "adjust/output_slider.h"
+#include "controls/dialog_layout.h"
 #include "controls/histogram_ctrl.h"
 #include "controls/lm_panel_choice.h"
 #include "controls/lm_panel_choice_sizer.h"
@@ -85,11 +86,7 @@ LevelsDialog::LevelsDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
 
     top->Add(CreateHelpCancelOkRow(this), 0, wxEXPAND | wxALL, 0);
 
-    SetAutoLayout(true);
-    SetSizer(top);
-    top->Fit(this);
-    top->SetSizeHints(this);
-    Centre(wxBOTH);
+    lumenade::FitDialogToSizer(this, top);
 }
 
 LevelsDialog::~LevelsDialog()

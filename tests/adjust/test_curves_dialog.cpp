@@ -2,6 +2,8 @@
 // real-time switch, OK, the channel controls and the resets.
 #include "adjust/curves_dialog.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
@@ -10,6 +12,7 @@
 #include <wx/radiobut.h>
 
 #include "adjust/curves_edit.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -36,38 +39,25 @@ protected:
         lumenade_test::PumpEvents();
     }
 
-    void Click(int id)
-    {
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(m_dialog->FindWindow(id));
-        m_dialog->GetEventHandler()->ProcessEvent(event);
-    }
+    void Click(int id) { lumenade_test::ClickButton(m_dialog->FindWindow(id)); }
 
     void Check(int id, bool checked)
     {
         auto* box = dynamic_cast<wxCheckBox*>(m_dialog->FindWindow(id));
         ASSERT_NE(box, nullptr);
-        box->SetValue(checked);
-        wxCommandEvent event(wxEVT_CHECKBOX, id);
-        event.SetEventObject(box);
-        event.SetInt(checked ? 1 : 0);
-        box->GetEventHandler()->ProcessEvent(event);
+        lumenade_test::ClickCheckBox(box, checked);
     }
 
     void Select(int id)
     {
         auto* radio = dynamic_cast<wxRadioButton*>(m_dialog->FindWindow(id));
         ASSERT_NE(radio, nullptr);
-        radio->SetValue(true);
-        wxCommandEvent event(wxEVT_RADIOBUTTON, id);
-        event.SetEventObject(radio);
-        event.SetInt(1);
-        radio->GetEventHandler()->ProcessEvent(event);
+        lumenade_test::ClickRadio(radio);
     }
 
     bool WorkingEqualsSource() const
     {
-        return memcmp(m_working.GetData(), m_source.GetData(), 9) == 0;
+        return std::memcmp(m_working.GetData(), m_source.GetData(), 9) == 0;
     }
 
     wxImage m_source;

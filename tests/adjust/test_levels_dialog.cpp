@@ -12,6 +12,7 @@
 
 #include "adjust/levels_data.h"
 #include "controls/lm_panel_choice.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -46,12 +47,7 @@ protected:
         text->GetEventHandler()->ProcessEvent(event);
     }
 
-    void Click(wxWindow* button)
-    {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
+    void Click(wxWindow* button) { lumenade_test::ClickButton(button); }
 
     bool TargetEqualsSource() const
     {
