@@ -16,9 +16,11 @@ DirBrowseButton::DirBrowseButton(wxWindow* parent, wxWindowID id, const wxString
     : m_text(text), m_message(message)
 {
     // Created here rather than by the base constructor so that the size
-    // overrides below already take part.
+    // overrides below already take part. A GTK button's usual padding leaves
+    // no room for the label in a square as high as a text field: the button
+    // always fits its label exactly.
     const bool sizeByLayout = size == wxDefaultSize;
-    Create(parent, id, label, pos, sizeByLayout ? wxSize(1, 1) : size, style, validator);
+    Create(parent, id, label, pos, sizeByLayout ? wxSize(1, 1) : size, style | wxBU_EXACTFIT, validator);
     if (sizeByLayout)
         SetMinSize(wxDefaultSize);  // the best size rules, not the 1 by 1
 }
