@@ -12,6 +12,8 @@
 
 #include "adjust/curves_dialog.h"
 #include "adjust/levels_dialog.h"
+#include "adjust/image_statistics_dialog.h"
+#include "adjust/resize_dialog.h"
 #include "controls/qv_double_validator.h"
 #include "controls/text_ctrl_dialog.h"
 #include "docview/image_canvas.h"
@@ -260,14 +262,33 @@ void ImageView::OnRotateFlip(wxCommandEvent&)
 
 void ImageView::OnResize(wxCommandEvent&)
 {
-    if (CommandsEnabled())
-        CommitPaste();
+    if (!CommandsEnabled())
+        return;
+    CommitPaste();
+    ImageDocument* document = GetImageDocument();
+    const wxImage* image = document ? document->GetCurrentImage() : nullptr;
+    if (!image || !image->IsOk())
+        return;
+    wxSize size = image->GetSize();
+    int method = 0;
+    auto* dialog = new ResizeDialog(m_mainFrame, wxID_ANY, &size, &method);
+    if (dialog->ShowModal() == wxID_OK)
+        SubmitToDocument(document, new ResizeCommand(document, size, method));
+    dialog->Destroy();
 }
 
 void ImageView::OnStatistics(wxCommandEvent&)
 {
-    if (CommandsEnabled())
-        CommitPaste();
+    if (!CommandsEnabled())
+        return;
+    CommitPaste();
+    ImageDocument* document = GetImageDocument();
+    const wxImage* image = document ? document->GetCurrentImage() : nullptr;
+    if (!image)
+        return;
+    auto* dialog = new ImageStatisticsDialog(m_mainFrame, wxID_ANY, image);
+    dialog->ShowModal();
+    dialog->Destroy();
 }
 
 // ---------------------------------------------------------------------------

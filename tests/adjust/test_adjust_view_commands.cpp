@@ -1,0 +1,124 @@
+// The image view's Resize and View Statistics commands, from the menu
+// command through the dialog to what the document gets.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/radiobox.h>
+#include <wx/testing.h>
+
+#include "adjust/image_statistics_dialog.h"
+#include "adjust/resize_dialog.h"
+#include "controls/wx_spin_text_ctrl.h"
+#include "docview/image_document.h"
+#include "docview/view_commands_fixture.h"
+#include "shell/command_ids.h"
+#include "support/gui_test.h"
+#include "tools/progress_dialog_driver.h"
+
+namespace {
+
+using lumenade_test::ProgressDialogDriver;
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/// Plays the user of the resize dialog: reads what it opened with, types a
+/// width, picks a method and presses OK (or Cancel when width is empty).
+class AnswerResize : public wxExpectModalBase<ResizeDialog, AnswerResize>
+{
+public:
+    AnswerResize(std::string* opened, std::string width, int method)
+        : m_opened(opened), m_width(std::move(width)), m_method(method)
+    {
+    }
+
+protected:
+    int OnInvoked(ResizeDialog* dialog) const override
+    {
+        dialog->TransferDataToWindow();
+        *m_opened = dialog->GetField(lumenade::RESIZE_WIDTH)->GetValue().utf8_string() + "x" +
+                    dialog->GetField(lumenade::RESIZE_HEIGHT)->GetValue().utf8_string();
+        if (m_width.empty())
+            return wxID_CANCEL;
+        dialog->GetField(lumenade::RESIZE_WIDTH)->SetValue(wxString::FromUTF8(m_width));
+        dialog->GetMethodBox()->SetSelection(m_method);
+        return dialog->Validate() && dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    }
+
+private:
+    std::string* m_opened;
+    std::string m_width;
+    int m_method;
+};
+
+class AdjustViewCommandsTest : public lumenade_test::ViewCommandsFixture
+{
+};
+
+TEST_F(AdjustViewCommandsTest, ResizeRunsTheToolWithTheSizeAndMethodChosen)
+{
+    InstallRecordingTool("interp.exe");
+    std::string opened;
+    {
+        ProgressDialogDriver driver;
+        wxTEST_DIALOG(Command(ID_RESIZE), AnswerResize(&opened, "3", 1));
+    }
+    EXPECT_EQ(opened, "6x4");
+    // Height first, then width; 1 is Gaussian interpolation.
+    const std::vector<std::string> args = Lines(ArgumentsFile("interp.exe"));
+    ASSERT_GE(args.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 4),
+              (std::vector<std::string>{"-G", "-S", "2", "3"}));
+    EXPECT_EQ(m_doc->GetImageCount(), 2);
+}
+
+TEST_F(AdjustViewCommandsTest, ResizeCancelledRunsNothing)
+{
+    InstallRecordingTool("interp.exe");
+    std::string opened;
+    wxTEST_DIALOG(Command(ID_RESIZE), AnswerResize(&opened, "", 0));
+    EXPECT_EQ(opened, "6x4");
+    EXPECT_FALSE(wxFileExists(wxString::FromUTF8(ArgumentsFile("interp.exe"))));
+    EXPECT_EQ(m_doc->GetImageCount(), 1);
+}
+
+/// Reads the figures the statistics dialog opened with, then presses OK.
+class ReadStatistics : public wxExpectModalBase<ImageStatisticsDialog, ReadStatistics>
+{
+public:
+    explicit ReadStatistics(lumenade::ImageStatistics* stats) : m_stats(stats) {}
+
+protected:
+    int OnInvoked(ImageStatisticsDialog* dialog) const override
+    {
+        *m_stats = dialog->GetStatistics();
+        return wxID_OK;
+    }
+
+private:
+    lumenade::ImageStatistics* m_stats;
+};
+
+TEST_F(AdjustViewCommandsTest, ViewStatisticsShowsTheCurrentPicture)
+{
+    lumenade::ImageStatistics stats;
+    wxTEST_DIALOG(Command(ID_VIEW_STATISTICS), ReadStatistics(&stats));
+    // The 6 x 4 picture: red 40 x column, green 60 x row, blue 90.
+    EXPECT_EQ(stats.pixelCount, 24);
+    EXPECT_EQ(stats.max[0], 200);
+    EXPECT_EQ(stats.max[1], 180);
+    EXPECT_EQ(stats.min[2], 90);
+    EXPECT_EQ(stats.zeroCount[0], 4);
+    EXPECT_DOUBLE_EQ(stats.mean[0], 100.0);
+    EXPECT_EQ(m_doc->GetImageCount(), 1);
+}
+
+}  // namespace
