@@ -4,18 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "docview/zoomed_drawing.h"
+#include "adjust/pixel_parts.h"
 
 namespace lumenade {
 
 namespace {
-
-/// Fewest pixels worth a thread of their own.
-constexpr std::size_t kMinPixelsPerPart = 1u << 20;
 
 /// What one pass over a run of pixels collects: a histogram per band, from
 /// which every per-band figure follows, and the black and white counts,
@@ -43,14 +38,6 @@ void CountPixels(const unsigned char* p, std::size_t pixels, PartCounts& counts)
     counts.white += white;
 }
 
-/// How many parts to split a picture into: one per processor the program
-/// may use (at most four), each at least kMinPixelsPerPart pixels.
-unsigned PartCount(std::size_t pixels)
-{
-    const std::size_t bySize = std::max<std::size_t>(pixels / kMinPixelsPerPart, 1);
-    return static_cast<unsigned>(std::min<std::size_t>(DisplayFillBands(), bySize));
-}
-
 }  // namespace
 
 ImageStatistics ComputeImageStatistics(const unsigned char* rgb, int width, int height,
@@ -62,25 +49,13 @@ ImageStatistics ComputeImageStatistics(const unsigned char* rgb, int width, int 
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     stats.pixelCount = static_cast<int>(pixels);
 
-    parts = parts > 0 ? static_cast<unsigned>(std::min<std::size_t>(parts, pixels))
-                      : PartCount(pixels);
+    parts = PixelParts(pixels, parts);
     std::vector<PartCounts> counts(parts);
-    const auto countPart = [&](unsigned i) {
-        const std::size_t first = pixels * i / parts;
-        const std::size_t last = pixels * (i + 1) / parts;
+    RunParts(parts, [&](unsigned i) {
+        const std::size_t first = PartBegin(pixels, i, parts);
+        const std::size_t last = PartBegin(pixels, i + 1, parts);
         CountPixels(rgb + first * 3, last - first, counts[i]);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < parts; ++i) {
-        try {
-            helpers.emplace_back(countPart, i);
-        } catch (const std::system_error&) {
-            countPart(i);  // no thread to be had: this one counts the part itself
-        }
-    }
-    countPart(0);
-    for (std::thread& t : helpers)
-        t.join();
+    });
 
     PartCounts total;
     for (const PartCounts& part : counts) {
