@@ -14,6 +14,7 @@
 #include "adjust/levels_dialog.h"
 #include "adjust/image_statistics_dialog.h"
 #include "adjust/resize_dialog.h"
+#include "adjust/rotate_dialog.h"
 #include "controls/qv_double_validator.h"
 #include "controls/text_ctrl_dialog.h"
 #include "docview/image_canvas.h"
@@ -26,6 +27,7 @@
 #include "tools/clipboard_cut_command.h"
 #include "tools/crop_command.h"
 #include "tools/retinex_settings.h"
+#include "tools/rotate_flip_command.h"
 #include "tools/tool_commands.h"
 
 namespace {
@@ -256,8 +258,16 @@ void ImageView::OnGamma(wxCommandEvent&)
 
 void ImageView::OnRotateFlip(wxCommandEvent&)
 {
-    if (CommandsEnabled())
-        CommitPaste();
+    if (!CommandsEnabled())
+        return;
+    CommitPaste();
+    ImageDocument* document = GetImageDocument();
+    int operation = 0;
+    double angle = 0.0;
+    auto* dialog = new RotateDialog(m_mainFrame, wxID_ANY, &operation, &angle);
+    if (dialog->ShowModal() == wxID_OK)
+        SubmitToDocument(document, new RotateFlipCommand(document, operation, angle));
+    dialog->Destroy();
 }
 
 void ImageView::OnResize(wxCommandEvent&)

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/radiobox.h>
+#include <wx/radiobut.h>
 #include <wx/testing.h>
 
 #include "adjust/image_statistics_dialog.h"
 #include "adjust/resize_dialog.h"
+#include "adjust/rotate_dialog.h"
 #include "controls/wx_spin_text_ctrl.h"
 #include "docview/image_document.h"
 #include "docview/view_commands_fixture.h"
@@ -119,6 +121,51 @@ TEST_F(AdjustViewCommandsTest, ViewStatisticsShowsTheCurrentPicture)
     EXPECT_EQ(stats.zeroCount[0], 4);
     EXPECT_DOUBLE_EQ(stats.mean[0], 100.0);
     EXPECT_EQ(m_doc->GetImageCount(), 1);
+}
+
+/// Plays the user of the rotate dialog: picks an operation and presses OK,
+/// or Cancel when the code is negative.
+class AnswerRotate : public wxExpectModalBase<RotateDialog, AnswerRotate>
+{
+public:
+    explicit AnswerRotate(int code) : m_code(code) {}
+
+protected:
+    int OnInvoked(RotateDialog* dialog) const override
+    {
+        dialog->TransferDataToWindow();
+        if (m_code < 0)
+            return wxID_CANCEL;
+        wxRadioButton* button = dialog->GetOrientationButton(m_code);
+        button->SetValue(true);
+        wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
+        event.SetInt(1);
+        event.SetEventObject(button);
+        button->HandleWindowEvent(event);
+        return dialog->Validate() && dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    }
+
+private:
+    int m_code;
+};
+
+TEST_F(AdjustViewCommandsTest, RotateFlipAddsTheChosenTurnOfThePicture)
+{
+    wxTEST_DIALOG(Command(ID_ROTATE_FLIP), AnswerRotate(-1));
+    EXPECT_EQ(m_doc->GetImageCount(), 1) << "cancelled";
+
+    wxTEST_DIALOG(Command(ID_ROTATE_FLIP), AnswerRotate(RotateDialog::ROTATE_RIGHT));
+    ASSERT_EQ(m_doc->GetImageCount(), 2);
+    const wxImage turned = *m_doc->GetCurrentImage();
+    const wxImage want = m_picture.Rotate90(true);
+    ASSERT_EQ(turned.GetSize(), wxSize(4, 6));
+    EXPECT_TRUE(std::equal(want.GetData(), want.GetData() + 4 * 6 * 3, turned.GetData()));
+
+    // By degree, 45 counter-clockwise as the dialog starts: the 4 x 6
+    // picture's corners span 6 x 6 pixels.
+    wxTEST_DIALOG(Command(ID_ROTATE_FLIP), AnswerRotate(RotateDialog::ROTATE_BY_ANGLE));
+    ASSERT_EQ(m_doc->GetImageCount(), 3);
+    EXPECT_EQ(m_doc->GetCurrentImage()->GetSize(), wxSize(6, 6));
 }
 
 }  // namespace
