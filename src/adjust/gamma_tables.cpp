@@ -1,9 +1,7 @@
-// Gamma correction of 8-bit RGB pixels through one table per band.
+// Gamma correction tables for 8-bit pixels.
 #include "adjust/gamma_tables.h"
 
 #include <cmath>
-
-#include "adjust/pixel_parts.h"
 
 namespace lumenade {
 
@@ -19,25 +17,13 @@ void MakeGammaTable(unsigned char table[256], double gamma)
     }
 }
 
-void ApplyGammaTables(const unsigned char* source, unsigned char* destination,
-                      std::size_t pixels, double gammaRed, double gammaGreen, double gammaBlue,
-                      unsigned parts)
+RgbTables GammaTables(double gammaRed, double gammaGreen, double gammaBlue)
 {
-    if (!source || !destination || pixels == 0)
-        return;
-    unsigned char tables[3][256];
-    MakeGammaTable(tables[0], gammaRed);
-    MakeGammaTable(tables[1], gammaGreen);
-    MakeGammaTable(tables[2], gammaBlue);
-    parts = PixelParts(pixels, parts);
-    RunParts(parts, [&](unsigned i) {
-        const std::size_t end = PartBegin(pixels, i + 1, parts) * 3;
-        for (std::size_t at = PartBegin(pixels, i, parts) * 3; at < end; at += 3) {
-            destination[at] = tables[0][source[at]];
-            destination[at + 1] = tables[1][source[at + 1]];
-            destination[at + 2] = tables[2][source[at + 2]];
-        }
-    });
+    RgbTables tables;
+    MakeGammaTable(tables.red.data(), gammaRed);
+    MakeGammaTable(tables.green.data(), gammaGreen);
+    MakeGammaTable(tables.blue.data(), gammaBlue);
+    return tables;
 }
 
 }  // namespace lumenade

@@ -1,8 +1,7 @@
-// Gamma correction of 8-bit RGB pixels through one 256-entry table per
-// band.
+// Gamma correction tables for 8-bit pixels, one per colour band.
 #pragma once
 
-#include <cstddef>
+#include "adjust/rgb_tables.h"
 
 namespace lumenade {
 
@@ -11,11 +10,7 @@ namespace lumenade {
 /// number counts as 0). Gamma 1 gives the identity.
 void MakeGammaTable(unsigned char table[256], double gamma);
 
-/// Writes pixels RGB pixels of source through the three bands' gamma tables
-/// into destination (which may be source itself). Large runs are split over
-/// a few threads; parts > 0 asks for that many whatever the size.
-void ApplyGammaTables(const unsigned char* source, unsigned char* destination,
-                      std::size_t pixels, double gammaRed, double gammaGreen, double gammaBlue,
-                      unsigned parts = 0);
+/// The three bands' gamma tables, for ApplyRgbTables.
+RgbTables GammaTables(double gammaRed, double gammaGreen, double gammaBlue);
 
 }  // namespace lumenade

@@ -15,6 +15,7 @@
 #include "adjust/image_statistics_dialog.h"
 #include "adjust/resize_dialog.h"
 #include "adjust/rotate_dialog.h"
+#include "adjust/variations_dialog.h"
 #include "controls/qv_double_validator.h"
 #include "controls/text_ctrl_dialog.h"
 #include "docview/image_canvas.h"
@@ -367,6 +368,11 @@ void ImageView::OnAdjustImage(wxCommandEvent& event)
                       case ID_LEVELS:
                           return new LevelsDialog(parent, wxID_ANY, document, source, working,
                                                   "Levels");
+                      case ID_VARIATIONS:
+                          return new VariationsDialog(parent, wxID_ANY, document, source,
+                                                      working, "Variations", wxDefaultPosition,
+                                                      wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+                                                      "dialogBox");
                       default:
                           return nullptr;
                       }

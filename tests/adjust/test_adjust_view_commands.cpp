@@ -12,6 +12,7 @@
 #include "adjust/image_statistics_dialog.h"
 #include "adjust/resize_dialog.h"
 #include "adjust/rotate_dialog.h"
+#include "adjust/variations_dialog.h"
 #include "controls/wx_spin_text_ctrl.h"
 #include "docview/image_document.h"
 #include "docview/view_commands_fixture.h"
@@ -166,6 +167,51 @@ TEST_F(AdjustViewCommandsTest, RotateFlipAddsTheChosenTurnOfThePicture)
     wxTEST_DIALOG(Command(ID_ROTATE_FLIP), AnswerRotate(RotateDialog::ROTATE_BY_ANGLE));
     ASSERT_EQ(m_doc->GetImageCount(), 3);
     EXPECT_EQ(m_doc->GetCurrentImage()->GetSize(), wxSize(6, 6));
+}
+
+/// Plays the user of the variations dialog: chooses Darker, records what
+/// the document shows meanwhile, then presses OK or Cancel.
+class AnswerVariations : public wxExpectModalBase<VariationsDialog, AnswerVariations>
+{
+public:
+    AnswerVariations(ImageDocument* document, int* shownRed, int result)
+        : m_document(document), m_shownRed(shownRed), m_result(result)
+    {
+    }
+
+protected:
+    int OnInvoked(VariationsDialog* dialog) const override
+    {
+        wxRadioButton* darker = dialog->GetRadioButton(2);
+        darker->SetValue(true);
+        wxCommandEvent event(wxEVT_RADIOBUTTON, darker->GetId());
+        event.SetInt(1);
+        event.SetEventObject(darker);
+        darker->HandleWindowEvent(event);
+        *m_shownRed = m_document->GetCurrentImage()->GetRed(5, 0);
+        return m_result;
+    }
+
+private:
+    ImageDocument* m_document;
+    int* m_shownRed;
+    int m_result;
+};
+
+TEST_F(AdjustViewCommandsTest, VariationsKeepsTheChoiceOnlyAfterOk)
+{
+    // Pixel (5, 0) has red 200, which Darker (gamma 0.8) turns into 188.
+    int shown = 0;
+    wxTEST_DIALOG(Command(ID_VARIATIONS), AnswerVariations(m_doc, &shown, wxID_CANCEL));
+    EXPECT_EQ(shown, 188) << "the views show the working image while the dialog is open";
+    EXPECT_EQ(m_doc->GetImageCount(), 1);
+    EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(5, 0), 200);
+
+    wxTEST_DIALOG(Command(ID_VARIATIONS), AnswerVariations(m_doc, &shown, wxID_OK));
+    ASSERT_EQ(m_doc->GetImageCount(), 2);
+    EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(5, 0), 188);
+    m_doc->GoToImage(0);
+    EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(5, 0), 200) << "the source is untouched";
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
-// Gamma tables and their application to RGB pixels.
+// Gamma tables: truncation, clamping and one gamma per band.
 #include "adjust/gamma_tables.h"
 
 #include <cmath>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using lumenade::ApplyGammaTables;
+using lumenade::GammaTables;
 using lumenade::MakeGammaTable;
 
 TEST(GammaTables, EntriesAreTruncatedAndClamped)
@@ -34,28 +33,12 @@ TEST(GammaTables, EntriesAreTruncatedAndClamped)
     EXPECT_EQ(degenerate[200], 0);
 }
 
-TEST(GammaTables, EachBandGoesThroughItsOwnTableInEveryPart)
+TEST(GammaTables, EachBandGetsItsOwnGamma)
 {
-    std::vector<unsigned char> source(3 * 1001);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = static_cast<unsigned char>(i * 7);
-    unsigned char red[256], blue[256];
-    MakeGammaTable(red, 1.2);
-    MakeGammaTable(blue, 0.8);
-    for (unsigned parts : {0u, 1u, 3u}) {
-        SCOPED_TRACE(testing::Message() << parts << " parts");
-        std::vector<unsigned char> out(source.size(), 1);
-        ApplyGammaTables(source.data(), out.data(), 1001, 1.2, 1.0, 0.8, parts);
-        for (size_t p = 0; p < 1001; ++p) {
-            ASSERT_EQ(out[3 * p], red[source[3 * p]]) << p;
-            ASSERT_EQ(out[3 * p + 1], source[3 * p + 1]) << p;
-            ASSERT_EQ(out[3 * p + 2], blue[source[3 * p + 2]]) << p;
-        }
-    }
-    // In place.
-    std::vector<unsigned char> inPlace = source;
-    ApplyGammaTables(inPlace.data(), inPlace.data(), 1001, 1.2, 1.2, 1.2, 2);
-    EXPECT_EQ(inPlace[3], red[source[3]]);
+    const RgbTables tables = GammaTables(1.2, 1.0, 0.8);
+    EXPECT_EQ(tables.red[128], 143);
+    EXPECT_EQ(tables.green[128], 128);
+    EXPECT_EQ(tables.blue[128], 107);
 }
 
 }  // namespace
