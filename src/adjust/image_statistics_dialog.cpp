@@ -2,12 +2,11 @@
 #include "adjust/image_statistics_dialog.h"
 
 #include <wx/button.h>
-#include <wx/html/helpctrl.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "shell/lumenade_app.h"
+#include "shell/help_page.h"
 
 namespace {
 
@@ -90,6 +89,5 @@ void ImageStatisticsDialog::ComputeStatistics(const wxImage* image)
 
 void ImageStatisticsDialog::OnHelp(wxCommandEvent&)
 {
-    if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
-        help->Display("tools/imgstats.htm");
+    ShowHelpPage("tools/imgstats.htm");
 }

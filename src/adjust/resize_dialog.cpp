@@ -3,7 +3,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
@@ -12,7 +11,7 @@
 #include <wx/valtext.h>
 
 #include "controls/wx_spin_text_ctrl.h"
-#include "shell/lumenade_app.h"
+#include "shell/help_page.h"
 
 using namespace lumenade;
 
@@ -173,6 +172,5 @@ void ResizeDialog::OnHeightPercentText(wxCommandEvent&)
 
 void ResizeDialog::OnHelp(wxCommandEvent&)
 {
-    if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
-        help->Display("tools/resize.htm");
+    ShowHelpPage("tools/resize.htm");
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <wx/button.h>
-#include <wx/html/helpctrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -15,7 +14,7 @@
 #include "controls/qv_double_validator.h"
 #include "controls/simple_image_window.h"
 #include "controls/wx_radio_group.h"
-#include "shell/lumenade_app.h"
+#include "shell/help_page.h"
 
 namespace {
 
@@ -184,6 +183,5 @@ void RotateDialog::OnDirection(wxCommandEvent& event)
 
 void RotateDialog::OnHelp(wxCommandEvent&)
 {
-    if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
-        help->Display("tools/rotflip.htm");
+    ShowHelpPage("tools/rotflip.htm");
 }

@@ -3,17 +3,16 @@
 
 #include <algorithm>
 
-#include <wx/button.h>
-#include <wx/html/helpctrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 
+#include "adjust/adjust_dialog_buttons.h"
 #include "adjust/gamma_tables.h"
 #include "adjust/image_tables.h"
 #include "adjust/radio_image_window.h"
 #include "controls/wx_radio_group.h"
 #include "docview/image_document.h"
-#include "shell/lumenade_app.h"
+#include "shell/help_page.h"
 
 namespace {
 
@@ -69,12 +68,7 @@ VariationsDialog::VariationsDialog(wxWindow* parent, wxWindowID id, ImageDocumen
         grid->Add(cell, 0, wxALL, 3);
     }
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_HELP, "Help"), 0, wxALL, 5);
-    buttons->Add(20, 1, 1, wxEXPAND | wxALL, 0);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 5);
-    top->Add(buttons, 0, wxEXPAND | wxALL, 0);
+    top->Add(CreateHelpCancelOkRow(this), 0, wxEXPAND | wxALL, 0);
 
     SetSizer(top);  // turns automatic layout on
     top->Fit(this);
@@ -133,6 +127,5 @@ void VariationsDialog::OnVariationSelected(wxCommandEvent& event)
 
 void VariationsDialog::OnHelp(wxCommandEvent&)
 {
-    if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
-        help->Display("tools/variations.htm");
+    ShowHelpPage("tools/variations.htm");
 }

@@ -253,8 +253,9 @@ void ImageView::OnGamma(wxCommandEvent&)
 }
 
 // ---------------------------------------------------------------------------
-// The dialogs of rotate and flip, resize and statistics are not part of the
-// program yet: their commands only commit a pending paste.
+// Rotate and flip, resize and statistics: each command runs its dialog and,
+// where the dialog ends with OK and hands back parameters, submits the
+// command built from them.
 // ---------------------------------------------------------------------------
 
 void ImageView::OnRotateFlip(wxCommandEvent&)
