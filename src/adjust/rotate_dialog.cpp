@@ -116,7 +116,9 @@ RotateDialog::RotateDialog(wxWindow* parent, wxWindowID id, int* operation, doub
 
 RotateDialog::~RotateDialog()
 {
-    // The radio buttons hand their events to the groups: they go first.
+    // The radio buttons hand their events to the groups: they go first. The
+    // angle entry may report its focus loss on the way: no preview to draw.
+    m_AfterWindow = nullptr;
     DestroyChildren();
 }
 
@@ -145,6 +147,8 @@ void RotateDialog::UpdateDegreeImage()
 
 void RotateDialog::OnOrientation(wxCommandEvent& event)
 {
+    if (!m_AfterWindow)
+        return;  // being destroyed
     m_Operation = event.GetInt();
     const bool byAngle = m_Operation == ROTATE_BY_ANGLE;
     m_AngleText->Enable(byAngle);
@@ -176,6 +180,8 @@ void RotateDialog::OnOrientation(wxCommandEvent& event)
 
 void RotateDialog::OnDirection(wxCommandEvent& event)
 {
+    if (!m_AfterWindow)
+        return;  // being destroyed
     m_Clockwise = event.GetInt() != 0;
     UpdateDegreeImage();
     m_AfterWindow->Refresh(true);
