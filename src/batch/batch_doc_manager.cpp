@@ -19,3 +19,17 @@ wxDocTemplate* BatchDocManager::GetBatchTemplate()
     }
     return static_cast<wxDocTemplate*>(GetTemplates().GetFirst()->GetData());
 }
+
+bool BatchDocManager::CancelRunningBatches()
+{
+    bool running = false;
+    for (wxList::compatibility_iterator node = GetDocuments().GetFirst(); node;
+         node = node->GetNext()) {
+        auto* doc = wxDynamicCast(node->GetData(), BatchDocument);
+        if (doc && doc->IsProcessing()) {
+            doc->Cancel();
+            running = true;
+        }
+    }
+    return running;
+}

@@ -76,6 +76,19 @@ enum LumenadeCommandId : int
     // Progress dialog of a tool run
     ID_PROGRESS_DETAILS = 150,
     ID_PROGRESS_PROCESS = 151,
+    // Batch window
+    ID_BATCH_CLOSE = 152,
+    ID_BATCH_TOOL_CHOICE = 153,
+    ID_BATCH_EXECUTE = 154,
+    ID_BATCH_SOURCE_DIR = 155,
+    ID_BATCH_OTHER_DIR = 156,
+    ID_BATCH_BROWSE_DIR = 157,
+    ID_BATCH_ADD_FILES = 158,
+    ID_BATCH_REMOVE_FILES = 159,
+    ID_BATCH_RETINEX_SETTINGS = 160,  ///< the button of the Retinex settings page
+    ID_BATCH_INPUT_LIST = 161,
+    ID_BATCH_OUTPUT_LIST = 162,
+    ID_BATCH_SHOW_PROGRESS = 163,
 };
 
 static_assert(ID_ZOOM_800 - ID_ZOOM_25 == 8, "the zoom ids are one range");

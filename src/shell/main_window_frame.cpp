@@ -237,6 +237,12 @@ void MainWindowFrame::OnActivate(wxActivateEvent& event)
 
 void MainWindowFrame::OnCloseWindow(wxCloseEvent& event)
 {
+    // A batch run still uses its window and document: cancel it and stay.
+    BatchDocManager* batchManager = wxGetApp().GetBatchDocManager();
+    if (batchManager && batchManager->CancelRunningBatches() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     // The document framework's handler runs next: it closes the image
     // documents and destroys the frame, or vetoes when one refuses.
     event.Skip();

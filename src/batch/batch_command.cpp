@@ -1,0 +1,55 @@
+// The run of one tool over every file of a batch window's input list.
+#include "batch/batch_command.h"
+
+#include <wx/msgdlg.h>
+
+#include "batch/batch_document.h"
+#include "batch/batch_view.h"
+#include "batch/batch_window_frame.h"
+#include "tools/command_line.h"
+
+BatchCommand::BatchCommand(BatchView* view, CommandLine* commandLine,
+                           const wxArrayString& files, const wxString& outputDir)
+    : wxCommand(false, wxEmptyString), m_Files(files), m_OutputDir(outputDir),
+      m_Document(wxDynamicCast(view->GetDocument(), BatchDocument)), m_View(view),
+      m_CommandLine(commandLine)
+{
+}
+
+BatchCommand::~BatchCommand() = default;
+
+bool BatchCommand::Do()
+{
+    if (!m_CommandLine || !m_Document)
+        return true;
+    BatchWindowFrame* frame = m_View->GetBatchFrame();
+    m_Document->ClearCancelled();
+    if (frame)
+        frame->EnableControls(false);
+
+    for (size_t i = 0; i < m_Files.size(); ++i) {
+        const bool ok = m_Document->ProcessFile(frame, *m_CommandLine, m_Files[i], m_OutputDir);
+        if (ok && frame)
+            frame->AppendOutput(m_CommandLine->ReadOutputFileName());
+        if (m_Document->IsCancelled())
+            break;
+        if (!ok && frame)
+            frame->AppendOutput("-- FAILED to convert: " + m_Files[i]);
+    }
+    m_CommandLine.reset();
+
+    if (m_Document->IsCancelled()) {
+        if (frame)
+            frame->AppendOutput("--- Cancelled ---");
+        wxMessageBox("Successfully Cancelled", "Information", wxOK | wxICON_INFORMATION,
+                     nullptr);
+    }
+    if (frame)
+        frame->EnableControls(true);
+    return true;
+}
+
+bool BatchCommand::Undo()
+{
+    return false;
+}

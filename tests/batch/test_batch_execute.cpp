@@ -1,0 +1,226 @@
+// The Execute button with the real tool programs: the checks of the output
+// directory, what the run stores in the program settings, and a run over
+// files with awkward names, one of them broken, and a cancel.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include "batch/batch_document.h"
+#include "batch/batch_fixture.h"
+#include "batch/batch_window_frame.h"
+#include "batch/filter_settings_window.h"
+#include "shell/app_settings.h"
+#include "shell/command_ids.h"
+#include "shell/lumenade_app.h"
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+namespace {
+
+using lumenade_test::BatchFixture;
+using lumenade_test::ExchangeFilesIn;
+using lumenade_test::HaveTool;
+
+constexpr int kNegativePage = 9;
+constexpr int kBmpFormat = 1;  // index of "Windows Bitmap .bmp"
+
+class BatchExecuteTest : public BatchFixture
+{
+protected:
+    void SetUp() override
+    {
+        BatchFixture::SetUp();
+        if (!HaveTool("negative.exe") || !HaveTool("lmspawn.exe"))
+            GTEST_SKIP() << "the tool programs are not built";
+        m_Frame = OpenBatch();
+        ASSERT_NE(m_Frame, nullptr);
+        SelectTool(m_Frame, kNegativePage);
+        SetFormat(kBmpFormat);
+        m_In = lumenade_test::MakeTempDir("in");
+    }
+
+    ProgramSettings& Program() { return App().GetSettings()->GetProgramSettings(); }
+
+    void SetFormat(int index)
+    {
+        for (wxWindow* child : m_Frame->GetPanel()->GetChildren())
+            if (auto* choice = wxDynamicCast(child, wxChoice))
+                if (choice->GetId() != ID_BATCH_TOOL_CHOICE)
+                    choice->SetSelection(index);
+    }
+
+    void SetDirectoryText(const wxString& text) { m_Frame->GetOutputDirText()->ChangeValue(text); }
+
+    void AddFiles(const std::vector<wxString>& paths)
+    {
+        wxArrayString array;
+        for (const wxString& path : paths)
+            array.Add(path);
+        m_Frame->AddInputFiles(array);
+    }
+
+    void Execute() { Click(m_Frame, ID_BATCH_EXECUTE); }
+
+    /// Checks that the file is the negative of the generated image.
+    static void ExpectNegative(const wxString& path)
+    {
+        SCOPED_TRACE(path.utf8_string());
+        wxImage image;
+        ASSERT_TRUE(wxFileExists(path));
+        ASSERT_TRUE(image.LoadFile(path, wxBITMAP_TYPE_BMP));
+        ASSERT_EQ(image.GetWidth(), 12);
+        EXPECT_EQ(image.GetRed(3, 2), 255 - 60);
+        EXPECT_EQ(image.GetGreen(3, 2), 255 - 60);
+        EXPECT_EQ(image.GetBlue(3, 2), 255 - 90);
+    }
+
+    BatchWindowFrame* m_Frame = nullptr;
+    std::string m_In;
+};
+
+}  // namespace
+
+TEST_F(BatchExecuteTest, AwkwardNamesBesideTheirSourcesWithABrokenFileInTheMiddle)
+{
+    const wxString dash = WriteImage(m_In, "-o dash.bmp");
+    const wxString broken = wxString::FromUTF8(m_In + "/broken \"image\".bmp");
+    ASSERT_TRUE(lumenade_test::WriteFile(broken.utf8_string(), "not an image at all"));
+    const wxString quotes = WriteImage(m_In, "say \"cheese\" \\ 'now'.bmp");
+    const wxString accents = WriteImage(m_In, "Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x94 \xe5\x86\x99.bmp");
+    AddFiles({dash, broken, quotes, accents});
+    Program().m_BatchOutputDir = "/somewhere";
+    Execute();
+
+    const std::vector<std::string> lines = OutputLines(m_Frame);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], m_In + "/-o dash_neg.bmp");
+    EXPECT_EQ(lines[1], "-- FAILED to convert: " + broken.utf8_string());
+    EXPECT_EQ(lines[2], m_In + "/say \"cheese\" \\ 'now'_neg.bmp");
+    EXPECT_EQ(lines[3], m_In + "/Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x94 \xe5\x86\x99_neg.bmp");
+    for (size_t i : {0u, 2u, 3u})
+        ExpectNegative(wxString::FromUTF8(lines[i]));
+    // A run into the source folders leaves the next window on "Source".
+    EXPECT_EQ(Program().m_BatchOutputDir, "");
+    EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+    EXPECT_TRUE(ExchangeFilesIn(m_In).empty());
+
+    // Running again replaces the list.
+    Execute();
+    EXPECT_EQ(OutputLines(m_Frame).size(), 4u);
+}
+
+TEST_F(BatchExecuteTest, IntoAnOtherFolderWhichBecomesTheSetting)
+{
+    const std::string out = lumenade_test::MakeTempDir("out \"put\"");
+    AddFiles({WriteImage(m_In, "a.bmp")});
+    SelectOther(m_Frame, true);
+    SetDirectoryText(wxString::FromUTF8(out + "/"));
+    Execute();
+    const std::vector<std::string> lines = OutputLines(m_Frame);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], out + "/a_neg.bmp");
+    ExpectNegative(wxString::FromUTF8(lines[0]));
+    EXPECT_EQ(Program().m_BatchOutputDir.utf8_string(), out);
+
+    // A fixed setting stays, whatever the run.
+    Program().m_BatchOutputDirSpecified = true;
+    Program().m_BatchOutputDir = "/fixed";
+    SelectOther(m_Frame, false);
+    Execute();
+    EXPECT_EQ(Program().m_BatchOutputDir, "/fixed");
+    EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{m_In + "/a_neg.bmp"});
+}
+
+TEST_F(BatchExecuteTest, OutputDirectoryChecks)
+{
+    const wxString a = WriteImage(m_In, "a.bmp");
+    AddFiles({a});
+    m_Frame->AppendOutput("earlier");
+    Program().m_BatchOutputDir = "/kept";
+
+    // "Other" with no folder asks; No runs nothing and changes nothing.
+    SelectOther(m_Frame, true);
+    SetDirectoryText("");
+    wxTEST_DIALOG(Execute(), wxExpectModal<wxMessageDialog>(wxID_NO).Describe("no folder"));
+    EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{"earlier"});
+    EXPECT_EQ(Program().m_BatchOutputDir, "/kept");
+    EXPECT_TRUE(m_Frame->GetOutputDirText()->IsEnabled()) << "still on Other";
+
+    // A folder that does not exist is refused.
+    SetDirectoryText(wxString::FromUTF8(m_In + "/missing"));
+    wxTEST_DIALOG(Execute(), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("no such folder"));
+    EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{"earlier"});
+    EXPECT_EQ(Program().m_BatchOutputDir, "/kept");
+
+    // Yes to the question runs into the source folders.
+    SetDirectoryText("");
+    wxTEST_DIALOG(Execute(), wxExpectModal<wxMessageDialog>(wxID_YES).Describe("no folder"));
+    EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{m_In + "/a_neg.bmp"});
+    EXPECT_EQ(Program().m_BatchOutputDir, "");
+
+    // "Source" ignores the text, which stays as typed.
+    const std::string elsewhere = lumenade_test::MakeTempDir("elsewhere");
+    wxRemoveFile(wxString::FromUTF8(m_In + "/a_neg.bmp"));
+    SetDirectoryText(wxString::FromUTF8(elsewhere));
+    SelectOther(m_Frame, false);
+    Program().m_BatchOutputDir = "/kept";
+    Execute();
+    EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{m_In + "/a_neg.bmp"});
+    EXPECT_EQ(Program().m_BatchOutputDir, "");
+    EXPECT_EQ(m_Frame->GetOutputDirText()->GetValue().utf8_string(), elsewhere);
+}
+
+TEST_F(BatchExecuteTest, ARefusedPageValueStartsNoRun)
+{
+    AddFiles({WriteImage(m_In, "a.bmp")});
+    SelectTool(m_Frame, 6);  // Gamma
+    for (wxWindow* child : m_Frame->GetPage(6)->GetChildren())
+        if (auto* text = wxDynamicCast(child, wxTextCtrl))
+            text->ChangeValue("0");
+    Execute();
+    EXPECT_TRUE(OutputLines(m_Frame).empty());
+    EXPECT_FALSE(wxFileExists(wxString::FromUTF8(m_In + "/a_gm.bmp")));
+}
+
+TEST_F(BatchExecuteTest, CancelWithARealTool)
+{
+    std::vector<wxString> files;
+    for (const char* name : {"one.bmp", "two.bmp", "three.bmp"})
+        files.push_back(WriteImage(m_In, name));
+    AddFiles(files);
+    bool cancelled = false;
+    auto onIdle = [&](wxIdleEvent& event) {
+        event.Skip();
+        // While the second file runs.
+        if (!cancelled && m_Frame->GetBatchDocument()->IsProcessing() &&
+            m_Frame->GetOutputList()->GetCount() == 1) {
+            cancelled = true;
+            Click(m_Frame, ID_BATCH_CLOSE);
+        }
+    };
+    wxTheApp->Bind(wxEVT_IDLE, onIdle);
+    wxTEST_DIALOG(Execute(),
+                  wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Successfully Cancelled"));
+    wxTheApp->Unbind(wxEVT_IDLE, onIdle);
+    ASSERT_TRUE(cancelled);
+
+    const std::vector<std::string> lines = OutputLines(m_Frame);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), m_In + "/one_neg.bmp");
+    EXPECT_EQ(lines.back(), "--- Cancelled ---");
+    // The second file either was stopped (no line) or had just finished.
+    EXPECT_LE(lines.size(), 3u);
+    if (lines.size() == 3u) {
+        EXPECT_EQ(lines[1], m_In + "/two_neg.bmp");
+    }
+    EXPECT_FALSE(wxFileExists(wxString::FromUTF8(m_In + "/three_neg.bmp")));
+    EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+}

@@ -1,0 +1,274 @@
+// The batch window: its layout, the output directory choice, the lists, the
+// page switch, and opening and closing it.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/display.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include "batch/batch_doc_manager.h"
+#include "batch/batch_document.h"
+#include "batch/batch_fixture.h"
+#include "batch/batch_view.h"
+#include "batch/batch_window_frame.h"
+#include "batch/filter_settings_window.h"
+#include "controls/dir_browse_button.h"
+#include "docview/image_document.h"
+#include "shell/app_settings.h"
+#include "shell/command_ids.h"
+#include "shell/lumenade_app.h"
+#include "shell/lumenade_doc_manager.h"
+#include "support/gui_test.h"
+#include "support/test_env.h"
+#include "tools/command_line.h"
+
+namespace {
+
+using lumenade_test::BatchFixture;
+using lumenade_test::PumpEvents;
+using lumenade_test::PumpUntil;
+
+wxArrayString Paths(std::initializer_list<wxString> paths)
+{
+    wxArrayString array;
+    for (const wxString& path : paths)
+        array.Add(path);
+    return array;
+}
+
+class BatchFrameTest : public BatchFixture
+{
+protected:
+    ProgramSettings& Program() { return App().GetSettings()->GetProgramSettings(); }
+
+    static wxTextCtrl* FactorText(FilterSettingsWindow* page)
+    {
+        for (wxWindow* child : page->GetChildren())
+            if (auto* text = wxDynamicCast(child, wxTextCtrl))
+                return text;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(BatchFrameTest, OpensCentredAtTheSizeOfItsContentWithItsOwnTitle)
+{
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Batch Processing") << "the document's default name is not shown";
+    EXPECT_EQ(frame->GetParent(), nullptr);
+    const wxSize size = frame->GetSize();
+    EXPECT_EQ(size, frame->GetMinSize());
+    EXPECT_EQ(frame->GetPanel()->GetSize(), frame->GetClientSize());
+
+    auto* tools = wxDynamicCast(Control(frame, ID_BATCH_TOOL_CHOICE), wxChoice);
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(tools->GetCount(), 14u);
+    EXPECT_EQ(tools->GetSelection(), 0);
+    EXPECT_EQ(tools->GetString(0), "Retinex");
+    EXPECT_EQ(tools->GetString(13), "Convert");
+
+    // Switching the tool never changes the layout.
+    const wxRect pageRect = frame->GetPage(0)->GetRect();
+    EXPECT_GT(pageRect.y, 0) << "the pages are placed inside the tool settings box";
+    for (int i = 0; i < BatchWindowFrame::kPageCount; ++i) {
+        SelectTool(frame, i);
+        PumpEvents(std::chrono::milliseconds(10));
+        EXPECT_EQ(frame->GetCurrentPage(), i);
+        EXPECT_TRUE(frame->GetPage(i)->IsShown());
+        EXPECT_EQ(frame->GetPage(i)->GetRect(), pageRect);
+        EXPECT_EQ(frame->GetSize(), size);
+    }
+    for (int i = 0; i < BatchWindowFrame::kPageCount - 1; ++i)
+        EXPECT_FALSE(frame->GetPage(i)->IsShown()) << i;
+}
+
+TEST_F(BatchFrameTest, OutputFormatsMapToTheToolsFormatCodes)
+{
+    const int codes[] = {TOOL_FORMAT_TIFF, TOOL_FORMAT_BMP, TOOL_FORMAT_JPEG, TOOL_FORMAT_PPM};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(BatchWindowFrame::OutputFormatCode(i), codes[i]) << i;
+    EXPECT_EQ(BatchWindowFrame::OutputFormatCode(4), TOOL_FORMAT_NONE);
+    EXPECT_EQ(BatchWindowFrame::OutputFormatCode(-1), TOOL_FORMAT_NONE);
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetOutputFormat(), TOOL_FORMAT_TIFF);
+}
+
+TEST_F(BatchFrameTest, OutputDirectoryStartsFromTheSetting)
+{
+    BatchWindowFrame* plain = OpenBatch();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(wxDynamicCast(Control(plain, ID_BATCH_SOURCE_DIR), wxRadioButton)->GetValue());
+    EXPECT_FALSE(plain->GetOutputDirText()->IsEnabled());
+    EXPECT_FALSE(plain->GetDirBrowseButton()->IsEnabled());
+
+    const std::string dir = lumenade_test::MakeTempDir("results");
+    Program().m_BatchOutputDir = wxString::FromUTF8(dir);
+    BatchWindowFrame* stored = OpenBatch();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(wxDynamicCast(Control(stored, ID_BATCH_OTHER_DIR), wxRadioButton)->GetValue());
+    EXPECT_EQ(stored->GetOutputDirText()->GetValue(), wxString::FromUTF8(dir));
+    EXPECT_TRUE(stored->GetOutputDirText()->IsEnabled());
+    EXPECT_TRUE(stored->GetDirBrowseButton()->IsEnabled());
+
+    // The radio buttons switch the text and its button.
+    SelectOther(stored, false);
+    EXPECT_FALSE(stored->GetOutputDirText()->IsEnabled());
+    EXPECT_FALSE(stored->GetDirBrowseButton()->IsEnabled());
+    SelectOther(stored, true);
+    EXPECT_TRUE(stored->GetOutputDirText()->IsEnabled());
+    EXPECT_TRUE(stored->GetDirBrowseButton()->IsEnabled());
+}
+
+TEST_F(BatchFrameTest, AddingAndRemovingFiles)
+{
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    const std::string first = lumenade_test::MakeTempDir("first");
+    const std::string second = lumenade_test::MakeTempDir("second");
+    const wxString a = WriteImage(first, "a.bmp");
+    const wxString b = WriteImage(second, "b.bmp");
+    const wxString missing = wxString::FromUTF8(first + "/gone.bmp");
+    // Appended as given, duplicates too; the last existing file's folder
+    // becomes the open directory.
+    frame->AddInputFiles(Paths({a, missing, b, a, b}));
+    EXPECT_EQ(frame->GetInputList()->GetCount(), 5u);
+    EXPECT_EQ(Program().m_OpenDirectory.utf8_string(), second);
+
+    Program().m_FixedOpenDirectory = true;
+    frame->AddInputFiles(Paths({a}));
+    EXPECT_EQ(Program().m_OpenDirectory.utf8_string(), second) << "a fixed folder stays";
+
+    // Remove the entries at 1, 3 and 4 (selected out of order).
+    wxListBox* list = frame->GetInputList();
+    for (int i : {4, 1, 3})
+        list->SetSelection(i);
+    Click(frame, ID_BATCH_REMOVE_FILES);
+    const wxArrayString left = list->GetStrings();
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[0], a);
+    EXPECT_EQ(left[1], b);
+    EXPECT_EQ(left[2], a);
+}
+
+TEST_F(BatchFrameTest, LeavingAPageTakesItsValuesOnlyWhenTheyPass)
+{
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    SelectTool(frame, 6);
+    wxTextCtrl* text = FactorText(frame->GetPage(6));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetValue(), "1.400");
+
+    // Out of range: refused, but the number read is already stored.
+    text->ChangeValue("0");
+    SelectTool(frame, 1);
+    EXPECT_EQ(frame->GetCurrentPage(), 1);
+    SelectTool(frame, 6);
+    EXPECT_EQ(text->GetValue(), "0.000");
+
+    // Not a number: the toolkit says so and nothing is stored.
+    text->ChangeValue("2.5");
+    SelectTool(frame, 2);
+    SelectTool(frame, 6);
+    EXPECT_EQ(text->GetValue(), "2.500");
+    text->ChangeValue("1x");
+    wxTEST_DIALOG(SelectTool(frame, 3), wxExpectModal<wxMessageDialog>(wxID_OK));
+    EXPECT_EQ(frame->GetCurrentPage(), 3) << "the switch always happens";
+    SelectTool(frame, 6);
+    EXPECT_EQ(text->GetValue(), "2.500");
+}
+
+TEST_F(BatchFrameTest, EachWindowHasItsOwnDocumentAndProgressOption)
+{
+    Program().m_ShowBatchProgress = true;
+    BatchWindowFrame* first = OpenBatch();
+    Program().m_ShowBatchProgress = false;
+    BatchWindowFrame* second = OpenBatch();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->GetBatchDocument(), second->GetBatchDocument());
+    EXPECT_TRUE(first->GetBatchDocument()->GetShowProgress());
+    EXPECT_FALSE(second->GetBatchDocument()->GetShowProgress());
+    EXPECT_TRUE(wxDynamicCast(Control(first, ID_BATCH_SHOW_PROGRESS), wxCheckBox)->GetValue());
+
+    SetShowProgress(second, true);
+    EXPECT_TRUE(second->GetBatchDocument()->GetShowProgress());
+    EXPECT_TRUE(first->GetBatchDocument()->GetShowProgress());
+    SetShowProgress(first, false);
+    EXPECT_FALSE(first->GetBatchDocument()->GetShowProgress());
+    EXPECT_TRUE(second->GetBatchDocument()->GetShowProgress());
+
+    second->AddInputFiles(Paths({"x.bmp"}));
+    EXPECT_EQ(first->GetInputList()->GetCount(), 0u);
+    EXPECT_EQ(App().GetBatchDocManager()->GetTemplates().size(), 1u);
+}
+
+TEST_F(BatchFrameTest, ClosingTheWindowDeletesItsDocument)
+{
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    BatchDocManager* manager = App().GetBatchDocManager();
+    ASSERT_EQ(manager->GetDocuments().size(), 1u);
+    Click(frame, ID_BATCH_CLOSE);
+    EXPECT_TRUE(PumpUntil([&] { return manager->GetDocuments().empty(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !wxTopLevelWindows.Member(frame); }));
+
+    // A view closed with its window destroys the window itself.
+    frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    wxDocument* doc = frame->GetBatchDocument();
+    ASSERT_TRUE(doc->GetFirstView()->Close(true));
+    EXPECT_TRUE(PumpUntil([&] { return !wxTopLevelWindows.Member(frame); }));
+    doc->DeleteAllViews();
+    EXPECT_TRUE(manager->GetDocuments().empty());
+}
+
+TEST_F(BatchFrameTest, DoubleClickOpensTheChosenImages)
+{
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    const std::string dir = lumenade_test::MakeTempDir("images");
+    const wxString a = WriteImage(dir, "one.bmp");
+    const wxString b = WriteImage(dir, "two.bmp");
+    frame->AppendOutput(a);
+    frame->AppendOutput("-- FAILED to convert: " + b);
+    frame->AppendOutput(b);
+    wxListBox* list = frame->GetOutputList();
+    list->SetSelection(2);
+    list->SetSelection(0);
+    wxCommandEvent click(wxEVT_LISTBOX_DCLICK, ID_BATCH_OUTPUT_LIST);
+    click.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(click);
+    PumpEvents();
+    const wxList& docs = DocManager()->GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(static_cast<wxDocument*>(docs.GetFirst()->GetData())->GetFilename(), a);
+    EXPECT_EQ(static_cast<wxDocument*>(docs.GetLast()->GetData())->GetFilename(), b);
+}
+
+// Not a check: takes a picture of a batch window for a person to look at.
+// Run with --gtest_also_run_disabled_tests and LUMENADE_SHOT set to the PNG
+// to write.
+TEST_F(BatchFrameTest, DISABLED_Screenshot)
+{
+    const char* shot = std::getenv("LUMENADE_SHOT");
+    if (!shot)
+        GTEST_SKIP();
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    frame->AddInputFiles(Paths({"/photos/holiday one.jpg", "/photos/holiday two.jpg"}));
+    frame->AppendOutput("/photos/holiday one_rtx.tif");
+    if (const char* page = std::getenv("LUMENADE_SHOT_PAGE"))
+        SelectTool(frame, std::atoi(page));
+    frame->Raise();
+    PumpEvents(std::chrono::milliseconds(500));
+    wxExecute(wxString("import -window root ") + shot, wxEXEC_SYNC);
+}
