@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "batch/retinex_settings_dialog.h"
 #include "shell/command_ids.h"
 #include "tools/command_line.h"
 
@@ -28,5 +29,10 @@ CommandLine* RetinexFSW::CreateCommandLine(int outputFormat)
 
 void RetinexFSW::OnRetinexSettings(wxCommandEvent&)
 {
-    // The settings dialog arrives with the dialogs of the settings pages.
+    // The dialog belongs to the batch window's frame, the first frame up
+    // the chain of parents.
+    wxWindow* parent = GetParent();
+    while (parent && !wxDynamicCast(parent, wxFrame))
+        parent = parent->GetParent();
+    RetinexSettingsDialog::EditApplicationSettings(parent);
 }

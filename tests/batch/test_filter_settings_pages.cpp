@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/radiobox.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -14,7 +15,9 @@
 #include "batch/filter_settings_window.h"
 #include "batch/gamma_fsw.h"
 #include "batch/null_fsw.h"
+#include "batch/retinex_settings_dialog.h"
 #include "shell/app_settings.h"
+#include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
 #include "support/gui_test.h"
 #include "tools/command_line.h"
@@ -197,4 +200,57 @@ TEST_F(FilterPagesTest, RetinexPageFollowsTheCurrentSettingsAtEachRun)
     const wxString scenic = LineOf(page, TOOL_FORMAT_TIFF);
     EXPECT_EQ(scenic, Expected(RetinexCommandLine(TOOL_FORMAT_TIFF, settings)));
     EXPECT_NE(portrait, scenic);
+}
+
+namespace {
+
+/// Answers the Retinex settings dialog with portrait mode chosen, and notes
+/// the dialog's parent.
+class AnswerPortrait : public wxExpectModalBase<RetinexSettingsDialog>
+{
+public:
+    AnswerPortrait(int result, wxWindow** parent) : m_result(result), m_parent(parent) {}
+
+protected:
+    int OnInvoked(RetinexSettingsDialog* dialog) const override
+    {
+        *m_parent = dialog->GetParent();
+        dialog->TransferDataToWindow();
+        auto* portrait = wxDynamicCast(
+            dialog->FindWindow(RetinexSettingsDialog::ID_PORTRAIT_MODE), wxRadioButton);
+        if (portrait)
+            portrait->SetValue(true);
+        return m_result;
+    }
+
+private:
+    int m_result;
+    wxWindow** m_parent;
+};
+
+}  // namespace
+
+TEST_F(FilterPagesTest, RetinexSettingsButtonEditsTheApplicationsSettings)
+{
+    FilterSettingsWindow* page = m_Frame->GetPage(0);
+    const RetinexSettings& settings = App().GetSettings()->GetRetinexSettings();
+    const wxString scenic = LineOf(page, TOOL_FORMAT_TIFF);
+    wxWindow* button = page->FindWindow(ID_BATCH_RETINEX_SETTINGS);
+    ASSERT_NE(button, nullptr);
+    auto press = [&] {
+        wxCommandEvent click(wxEVT_BUTTON, ID_BATCH_RETINEX_SETTINGS);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    };
+
+    wxWindow* parent = nullptr;
+    wxTEST_DIALOG(press(), AnswerPortrait(wxID_CANCEL, &parent));
+    EXPECT_EQ(parent, m_Frame) << "the dialog belongs to the batch window";
+    EXPECT_EQ(settings.processmode, 0);
+    EXPECT_EQ(LineOf(page, TOOL_FORMAT_TIFF), scenic);
+
+    wxTEST_DIALOG(press(), AnswerPortrait(wxID_OK, &parent));
+    EXPECT_EQ(settings.processmode, 1) << "the interactive command uses it too";
+    EXPECT_EQ(LineOf(page, TOOL_FORMAT_TIFF), Expected(RetinexCommandLine(TOOL_FORMAT_TIFF, settings)));
+    EXPECT_NE(LineOf(page, TOOL_FORMAT_TIFF), scenic);
 }
