@@ -50,13 +50,19 @@ wxWindow* BatchFixture::Control(BatchWindowFrame* frame, int id)
     return frame->FindWindow(id);
 }
 
+void BatchFixture::Fire(wxWindow* control, wxEventType type, int value)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(value);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
 void BatchFixture::Click(BatchWindowFrame* frame, int id)
 {
     wxWindow* button = Control(frame, id);
     ASSERT_NE(button, nullptr) << "no control " << id;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    Fire(button, wxEVT_BUTTON, 0);
 }
 
 void BatchFixture::SelectTool(BatchWindowFrame* frame, int index)
@@ -64,10 +70,7 @@ void BatchFixture::SelectTool(BatchWindowFrame* frame, int index)
     auto* choice = wxDynamicCast(Control(frame, ID_BATCH_TOOL_CHOICE), wxChoice);
     ASSERT_NE(choice, nullptr);
     choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, ID_BATCH_TOOL_CHOICE);
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    choice->GetEventHandler()->ProcessEvent(event);
+    Fire(choice, wxEVT_CHOICE, index);
 }
 
 void BatchFixture::SetShowProgress(BatchWindowFrame* frame, bool show)
@@ -75,22 +78,16 @@ void BatchFixture::SetShowProgress(BatchWindowFrame* frame, bool show)
     auto* box = wxDynamicCast(Control(frame, ID_BATCH_SHOW_PROGRESS), wxCheckBox);
     ASSERT_NE(box, nullptr);
     box->SetValue(show);
-    wxCommandEvent event(wxEVT_CHECKBOX, ID_BATCH_SHOW_PROGRESS);
-    event.SetEventObject(box);
-    event.SetInt(show ? 1 : 0);
-    box->GetEventHandler()->ProcessEvent(event);
+    Fire(box, wxEVT_CHECKBOX, show ? 1 : 0);
 }
 
 void BatchFixture::SelectOther(BatchWindowFrame* frame, bool other)
 {
-    const int id = other ? ID_BATCH_OTHER_DIR : ID_BATCH_SOURCE_DIR;
-    auto* radio = wxDynamicCast(Control(frame, id), wxRadioButton);
+    auto* radio = wxDynamicCast(Control(frame, other ? ID_BATCH_OTHER_DIR : ID_BATCH_SOURCE_DIR),
+                                wxRadioButton);
     ASSERT_NE(radio, nullptr);
     radio->SetValue(true);
-    wxCommandEvent event(wxEVT_RADIOBUTTON, id);
-    event.SetEventObject(radio);
-    event.SetInt(1);
-    radio->GetEventHandler()->ProcessEvent(event);
+    Fire(radio, wxEVT_RADIOBUTTON, 1);
 }
 
 std::vector<std::string> BatchFixture::OutputLines(BatchWindowFrame* frame)

@@ -358,10 +358,7 @@ TEST_F(BatchCommandTest, AShownDialogOfAFailedFileHoldsTheRunUntilItIsClosed)
             startedWhileHeld = std::min(startedWhileHeld, commands->size());
             if (++idleWhileHeld < 5)
                 return;
-            wxWindow* ok = dialog->FindWindow(wxID_OK);
-            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-            click.SetEventObject(ok);
-            ok->GetEventHandler()->ProcessEvent(click);
+            Fire(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
         });
         wxArrayString files;
         files.Add(Input("bad.bmp"));

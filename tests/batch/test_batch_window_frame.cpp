@@ -244,9 +244,7 @@ TEST_F(BatchFrameTest, DoubleClickOpensTheChosenImages)
     wxListBox* list = frame->GetOutputList();
     list->SetSelection(2);
     list->SetSelection(0);
-    wxCommandEvent click(wxEVT_LISTBOX_DCLICK, ID_BATCH_OUTPUT_LIST);
-    click.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(click);
+    Fire(list, wxEVT_LISTBOX_DCLICK);
     PumpEvents();
     const wxList& docs = DocManager()->GetDocuments();
     ASSERT_EQ(docs.size(), 2u);

@@ -237,11 +237,7 @@ TEST_F(FilterPagesTest, RetinexSettingsButtonEditsTheApplicationsSettings)
     const wxString scenic = LineOf(page, TOOL_FORMAT_TIFF);
     wxWindow* button = page->FindWindow(ID_BATCH_RETINEX_SETTINGS);
     ASSERT_NE(button, nullptr);
-    auto press = [&] {
-        wxCommandEvent click(wxEVT_BUTTON, ID_BATCH_RETINEX_SETTINGS);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    };
+    auto press = [&] { Fire(button, wxEVT_BUTTON); };
 
     wxWindow* parent = nullptr;
     wxTEST_DIALOG(press(), AnswerPortrait(wxID_CANCEL, &parent));
