@@ -271,6 +271,12 @@ TEST_F(BatchCommandTest, CancelEndsTheRunAfterTheCurrentFile)
     EXPECT_TRUE(m_Frame->GetInputList()->IsEnabled());
     EXPECT_FALSE(m_Frame->GetOutputDirText()->IsEnabled());
     EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+
+    // The next run starts afresh and runs every file.
+    commands = Run({}, {"one.bmp", "three.bmp"});
+    EXPECT_EQ(commands->size(), 2u);
+    EXPECT_EQ(OutputLines(m_Frame).size(), 2u);
+
     BatchWindowFrame* frame = m_Frame;
     Click(frame, ID_BATCH_CLOSE);
     EXPECT_TRUE(PumpUntil([&] { return !wxTopLevelWindows.Member(frame); }));
