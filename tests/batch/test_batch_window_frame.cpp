@@ -5,6 +5,9 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/display.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/testing.h>
@@ -269,4 +272,16 @@ TEST_F(BatchFrameTest, DISABLED_Screenshot)
     frame->Raise();
     PumpEvents(std::chrono::milliseconds(500));
     wxExecute(wxString("import -window root ") + shot, wxEXEC_SYNC);
+}
+
+TEST_F(BatchFrameTest, HelpShowsTheBatchPage)
+{
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    Click(frame, wxID_HELP);
+    wxHtmlHelpFrame* help = App().GetHelpController()->GetFrame();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return help->IsShown(); }));
+    const wxString page = help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
+    EXPECT_TRUE(page.EndsWith("batch/default.htm")) << page;
 }
