@@ -11,7 +11,7 @@
 BatchCommand::BatchCommand(BatchView* view, CommandLine* commandLine,
                            const wxArrayString& files, const wxString& outputDir)
     : wxCommand(false, wxEmptyString), m_Files(files), m_OutputDir(outputDir),
-      m_Document(wxDynamicCast(view->GetDocument(), BatchDocument)), m_View(view),
+      m_Document(dynamic_cast<BatchDocument*>(view->GetDocument())), m_View(view),
       m_CommandLine(commandLine)
 {
 }

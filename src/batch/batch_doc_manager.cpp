@@ -25,7 +25,7 @@ bool BatchDocManager::CancelRunningBatches()
     bool running = false;
     for (wxList::compatibility_iterator node = GetDocuments().GetFirst(); node;
          node = node->GetNext()) {
-        auto* doc = wxDynamicCast(node->GetData(), BatchDocument);
+        auto* doc = dynamic_cast<BatchDocument*>(node->GetData());
         if (doc && doc->IsProcessing()) {
             doc->Cancel();
             running = true;

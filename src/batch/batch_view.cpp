@@ -12,7 +12,7 @@ void BatchView::OnChangeFilename() {}
 
 bool BatchView::OnCreate(wxDocument* doc, long)
 {
-    auto* frame = new BatchWindowFrame(wxDynamicCast(doc, BatchDocument), this, nullptr,
+    auto* frame = new BatchWindowFrame(dynamic_cast<BatchDocument*>(doc), this, nullptr,
                                        wxID_ANY, "Batch Processing", wxDefaultPosition,
                                        wxSize(600, 400));
     frame->Show(true);
@@ -39,5 +39,5 @@ bool BatchView::OnClose(bool deleteWindow)
 
 BatchWindowFrame* BatchView::GetBatchFrame() const
 {
-    return wxDynamicCast(GetFrame(), BatchWindowFrame);
+    return dynamic_cast<BatchWindowFrame*>(GetFrame());
 }

@@ -98,7 +98,7 @@ wxEND_EVENT_TABLE()
 BatchWindowFrame::BatchWindowFrame(BatchDocument* doc, BatchView* view, wxWindow* parent,
                                    wxWindowID id, const wxString& title, const wxPoint& pos,
                                    const wxSize& size)
-    : wxDocChildFrame(doc, view, wxDynamicCast(parent, wxFrame), id, title, pos, size,
+    : wxDocChildFrame(doc, view, dynamic_cast<wxFrame*>(parent), id, title, pos, size,
                       wxDEFAULT_FRAME_STYLE, "frame"),
       m_Document(doc), m_View(view)
 {

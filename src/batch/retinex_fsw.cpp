@@ -32,7 +32,7 @@ void RetinexFSW::OnRetinexSettings(wxCommandEvent&)
     // The dialog belongs to the batch window's frame, the first frame up
     // the chain of parents.
     wxWindow* parent = GetParent();
-    while (parent && !wxDynamicCast(parent, wxFrame))
+    while (parent && !dynamic_cast<wxFrame*>(parent))
         parent = parent->GetParent();
     RetinexSettingsDialog::EditApplicationSettings(parent);
 }

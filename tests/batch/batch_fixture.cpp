@@ -40,7 +40,7 @@ BatchWindowFrame* BatchFixture::OpenBatch()
         return nullptr;
     auto* doc = static_cast<wxDocument*>(docs.GetLast()->GetData());
     wxView* view = doc->GetFirstView();
-    auto* frame = view ? wxDynamicCast(view->GetFrame(), BatchWindowFrame) : nullptr;
+    auto* frame = view ? dynamic_cast<BatchWindowFrame*>(view->GetFrame()) : nullptr;
     PumpEvents();
     return frame;
 }
@@ -67,7 +67,7 @@ void BatchFixture::Click(BatchWindowFrame* frame, int id)
 
 void BatchFixture::SelectTool(BatchWindowFrame* frame, int index)
 {
-    auto* choice = wxDynamicCast(Control(frame, ID_BATCH_TOOL_CHOICE), wxChoice);
+    auto* choice = dynamic_cast<wxChoice*>(Control(frame, ID_BATCH_TOOL_CHOICE));
     ASSERT_NE(choice, nullptr);
     choice->SetSelection(index);
     Fire(choice, wxEVT_CHOICE, index);
@@ -75,7 +75,7 @@ void BatchFixture::SelectTool(BatchWindowFrame* frame, int index)
 
 void BatchFixture::SetShowProgress(BatchWindowFrame* frame, bool show)
 {
-    auto* box = wxDynamicCast(Control(frame, ID_BATCH_SHOW_PROGRESS), wxCheckBox);
+    auto* box = dynamic_cast<wxCheckBox*>(Control(frame, ID_BATCH_SHOW_PROGRESS));
     ASSERT_NE(box, nullptr);
     box->SetValue(show);
     Fire(box, wxEVT_CHECKBOX, show ? 1 : 0);
@@ -83,8 +83,7 @@ void BatchFixture::SetShowProgress(BatchWindowFrame* frame, bool show)
 
 void BatchFixture::SelectOther(BatchWindowFrame* frame, bool other)
 {
-    auto* radio = wxDynamicCast(Control(frame, other ? ID_BATCH_OTHER_DIR : ID_BATCH_SOURCE_DIR),
-                                wxRadioButton);
+    auto* radio = dynamic_cast<wxRadioButton*>(Control(frame, other ? ID_BATCH_OTHER_DIR : ID_BATCH_SOURCE_DIR));
     ASSERT_NE(radio, nullptr);
     radio->SetValue(true);
     Fire(radio, wxEVT_RADIOBUTTON, 1);

@@ -52,7 +52,7 @@ protected:
     void SetFormat(int index)
     {
         for (wxWindow* child : m_Frame->GetPanel()->GetChildren())
-            if (auto* choice = wxDynamicCast(child, wxChoice))
+            if (auto* choice = dynamic_cast<wxChoice*>(child))
                 if (choice->GetId() != ID_BATCH_TOOL_CHOICE)
                     choice->SetSelection(index);
     }
@@ -183,7 +183,7 @@ TEST_F(BatchExecuteTest, ARefusedPageValueStartsNoRun)
     AddFiles({WriteImage(m_In, "a.bmp")});
     SelectTool(m_Frame, 6);  // Gamma
     for (wxWindow* child : m_Frame->GetPage(6)->GetChildren())
-        if (auto* text = wxDynamicCast(child, wxTextCtrl))
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child))
             text->ChangeValue("0");
     Execute();
     EXPECT_TRUE(OutputLines(m_Frame).empty());

@@ -51,7 +51,7 @@ protected:
     static wxTextCtrl* FactorText(FilterSettingsWindow* page)
     {
         for (wxWindow* child : page->GetChildren())
-            if (auto* text = wxDynamicCast(child, wxTextCtrl))
+            if (auto* text = dynamic_cast<wxTextCtrl*>(child))
                 return text;
         return nullptr;
     }
@@ -70,7 +70,7 @@ TEST_F(BatchFrameTest, OpensCentredAtTheSizeOfItsContentWithItsOwnTitle)
     EXPECT_EQ(size, frame->GetMinSize());
     EXPECT_EQ(frame->GetPanel()->GetSize(), frame->GetClientSize());
 
-    auto* tools = wxDynamicCast(Control(frame, ID_BATCH_TOOL_CHOICE), wxChoice);
+    auto* tools = dynamic_cast<wxChoice*>(Control(frame, ID_BATCH_TOOL_CHOICE));
     ASSERT_NE(tools, nullptr);
     ASSERT_EQ(tools->GetCount(), 14u);
     EXPECT_EQ(tools->GetSelection(), 0);
@@ -108,7 +108,7 @@ TEST_F(BatchFrameTest, OutputDirectoryStartsFromTheSetting)
 {
     BatchWindowFrame* plain = OpenBatch();
     ASSERT_NE(plain, nullptr);
-    EXPECT_TRUE(wxDynamicCast(Control(plain, ID_BATCH_SOURCE_DIR), wxRadioButton)->GetValue());
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(Control(plain, ID_BATCH_SOURCE_DIR))->GetValue());
     EXPECT_FALSE(plain->GetOutputDirText()->IsEnabled());
     EXPECT_FALSE(plain->GetDirBrowseButton()->IsEnabled());
 
@@ -116,7 +116,7 @@ TEST_F(BatchFrameTest, OutputDirectoryStartsFromTheSetting)
     Program().m_BatchOutputDir = wxString::FromUTF8(dir);
     BatchWindowFrame* stored = OpenBatch();
     ASSERT_NE(stored, nullptr);
-    EXPECT_TRUE(wxDynamicCast(Control(stored, ID_BATCH_OTHER_DIR), wxRadioButton)->GetValue());
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(Control(stored, ID_BATCH_OTHER_DIR))->GetValue());
     EXPECT_EQ(stored->GetOutputDirText()->GetValue(), wxString::FromUTF8(dir));
     EXPECT_TRUE(stored->GetOutputDirText()->IsEnabled());
     EXPECT_TRUE(stored->GetDirBrowseButton()->IsEnabled());
@@ -200,7 +200,7 @@ TEST_F(BatchFrameTest, EachWindowHasItsOwnDocumentAndProgressOption)
     ASSERT_NE(first->GetBatchDocument(), second->GetBatchDocument());
     EXPECT_TRUE(first->GetBatchDocument()->GetShowProgress());
     EXPECT_FALSE(second->GetBatchDocument()->GetShowProgress());
-    EXPECT_TRUE(wxDynamicCast(Control(first, ID_BATCH_SHOW_PROGRESS), wxCheckBox)->GetValue());
+    EXPECT_TRUE(dynamic_cast<wxCheckBox*>(Control(first, ID_BATCH_SHOW_PROGRESS))->GetValue());
 
     SetShowProgress(second, true);
     EXPECT_TRUE(second->GetBatchDocument()->GetShowProgress());

@@ -52,7 +52,7 @@ protected:
     static T* FindChild(wxWindow* page)
     {
         for (wxWindow* child : page->GetChildren())
-            if (T* found = wxDynamicCast(child, T))
+            if (T* found = dynamic_cast<T*>(child))
                 return found;
         return nullptr;
     }
@@ -216,8 +216,8 @@ protected:
     {
         *m_parent = dialog->GetParent();
         dialog->TransferDataToWindow();
-        auto* portrait = wxDynamicCast(
-            dialog->FindWindow(RetinexSettingsDialog::ID_PORTRAIT_MODE), wxRadioButton);
+        auto* portrait = dynamic_cast<wxRadioButton*>(
+            dialog->FindWindow(RetinexSettingsDialog::ID_PORTRAIT_MODE));
         if (portrait)
             portrait->SetValue(true);
         return m_result;
