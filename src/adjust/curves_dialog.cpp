@@ -118,8 +118,17 @@ CurvesDialog::CurvesDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     lumenade::FitDialogToSizer(this, top);
 }
 
+bool CurvesDialog::Show(bool show)
+{
+    if (!show && IsShown())
+        m_closed = true;
+    return wxDialog::Show(show);
+}
+
 void CurvesDialog::UpdatePreview()
 {
+    if (m_closed)
+        return;
     const CurvesChannelArray& channels = m_curves->GetChannels();
     ByteTable tables[kChannelCount];
     for (int c = 0; c < kChannelCount; ++c) {
@@ -176,6 +185,8 @@ void CurvesDialog::OnRealTimePreview(wxCommandEvent& event)
         UpdatePreview();
         return;
     }
+    if (m_closed)
+        return;
     CopyImagePixels(m_sourceImage, m_workingImage);
     UpdateViews();
 }

@@ -24,6 +24,11 @@ public:
     /// the document's views redisplay.
     void UpdatePreview();
 
+    /// Hiding the dialog (the end of ShowModal) ends its writes: events that
+    /// arrive afterwards, such as a lost mouse capture, leave the working
+    /// image alone, which its owner may already have released.
+    bool Show(bool show = true) override;
+
     wxCurvesCtrl* GetCurvesCtrl() const { return m_curves; }
     bool IsRealTimePreview() const { return m_realTimePreview; }
 
@@ -44,6 +49,7 @@ private:
     wxImage* m_workingImage;
     ImageDocument* m_document;
     bool m_realTimePreview = true;
+    bool m_closed = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -144,8 +144,17 @@ wxSizer* LevelsDialog::CreateChannelPanelSizer(wxPanel* panel, LevelsData* level
     return box;
 }
 
+bool LevelsDialog::Show(bool show)
+{
+    if (!show && IsShown())
+        m_closed = true;
+    return wxDialog::Show(show);
+}
+
 void LevelsDialog::UpdatePreview()
 {
+    if (m_closed)
+        return;
     ByteTable tables[kChannelCount];
     for (int c = 0; c < kChannelCount; ++c)
         m_levels[c]->BuildTable(tables[c].data());

@@ -31,6 +31,11 @@ public:
     /// and has the document's views redisplay.
     void UpdatePreview();
 
+    /// Hiding the dialog (the end of ShowModal) ends its writes: a field that
+    /// loses the focus afterwards leaves the target image alone, which its
+    /// owner may already have released.
+    bool Show(bool show = true) override;
+
     LevelsData* GetLevels(int channel) const { return m_levels[channel].get(); }
     lmPanelChoice* GetChoice() const { return m_choice; }
 
@@ -49,6 +54,7 @@ private:
     ImageDocument* m_document;
     std::unique_ptr<LevelsData> m_levels[kChannelCount];
     lmPanelChoice* m_choice = nullptr;
+    bool m_closed = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -23,6 +23,12 @@ constexpr int kMarkerHalfWidth = 5;
 
 }  // namespace
 
+ColourSliderCtrl::~ColourSliderCtrl()
+{
+    if (HasCapture())
+        ReleaseMouse();
+}
+
 bool ColourSliderCtrl::Create(wxWindow* parent, wxWindowID id,
                               const ColourSliderMarkerArray& markers, int markerTop,
                               const wxPoint& pos, const wxSize& size, long style,

@@ -32,6 +32,8 @@ class ColourSliderCtrl : public wxControl
 {
 public:
     ColourSliderCtrl() = default;
+    /// Gives the mouse back when it goes in the middle of a drag.
+    ~ColourSliderCtrl() override;
 
     /// Takes copies of the markers (replacing earlier ones) and creates the
     /// window with a simple border; its client area is one pixel per value of

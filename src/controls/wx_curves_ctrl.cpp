@@ -33,6 +33,9 @@ wxCurvesCtrl::wxCurvesCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
 
 wxCurvesCtrl::~wxCurvesCtrl()
 {
+    // Closed in the middle of a drag: the mouse goes back.
+    if (HasCapture())
+        ReleaseMouse();
     delete m_dragStartPoint;
 }
 

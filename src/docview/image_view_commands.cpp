@@ -346,8 +346,9 @@ void RunAdjustment(ImageDocument* document, const AdjustmentDialogFactory& makeD
         document->GoToImage(before);
     if (result == wxID_OK)
         document->AddImage(new wxImage(working));
-    if (dialog)
-        dialog->Destroy();
+    // At once, not at idle time: the dialog points at the working image,
+    // which goes when this function returns.
+    delete dialog;
 }
 
 }  // namespace

@@ -142,3 +142,21 @@ TEST_F(CurvesDialogTest, ChannelButtonsSelectShowAndReset)
 }
 
 }  // namespace
+
+namespace {
+
+// After ShowModal the owner may release the working image: once hidden the
+// dialog writes nothing, whatever events still arrive.
+TEST_F(CurvesDialogTest, WritesNothingOnceHidden)
+{
+    m_dialog->Show();
+    lumenade_test::PumpEvents();
+    m_dialog->Show(false);
+    SetCurve(m_dialog, 1, {{0, 255}, {255, 0}});
+    Check(193, false);
+    Check(193, true);
+    Click(wxID_OK);
+    EXPECT_TRUE(WorkingEqualsSource());
+}
+
+}  // namespace

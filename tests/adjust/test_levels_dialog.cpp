@@ -134,3 +134,19 @@ TEST_F(LevelsDialogTest, ChannelResetButtonResetsItsOwnChannel)
 }
 
 }  // namespace
+
+namespace {
+
+// After ShowModal the owner may release the target image: a field that loses
+// the focus when the dialog goes writes nothing.
+TEST_F(LevelsDialogTest, WritesNothingOnceHidden)
+{
+    m_dialog->Show();
+    lumenade_test::PumpEvents();
+    m_dialog->Show(false);
+    Enter(1, 2, "200");
+    Click(m_dialog->FindWindow(199));
+    EXPECT_TRUE(TargetEqualsSource());
+}
+
+}  // namespace

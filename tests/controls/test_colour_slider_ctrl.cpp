@@ -142,11 +142,24 @@ TEST_F(ColourSliderTest, OnlyALeftPressStartsADrag)
     EXPECT_TRUE(m_changed.empty());
 }
 
+TEST_F(ColourSliderTest, ClosingDuringADragGivesTheMouseBack)
+{
+    int a = 0, b = 255;
+    MakeSlider({&a, &b});
+    Press(30);
+    ASSERT_TRUE(m_slider->HasCapture());
+    m_slider->Destroy();  // a capture held by a destroyed window would assert
+    m_slider = nullptr;
+    lumenade_test::PumpEvents();
+}
+
 TEST_F(ColourSliderTest, LosingTheMouseEndsTheDrag)
 {
     int a = 0, b = 255;
     MakeSlider({&a, &b});
     Press(30);
+    // What the toolkit does when another window takes the mouse.
+    m_slider->ReleaseMouse();
     wxMouseCaptureLostEvent lost(m_slider->GetId());
     lost.SetEventObject(m_slider);
     m_slider->GetEventHandler()->ProcessEvent(lost);

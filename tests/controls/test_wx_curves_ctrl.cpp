@@ -51,8 +51,6 @@ protected:
 
     void TearDown() override
     {
-        if (m_curves->HasCapture())
-            m_curves->ReleaseMouse();
         m_frame->Destroy();
         lumenade_test::PumpEvents();
     }
@@ -160,6 +158,8 @@ TEST_F(CurvesCtrlTest, PointerIsClampedIntoTheRangeAndCaptureLossEndsTheEdit)
     Press(wxPoint(50, 50));
     Drag(wxPoint(-40, 400));  // past the left neighbour: removed
     EXPECT_EQ(m_curves->GetPointerPosition(), wxPoint(0, 255));
+    // What the toolkit does when another window takes the mouse.
+    m_curves->ReleaseMouse();
     wxMouseCaptureLostEvent lost(m_curves->GetId());
     lost.SetEventObject(m_curves);
     m_curves->GetEventHandler()->ProcessEvent(lost);
@@ -168,6 +168,11 @@ TEST_F(CurvesCtrlTest, PointerIsClampedIntoTheRangeAndCaptureLossEndsTheEdit)
     EXPECT_EQ(Active().points.size(), 2u);
     Mouse(wxEVT_LEAVE_WINDOW, wxPoint(10, 10), false);
     EXPECT_FALSE(m_curves->IsPointerInside());
+
+    // Closed in the middle of a drag: the capture goes with the control
+    // (one held by a destroyed window would assert).
+    Press(wxPoint(50, 50));
+    ASSERT_TRUE(m_curves->HasCapture());
 }
 
 TEST_F(CurvesCtrlTest, DoubleClickAndNoActiveChannelEditNothing)
