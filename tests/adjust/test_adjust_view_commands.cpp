@@ -214,4 +214,15 @@ TEST_F(AdjustViewCommandsTest, VariationsKeepsTheChoiceOnlyAfterOk)
     EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(5, 0), 200) << "the source is untouched";
 }
 
+TEST_F(AdjustViewCommandsTest, NoDialogOpensWhileAToolRunsOnTheDocument)
+{
+    // Sent directly, as a stale menu or an accelerator would: an unexpected
+    // modal dialog fails the test.
+    m_doc->SetBusy(true);
+    for (int id : {ID_RESIZE, ID_ROTATE_FLIP, ID_VIEW_STATISTICS, ID_VARIATIONS})
+        Command(id);
+    m_doc->SetBusy(false);
+    EXPECT_EQ(m_doc->GetImageCount(), 1);
+}
+
 }  // namespace
