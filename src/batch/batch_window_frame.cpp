@@ -8,8 +8,6 @@
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/help.h>
-#include <wx/html/helpctrl.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -36,6 +34,7 @@
 #include "controls/lms_path_validator.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
+#include "shell/help_page.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
 #include "shell/toolbar_bitmaps.h"
@@ -485,8 +484,7 @@ void BatchWindowFrame::OnListDoubleClick(wxCommandEvent& event)
 
 void BatchWindowFrame::OnHelp(wxCommandEvent&)
 {
-    if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
-        help->Display("batch/default.htm");
+    ShowHelpPage("batch/default.htm");
 }
 
 void BatchWindowFrame::OnShowProgress(wxCommandEvent& event)

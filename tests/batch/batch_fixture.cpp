@@ -15,6 +15,7 @@
 #include "batch/batch_window_frame.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
 
@@ -50,43 +51,33 @@ wxWindow* BatchFixture::Control(BatchWindowFrame* frame, int id)
     return frame->FindWindow(id);
 }
 
-void BatchFixture::Fire(wxWindow* control, wxEventType type, int value)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
 void BatchFixture::Click(BatchWindowFrame* frame, int id)
 {
     wxWindow* button = Control(frame, id);
     ASSERT_NE(button, nullptr) << "no control " << id;
-    Fire(button, wxEVT_BUTTON, 0);
+    ClickButton(button);
 }
 
 void BatchFixture::SelectTool(BatchWindowFrame* frame, int index)
 {
     auto* choice = dynamic_cast<wxChoice*>(Control(frame, ID_BATCH_TOOL_CHOICE));
     ASSERT_NE(choice, nullptr);
-    choice->SetSelection(index);
-    Fire(choice, wxEVT_CHOICE, index);
+    ChooseItem(choice, index);
 }
 
 void BatchFixture::SetShowProgress(BatchWindowFrame* frame, bool show)
 {
     auto* box = dynamic_cast<wxCheckBox*>(Control(frame, ID_BATCH_SHOW_PROGRESS));
     ASSERT_NE(box, nullptr);
-    box->SetValue(show);
-    Fire(box, wxEVT_CHECKBOX, show ? 1 : 0);
+    ClickCheckBox(box, show);
 }
 
 void BatchFixture::SelectOther(BatchWindowFrame* frame, bool other)
 {
-    auto* radio = dynamic_cast<wxRadioButton*>(Control(frame, other ? ID_BATCH_OTHER_DIR : ID_BATCH_SOURCE_DIR));
+    auto* radio = dynamic_cast<wxRadioButton*>(
+        Control(frame, other ? ID_BATCH_OTHER_DIR : ID_BATCH_SOURCE_DIR));
     ASSERT_NE(radio, nullptr);
-    radio->SetValue(true);
-    Fire(radio, wxEVT_RADIOBUTTON, 1);
+    ClickRadio(radio);
 }
 
 std::vector<std::string> BatchFixture::OutputLines(BatchWindowFrame* frame)

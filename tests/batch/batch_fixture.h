@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include <wx/event.h>
 #include <wx/string.h>
 
 #include "support/app_fixture.h"
@@ -26,8 +25,6 @@ protected:
 
     /// The control of the frame with this id (searched in the whole frame).
     static wxWindow* Control(BatchWindowFrame* frame, int id);
-    /// Sends a control's command event as the toolkit does after a user action.
-    static void Fire(wxWindow* control, wxEventType type, int value = 0);
     /// Presses a button of the frame as a click would.
     static void Click(BatchWindowFrame* frame, int id);
     /// Picks a tool from the "Select tool:" choice as the user would.

@@ -25,6 +25,7 @@
 #include "platform/command_quote.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_frame.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
 #include "tools/command_line.h"
@@ -364,7 +365,7 @@ TEST_F(BatchCommandTest, AShownDialogOfAFailedFileHoldsTheRunUntilItIsClosed)
             startedWhileHeld = std::min(startedWhileHeld, commands->size());
             if (++idleWhileHeld < 5)
                 return;
-            Fire(dialog->FindWindow(wxID_OK), wxEVT_BUTTON);
+            lumenade_test::ClickButton(dialog->FindWindow(wxID_OK));
         });
         wxArrayString files;
         files.Add(Input("bad.bmp"));

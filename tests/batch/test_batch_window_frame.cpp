@@ -25,6 +25,7 @@
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
 #include "tools/command_line.h"
@@ -247,7 +248,7 @@ TEST_F(BatchFrameTest, DoubleClickOpensTheChosenImages)
     wxListBox* list = frame->GetOutputList();
     list->SetSelection(2);
     list->SetSelection(0);
-    Fire(list, wxEVT_LISTBOX_DCLICK);
+    lumenade_test::SendControlEvent(list, wxEVT_LISTBOX_DCLICK);
     PumpEvents();
     const wxList& docs = DocManager()->GetDocuments();
     ASSERT_EQ(docs.size(), 2u);

@@ -19,6 +19,7 @@
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 #include "tools/command_line.h"
 
@@ -237,7 +238,7 @@ TEST_F(FilterPagesTest, RetinexSettingsButtonEditsTheApplicationsSettings)
     const wxString scenic = LineOf(page, TOOL_FORMAT_TIFF);
     wxWindow* button = page->FindWindow(ID_BATCH_RETINEX_SETTINGS);
     ASSERT_NE(button, nullptr);
-    auto press = [&] { Fire(button, wxEVT_BUTTON); };
+    auto press = [&] { lumenade_test::ClickButton(button); };
 
     wxWindow* parent = nullptr;
     wxTEST_DIALOG(press(), AnswerPortrait(wxID_CANCEL, &parent));
