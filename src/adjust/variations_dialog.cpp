@@ -82,6 +82,13 @@ VariationsDialog::~VariationsDialog()
     DestroyChildren();
 }
 
+bool VariationsDialog::Show(bool show)
+{
+    if (!show && IsShown())
+        m_closed = true;
+    return wxDialog::Show(show);
+}
+
 void VariationsDialog::MakeThumbnails()
 {
     if (!m_source || !m_source->IsOk())
@@ -111,6 +118,8 @@ void VariationsDialog::ApplyGammaTables(const wxImage& source, wxImage& destinat
 
 void VariationsDialog::OnVariationSelected(wxCommandEvent& event)
 {
+    if (m_closed)
+        return;
     const int index = event.GetInt();
     if (index >= 0 && index < kVariationCount) {
         // The buttons are one group: turning the chosen one on turns the

@@ -35,6 +35,11 @@ public:
     static void ApplyGammaTables(const wxImage& source, wxImage& destination, double gammaRed,
                                  double gammaGreen, double gammaBlue);
 
+    /// Hiding the dialog (the end of ShowModal) ends its writes: a choice
+    /// that arrives afterwards leaves the working image alone, which its
+    /// owner may already have released.
+    bool Show(bool show = true) override;
+
     const wxImage& GetThumbnail(int index) const { return m_thumbnails[index]; }
     wxRadioButton* GetRadioButton(int index) const { return m_radioButtons[index]; }
     RadioImageWindow* GetImageWindow(int index) const { return m_imageWindows[index]; }
@@ -55,6 +60,7 @@ private:
     // Receives the buttons' events: deleted after them (the destructor
     // destroys the children first).
     std::unique_ptr<wxRadioGroup> m_group;
+    bool m_closed = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -91,6 +91,16 @@ TEST_F(VariationsDialogTest, TheWorkingImagesSharedPixelsChangeInPlace)
     EXPECT_EQ(shown.GetRed(1, 0), 128);
 }
 
+TEST_F(VariationsDialogTest, AChoiceAfterTheDialogWasHiddenWritesNothing)
+{
+    m_dialog->Show();
+    Choose(1);
+    EXPECT_EQ(Pixel(2), "2,2,2");
+    m_dialog->Hide();  // the end of the modal run
+    Choose(2);
+    EXPECT_EQ(Pixel(2), "2,2,2");
+}
+
 TEST_F(VariationsDialogTest, APictureSelectsItsChoiceOnALeftButtonRelease)
 {
     RadioImageWindow* picture = m_dialog->GetImageWindow(2);
