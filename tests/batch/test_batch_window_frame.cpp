@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
@@ -285,4 +286,33 @@ TEST_F(BatchFrameTest, HelpShowsTheBatchPage)
     EXPECT_TRUE(PumpUntil([&] { return help->IsShown(); }));
     const wxString page = help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
     EXPECT_TRUE(page.EndsWith("batch/default.htm")) << page;
+}
+
+TEST_F(BatchFrameTest, AddFilesStartsInTheOpenDirectory)
+{
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    const std::string dir = lumenade_test::MakeTempDir("pictures");
+    Program().m_OpenDirectory = wxString::FromUTF8(dir);
+
+    class AnswerFiles : public wxExpectModalBase<wxFileDialog>
+    {
+    public:
+        AnswerFiles(int result, wxString* start) : m_result(result), m_start(start) {}
+
+    protected:
+        int OnInvoked(wxFileDialog* dialog) const override
+        {
+            *m_start = dialog->GetDirectory();
+            return m_result;
+        }
+
+    private:
+        int m_result;
+        wxString* m_start;
+    };
+    wxString start;
+    wxTEST_DIALOG(Click(frame, ID_BATCH_ADD_FILES), AnswerFiles(wxID_CANCEL, &start));
+    EXPECT_EQ(start.utf8_string(), dir);
+    EXPECT_EQ(frame->GetInputList()->GetCount(), 0u) << "a cancelled dialog adds nothing";
 }
