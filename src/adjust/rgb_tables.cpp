@@ -2,15 +2,10 @@
 #include "adjust/rgb_tables.h"
 
 #include <algorithm>
-#include <functional>
-#include <system_error>
-#include <thread>
+
+#include "adjust/pixel_parts.h"
 
 namespace {
-
-/// Below this many pixels a second thread costs more than it saves.
-constexpr std::size_t kPixelsPerThread = 1u << 20;
-constexpr unsigned kMaxThreads = 8;
 
 void ApplyRange(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels,
                 const RgbTables& t)
@@ -59,31 +54,10 @@ void ApplyRgbTables(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixe
 {
     if (!src || !dst || pixelCount == 0)
         return;
-    if (threads == 0) {
-        const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t wanted = pixelCount / kPixelsPerThread;
-        threads = static_cast<unsigned>(
-            std::min<std::size_t>({wanted, hardware, kMaxThreads}));
-    }
-    threads = std::max(1u, static_cast<unsigned>(std::min<std::size_t>(threads, pixelCount)));
-    if (threads == 1) {
-        ApplyRange(src, dst, pixelCount, tables);
-        return;
-    }
-    std::vector<std::thread> workers;
-    workers.reserve(threads - 1);
-    const std::size_t chunk = pixelCount / threads;
-    std::size_t start = 0;
-    try {
-        for (unsigned i = 0; i + 1 < threads; ++i) {
-            workers.emplace_back(ApplyRange, src + 3 * start, dst + 3 * start, chunk,
-                                 std::cref(tables));
-            start += chunk;
-        }
-    } catch (const std::system_error&) {
-        // No more threads to be had: this thread does the rest.
-    }
-    ApplyRange(src + 3 * start, dst + 3 * start, pixelCount - start, tables);
-    for (std::thread& worker : workers)
-        worker.join();
+    const unsigned parts = lumenade::PixelParts(pixelCount, threads);
+    lumenade::RunParts(parts, [&](unsigned i) {
+        const std::size_t begin = lumenade::PartBegin(pixelCount, i, parts);
+        const std::size_t end = lumenade::PartBegin(pixelCount, i + 1, parts);
+        ApplyRange(src + 3 * begin, dst + 3 * begin, end - begin, tables);
+    });
 }
