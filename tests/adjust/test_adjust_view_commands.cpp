@@ -18,20 +18,14 @@
 #include "docview/view_commands_fixture.h"
 #include "shell/command_ids.h"
 #include "support/gui_test.h"
+#include "support/test_env.h"
 #include "tools/progress_dialog_driver.h"
 
 namespace {
 
 using lumenade_test::ProgressDialogDriver;
 
-std::vector<std::string> Lines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using lumenade_test::FileLines;
 
 /// Plays the user of the resize dialog: reads what it opened with, types a
 /// width, picks a method and presses OK (or Cancel when width is empty).
@@ -76,7 +70,7 @@ TEST_F(AdjustViewCommandsTest, ResizeRunsTheToolWithTheSizeAndMethodChosen)
     }
     EXPECT_EQ(opened, "6x4");
     // Height first, then width; 1 is Gaussian interpolation.
-    const std::vector<std::string> args = Lines(ArgumentsFile("interp.exe"));
+    const std::vector<std::string> args = FileLines(ArgumentsFile("interp.exe"));
     ASSERT_GE(args.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 4),
               (std::vector<std::string>{"-G", "-S", "2", "3"}));

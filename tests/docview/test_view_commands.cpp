@@ -26,14 +26,7 @@ using lumenade_test::AnswerNumberPrompt;
 using lumenade_test::NumberPromptRecord;
 using lumenade_test::ProgressDialogDriver;
 
-std::vector<std::string> Lines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using lumenade_test::FileLines;
 
 /// A tool's arguments without the values of the exchange-file switches,
 /// which differ from run to run.
@@ -227,7 +220,7 @@ TEST_F(ViewCommandsTest, SharpenPromptTakesAFactorAboveZeroUpToTen)
     EXPECT_EQ(record.initialText, "0.200");
     EXPECT_EQ(record.refused, (std::vector<std::string>{"0", "10.5", "-1", "1e999"}));
     EXPECT_EQ(record.accepted, "10");
-    const auto args = Lines(ArgumentsFile("sharpen.exe"));
+    const auto args = FileLines(ArgumentsFile("sharpen.exe"));
     EXPECT_EQ(ValueAfter(args, "-F"), "10.000");
     EXPECT_EQ(m_doc->GetImageCount(), 2);
 
@@ -252,7 +245,7 @@ TEST_F(ViewCommandsTest, GammaPromptTakesAnyFactorAboveZero)
     EXPECT_EQ(record.initialText, "1.800");
     EXPECT_EQ(record.refused, (std::vector<std::string>{"0", "-0.5", "1e999"}));
     EXPECT_EQ(record.accepted, "25");
-    EXPECT_EQ(ValueAfter(Lines(ArgumentsFile("gamma.exe")), "-g"), "25.000");
+    EXPECT_EQ(ValueAfter(FileLines(ArgumentsFile("gamma.exe")), "-g"), "25.000");
     EXPECT_DOUBLE_EQ(AppRetinexSettings().gammafactor, 1.8);
 }
 
@@ -262,19 +255,19 @@ TEST_F(ViewCommandsTest, RetinexToolbarModesChangeOnlyTheirOwnRun)
     ProgressDialogDriver driver;
     AppRetinexSettings().processmode = RETINEX_MODE_SCENIC;
     Command(ID_RETINEX);
-    const auto scenic = SwitchesOf(Lines(ArgumentsFile("retinexp.exe")));
+    const auto scenic = SwitchesOf(FileLines(ArgumentsFile("retinexp.exe")));
     Command(ID_RETINEX_PORTRAIT);
-    const auto portrait = SwitchesOf(Lines(ArgumentsFile("retinexp.exe")));
+    const auto portrait = SwitchesOf(FileLines(ArgumentsFile("retinexp.exe")));
     EXPECT_NE(scenic, portrait);
 
     AppRetinexSettings().processmode = RETINEX_MODE_PORTRAIT;
     EXPECT_EQ(ItemText(ID_RETINEX), "Retinex (Portrait Mode)");
     Command(ID_RETINEX_SCENIC);
-    EXPECT_EQ(SwitchesOf(Lines(ArgumentsFile("retinexp.exe"))), scenic);
+    EXPECT_EQ(SwitchesOf(FileLines(ArgumentsFile("retinexp.exe"))), scenic);
     EXPECT_EQ(AppRetinexSettings().processmode, RETINEX_MODE_PORTRAIT);
     EXPECT_EQ(ItemText(ID_RETINEX), "Retinex (Portrait Mode)");
     Command(ID_RETINEX);
-    EXPECT_EQ(SwitchesOf(Lines(ArgumentsFile("retinexp.exe"))), portrait);
+    EXPECT_EQ(SwitchesOf(FileLines(ArgumentsFile("retinexp.exe"))), portrait);
     EXPECT_EQ(m_doc->GetImageCount(), 5);
 
     AppRetinexSettings().processmode = RETINEX_MODE_HIGH_CONTRAST;

@@ -46,14 +46,7 @@ public:
     bool m_allowClose = false;
 };
 
-std::vector<std::string> FileLines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(lumenade_test::ReadFile(path));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using lumenade_test::FileLines;
 
 }  // namespace
 

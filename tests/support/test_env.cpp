@@ -106,6 +106,20 @@ std::string ReadFile(const std::string& path)
     return ss.str();
 }
 
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    return SplitLines(ReadFile(path));
+}
+
 bool HaveTool(const std::string& program)
 {
     return access((BinDir() + "/" + program).c_str(), X_OK) == 0;

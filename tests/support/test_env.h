@@ -30,6 +30,12 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 /// Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+/// The lines of a text, without their line ends ("a\nb\n" gives "a", "b").
+std::vector<std::string> SplitLines(const std::string& text);
+
+/// The lines of a file; none when it cannot be read.
+std::vector<std::string> FileLines(const std::string& path);
+
 /// True when the build tree holds the named tool program, executable.
 bool HaveTool(const std::string& program);
 

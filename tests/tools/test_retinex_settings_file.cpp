@@ -63,15 +63,7 @@ private:
     wxLog* m_previous = nullptr;
 };
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
+using lumenade_test::SplitLines;
 
 bool Exists(const std::string& path)
 {
@@ -320,7 +312,7 @@ TEST_F(RetinexFileTest, NewFileHasTheHeaderAndEveryLine)
 {
     const RetinexSettings s;
     ASSERT_TRUE(Save(s));
-    const std::vector<std::string> lines = Lines(ReadFile(rc));
+    const std::vector<std::string> lines = SplitLines(ReadFile(rc));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "# NEW retinex.rc created by Lumenade");
     const std::set<std::string> body(lines.begin() + 1, lines.end());
@@ -352,7 +344,7 @@ TEST_F(RetinexFileTest, MergeKeepsForeignLinesAndAppendsTheMissingKeys)
     ASSERT_TRUE(Save(s));
 
     const std::string text = ReadFile(rc);
-    const std::vector<std::string> lines = Lines(text);
+    const std::vector<std::string> lines = SplitLines(text);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "# my settings");
     EXPECT_EQ(lines[1], "gain 175.1235");
@@ -377,7 +369,7 @@ TEST_F(RetinexFileTest, OnlyTheFirstLineOfAManagedKeyIsReplacedWhole)
     RetinexSettings s;
     s.verbose = false;
     ASSERT_TRUE(Save(s));
-    const std::vector<std::string> lines = Lines(ReadFile(rc));
+    const std::vector<std::string> lines = SplitLines(ReadFile(rc));
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "gain 175.0000");
     EXPECT_EQ(lines[1], "gain 2");
@@ -395,7 +387,7 @@ TEST_F(RetinexFileTest, ModeOutsideTheRangeIsNotManaged)
 
     ASSERT_TRUE(WriteFile(rc, "processmode PORTRAIT\n"));
     ASSERT_TRUE(Save(s));
-    EXPECT_EQ(Lines(ReadFile(rc))[0], "processmode PORTRAIT");
+    EXPECT_EQ(SplitLines(ReadFile(rc))[0], "processmode PORTRAIT");
     EXPECT_EQ(ReadFile(rc).find("# 'processmode'"), std::string::npos);
 }
 
@@ -489,7 +481,7 @@ TEST_F(RetinexFileTest, FailedBackupStillReplacesTheSettingsFile)
     LogCapture log;
     RetinexSettings s;
     EXPECT_TRUE(Save(s));
-    EXPECT_EQ(Lines(ReadFile(rc))[0], "gain 175.0000");
+    EXPECT_EQ(SplitLines(ReadFile(rc))[0], "gain 175.0000");
     EXPECT_EQ(log.Count(wxLOG_Error, "Could not rename '" + rc + "' to '" + dir + "/retinexrc.bak'"), 1);
     EXPECT_EQ(savedMessages.size(), 1u);
 }
