@@ -55,8 +55,9 @@ int main(int argc, char** argv)
     const double many = Seconds([&] { ApplyRgbTables(source.data(), target.data(), pixels, tables); }, 3);
     int counts[256];
     const double histogram = Seconds([&] { CountChannelLevels(source.data(), pixels, kLevelsChannelValue, counts); }, 3);
-    std::printf("%.1f MP: preview %.3f s on one thread, %.3f s on the program's threads; "
-                "Value histogram %.3f s\n",
-                megapixels, one, many, histogram);
+    std::printf("%.1f MP: preview %.3f s on one thread, %.3f s on the program's threads "
+                "(ratio %.2f against one thread); Value histogram %.3f s (ratio %.2f against "
+                "the one-thread preview)\n",
+                megapixels, one, many, many / one, histogram, histogram / one);
     return 0;
 }
