@@ -47,6 +47,23 @@ wxString FormatInt(int value)
     return wxString::Format("%d", value);
 }
 
+/// The pixels of an image; 0 for none or a bad one.
+std::size_t PixelCount(const wxImage* image)
+{
+    return image && image->IsOk() ? static_cast<std::size_t>(image->GetWidth()) *
+                                        static_cast<std::size_t>(image->GetHeight())
+                                  : 0;
+}
+
+/// The index of the field with this id among n fields, -1 when none has it.
+int FindField(wxTextCtrl* const fields[], int n, int id)
+{
+    for (int i = 0; i < n; ++i)
+        if (fields[i] && fields[i]->GetId() == id)
+            return i;
+    return -1;
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(LevelsData, wxEvtHandler)
@@ -55,10 +72,8 @@ wxEND_EVENT_TABLE()
 
 void ComputeChannelHistogram(const wxImage& image, int channel, int counts[256])
 {
-    const std::size_t pixels = image.IsOk() ? static_cast<std::size_t>(image.GetWidth()) *
-                                                  static_cast<std::size_t>(image.GetHeight())
-                                            : 0;
-    CountChannelLevels(image.IsOk() ? image.GetData() : nullptr, pixels, channel, counts);
+    CountChannelLevels(image.IsOk() ? image.GetData() : nullptr, PixelCount(&image), channel,
+                       counts);
 }
 
 LevelsData::LevelsData(LevelsDialog* owner, const wxImage* source, int channel)
@@ -221,13 +236,9 @@ void LevelsData::Auto(double fraction)
 {
     if (m_channel == kLevelsChannelValue)
         return;
-    const std::size_t pixels = m_image && m_image->IsOk()
-                                   ? static_cast<std::size_t>(m_image->GetWidth()) *
-                                         static_cast<std::size_t>(m_image->GetHeight())
-                                   : 0;
     int black = 0;
     int white = 255;
-    FindAutoLevels(m_histogram, pixels, fraction, black, white);
+    FindAutoLevels(m_histogram, PixelCount(m_image), fraction, black, white);
     m_inBlack = black;
     m_inWhite = white;
     m_gamma = 1.0;
@@ -304,18 +315,12 @@ void LevelsData::OnOutputSliderChanged(ColourSliderEvent& event)
 
 int LevelsData::FindInputField(int id) const
 {
-    for (int i = 0; i < 3; ++i)
-        if (m_inputText[i] && m_inputText[i]->GetId() == id)
-            return i;
-    return -1;
+    return FindField(m_inputText, 3, id);
 }
 
 int LevelsData::FindOutputField(int id) const
 {
-    for (int i = 0; i < 2; ++i)
-        if (m_outputText[i] && m_outputText[i]->GetId() == id)
-            return i;
-    return -1;
+    return FindField(m_outputText, 2, id);
 }
 
 void LevelsData::OnInputTextEnter(wxCommandEvent& event)
