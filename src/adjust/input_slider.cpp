@@ -31,7 +31,7 @@ void InputSlider::OnPaint(wxPaintEvent&)
     for (int x = 0; x < 256; ++x) {
         const unsigned char t = table[x];
         const unsigned char v = static_cast<unsigned char>(x);
-        upper[x] = wxColour(c.red ? t : v, c.green ? t : v, c.blue ? t : v);
+        upper[x] = c.Mix(t, v);
         lower[x] = wxColour(v, v, v);
     }
     DrawLevelsBands(dc, upper, lower);

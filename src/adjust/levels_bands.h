@@ -17,6 +17,13 @@ struct ChannelColours
     bool red;
     bool green;
     bool blue;
+
+    /// The colour whose components shown by the channel are `on` and the
+    /// others `off`.
+    wxColour Mix(unsigned char on, unsigned char off) const
+    {
+        return wxColour(red ? on : off, green ? on : off, blue ? on : off);
+    }
 };
 ChannelColours ColoursOfChannel(int channel);
 

@@ -30,8 +30,8 @@ void OutputSlider::OnPaint(wxPaintEvent&)
     for (int x = 0; x < 256; ++x) {
         const unsigned char t = table[x];
         const unsigned char v = static_cast<unsigned char>(x);
-        upper[x] = wxColour(c.red ? t : 0, c.green ? t : 0, c.blue ? t : 0);
-        lower[x] = wxColour(c.red ? v : 0, c.green ? v : 0, c.blue ? v : 0);
+        upper[x] = c.Mix(t, 0);
+        lower[x] = c.Mix(v, 0);
     }
     DrawLevelsBands(dc, upper, lower);
     DrawMarkers(dc, kLevelsMarkerTop);
