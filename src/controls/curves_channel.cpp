@@ -5,6 +5,20 @@
 
 #include "controls/curve_table.h"
 
+namespace {
+
+/// The control points as the curve arithmetic takes them.
+std::vector<CurvePoint> CurvePointsOf(const wxListPoint& points)
+{
+    std::vector<CurvePoint> curve;
+    curve.reserve(points.size());
+    for (const auto& point : points)
+        curve.push_back(CurvePoint{point->x, point->y});
+    return curve;
+}
+
+}  // namespace
+
 CurvesChannel::CurvesChannel(const wxRect& range_, const wxColour& colour_, bool visible_)
     : range(range_), colour(colour_), visible(visible_)
 {
@@ -40,11 +54,7 @@ void CurvesChannel::Reset()
 
 wxArrayInt CurvesChannel::MakeLookupTable() const
 {
-    std::vector<CurvePoint> curve;
-    curve.reserve(points.size());
-    for (const auto& point : points)
-        curve.push_back(CurvePoint{point->x, point->y});
-    const std::vector<int> values = MakeCurveTable(range.x, range.width, curve);
+    const std::vector<int> values = MakeCurveTable(range.x, range.width, CurvePointsOf(points));
     wxArrayInt table;
     table.reserve(values.size());
     for (int value : values)
@@ -54,11 +64,7 @@ wxArrayInt CurvesChannel::MakeLookupTable() const
 
 wxPoint* CurvesChannel::FindNearestPoint(const wxPoint& position) const
 {
-    std::vector<CurvePoint> curve;
-    curve.reserve(points.size());
-    for (const auto& point : points)
-        curve.push_back(CurvePoint{point->x, point->y});
-    const int index = FindNearestCurvePoint(curve, position.x, position.y);
+    const int index = FindNearestCurvePoint(CurvePointsOf(points), position.x, position.y);
     return index < 0 ? nullptr : points[static_cast<size_t>(index)].get();
 }
 
