@@ -46,8 +46,6 @@ VariationsDialog::VariationsDialog(wxWindow* parent, wxWindowID id, ImageDocumen
       m_source(source),
       m_working(working)
 {
-    for (int i = 0; i < kVariationCount; ++i)
-        m_labels[i] = kVariations[i].label;
     MakeThumbnails();
 
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -56,7 +54,7 @@ VariationsDialog::VariationsDialog(wxWindow* parent, wxWindowID id, ImageDocumen
     m_group = std::make_unique<wxRadioGroup>(this, ID_VARIATION_GROUP);
     for (int i = 0; i < kVariationCount; ++i) {
         auto* cell = new wxBoxSizer(wxVERTICAL);
-        m_radioButtons[i] = m_group->AddRadioButton(this, wxID_ANY, m_labels[i],
+        m_radioButtons[i] = m_group->AddRadioButton(this, wxID_ANY, kVariations[i].label,
                                                     wxDefaultPosition, wxDefaultSize,
                                                     i == 0 ? wxRB_GROUP : 0, "radioButton");
         cell->Add(m_radioButtons[i], 0, wxALL, 3);

@@ -56,7 +56,6 @@ private:
     wxImage m_thumbnails[kVariationCount];
     wxRadioButton* m_radioButtons[kVariationCount] = {};
     RadioImageWindow* m_imageWindows[kVariationCount] = {};
-    wxString m_labels[kVariationCount];
     // Receives the buttons' events: deleted after them (the destructor
     // destroys the children first).
     std::unique_ptr<wxRadioGroup> m_group;
