@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -44,8 +45,7 @@ RotateDialog::RotateDialog(wxWindow* parent, wxWindowID id, int* operation, doub
       m_OperationOut(operation),
       m_AngleOut(angle)
 {
-    m_SampleBitmap = wxBitmap(RotateSamplePicture());
-    m_BeforeImage = m_SampleBitmap.ConvertToImage();
+    m_BeforeImage = wxBitmap(RotateSamplePicture()).ConvertToImage();
     m_AfterImage = m_BeforeImage.Rotate90(false);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -161,7 +161,7 @@ void RotateDialog::OnOrientation(wxCommandEvent& event)
         m_AfterImage = m_BeforeImage.Rotate90(true);
         break;
     case ROTATE_180:
-        m_AfterImage = m_BeforeImage.Mirror(false).Mirror(true);
+        m_AfterImage = m_BeforeImage.Rotate180();
         break;
     case FLIP_VERTICAL:
         m_AfterImage = m_BeforeImage.Mirror(false);

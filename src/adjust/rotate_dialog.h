@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
 
@@ -70,7 +69,6 @@ private:
     void OnHelp(wxCommandEvent& event);
 
     double m_Angle = 45.0;  ///< degrees, as typed
-    wxBitmap m_SampleBitmap;
     wxImage m_BeforeImage;
     wxImage m_AfterImage;
     int m_Operation = ROTATE_LEFT;
