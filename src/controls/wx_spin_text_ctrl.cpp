@@ -48,12 +48,18 @@ wxEND_EVENT_TABLE()
 
 wxSpinTextCtrl::~wxSpinTextCtrl()
 {
-    if (m_button) {
-        wxSpinTextCtrlButton* button = m_button;
-        m_button = nullptr;
-        button->m_text = nullptr;
-        button->Destroy();
-    }
+    DestroyButton();
+}
+
+void wxSpinTextCtrl::DestroyButton()
+{
+    if (!m_button)
+        return;
+    // Unlinked first, so that the button's destructor leaves this control be.
+    wxSpinTextCtrlButton* button = m_button;
+    m_button = nullptr;
+    button->m_text = nullptr;
+    button->Destroy();
 }
 
 bool wxSpinTextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString& value,
@@ -76,10 +82,7 @@ bool wxSpinTextCtrl::Create(wxWindow* parent, wxWindowID id, const wxString& val
 
     const wxString text = value.empty() ? wxString::Format("%d", m_value) : value;
     if (!wxTextCtrl::Create(parent, id, text, pos, size, style, validator, name)) {
-        wxSpinTextCtrlButton* button = m_button;
-        m_button = nullptr;
-        button->m_text = nullptr;
-        button->Destroy();
+        DestroyButton();
         return false;
     }
     return true;
@@ -92,10 +95,8 @@ void wxSpinTextCtrl::SetRange(int min, int max)
     m_min = min;
     m_max = max;
     const int n = std::clamp(LeadingNumber(wxTextCtrl::GetValue()), min, max);
-    if (n != m_value) {
-        m_value = n;
-        SetValue(wxString::Format("%d", n));
-    }
+    if (n != m_value)
+        SetNumber(n);
 }
 
 int wxSpinTextCtrl::GetNumber() const
@@ -184,6 +185,5 @@ void wxSpinTextCtrl::OnSpin(wxSpinEvent& event)
     }
     m_textChanged = false;
     const long long stepped = static_cast<long long>(m_value) + event.GetPosition();
-    m_value = static_cast<int>(std::clamp<long long>(stepped, m_min, m_max));
-    SetValue(wxString::Format("%d", m_value));
+    SetNumber(static_cast<int>(std::clamp<long long>(stepped, m_min, m_max)));
 }

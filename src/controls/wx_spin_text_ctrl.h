@@ -65,6 +65,9 @@ private:
     void OnChar(wxKeyEvent& event);
     /// The button's best width, 0 without a button.
     int ButtonWidth() const;
+    /// Unlinks the button from this control and destroys it; nothing
+    /// without a button.
+    void DestroyButton();
 
     int m_value = 0;
     bool m_textChanged = false;
