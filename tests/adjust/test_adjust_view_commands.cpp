@@ -17,6 +17,7 @@
 #include "docview/image_document.h"
 #include "docview/view_commands_fixture.h"
 #include "shell/command_ids.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
 #include "tools/progress_dialog_driver.h"
@@ -131,12 +132,7 @@ protected:
         dialog->TransferDataToWindow();
         if (m_code < 0)
             return wxID_CANCEL;
-        wxRadioButton* button = dialog->GetOrientationButton(m_code);
-        button->SetValue(true);
-        wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
-        event.SetInt(1);
-        event.SetEventObject(button);
-        button->HandleWindowEvent(event);
+        lumenade_test::ClickRadio(dialog->GetOrientationButton(m_code));
         return dialog->Validate() && dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
     }
 
@@ -176,12 +172,7 @@ public:
 protected:
     int OnInvoked(VariationsDialog* dialog) const override
     {
-        wxRadioButton* darker = dialog->GetRadioButton(2);
-        darker->SetValue(true);
-        wxCommandEvent event(wxEVT_RADIOBUTTON, darker->GetId());
-        event.SetInt(1);
-        event.SetEventObject(darker);
-        darker->HandleWindowEvent(event);
+        lumenade_test::ClickRadio(dialog->GetRadioButton(2));  // Darker
         *m_shownRed = m_document->GetCurrentImage()->GetRed(5, 0);
         return m_result;
     }

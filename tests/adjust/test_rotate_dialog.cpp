@@ -8,9 +8,12 @@
 #include <wx/radiobut.h>
 
 #include "adjust/degree_text_ctrl.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 
 namespace {
+
+using lumenade_test::ClickRadio;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -46,16 +49,6 @@ protected:
         m_dialog->TransferDataToWindow();
     }
     void TearDown() override { m_dialog->Destroy(); }
-
-    /// The user turns a radio button on.
-    static void Choose(wxRadioButton* button)
-    {
-        button->SetValue(true);
-        wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
-        event.SetInt(1);
-        event.SetEventObject(button);
-        button->HandleWindowEvent(event);
-    }
 
     /// The user types text into the angle entry and presses Enter.
     void EnterAngle(const char* text)
@@ -105,7 +98,7 @@ TEST_F(RotateDialogTest, EachChoiceShowsItsPreviewAndIsHandedBackOnOk)
     };
     for (int code = RotateDialog::ROTATE_BY_ANGLE - 1; code >= 0; --code) {
         SCOPED_TRACE(testing::Message() << "operation " << code);
-        Choose(m_dialog->GetOrientationButton(code));
+        ClickRadio(m_dialog->GetOrientationButton(code));
         EXPECT_EQ(m_dialog->GetOperation(), code);
         EXPECT_TRUE(SamePixels(m_dialog->GetAfterImage(), expected[code]));
         for (int other = 0; other < 5; ++other) {
@@ -123,7 +116,7 @@ TEST_F(RotateDialogTest, EachChoiceShowsItsPreviewAndIsHandedBackOnOk)
 TEST_F(RotateDialogTest, ByDegreeTurnsTheSampleByTheAngleInTheChosenDirection)
 {
     const wxImage before = m_dialog->GetBeforeImage().Copy();
-    Choose(m_dialog->GetOrientationButton(RotateDialog::ROTATE_BY_ANGLE));
+    ClickRadio(m_dialog->GetOrientationButton(RotateDialog::ROTATE_BY_ANGLE));
     EXPECT_TRUE(m_dialog->GetAngleText()->IsEnabled());
     EXPECT_TRUE(m_dialog->GetDirectionButton(1)->IsEnabled());
     const wxImage& after = m_dialog->GetAfterImage();
@@ -132,7 +125,7 @@ TEST_F(RotateDialogTest, ByDegreeTurnsTheSampleByTheAngleInTheChosenDirection)
     EXPECT_EQ(after.GetRed(0, 0), 255) << "white corners";
     EXPECT_FALSE(after.HasMask());
 
-    Choose(m_dialog->GetDirectionButton(1));
+    ClickRadio(m_dialog->GetDirectionButton(1));
     EXPECT_TRUE(m_dialog->IsClockwise());
     EXPECT_TRUE(SamePixels(m_dialog->GetAfterImage(), Rotated(before, -kPi / 4)));
     ASSERT_TRUE(PressOk());
@@ -142,7 +135,7 @@ TEST_F(RotateDialogTest, ByDegreeTurnsTheSampleByTheAngleInTheChosenDirection)
     // A negative angle turns the other way.
     EnterAngle("-30");
     EXPECT_TRUE(SamePixels(m_dialog->GetAfterImage(), Rotated(before, kPi / 6)));
-    Choose(m_dialog->GetDirectionButton(0));
+    ClickRadio(m_dialog->GetDirectionButton(0));
     EXPECT_TRUE(SamePixels(m_dialog->GetAfterImage(), Rotated(before, -kPi / 6)));
     ASSERT_TRUE(PressOk());
     EXPECT_NEAR(m_angle, -kPi / 6, 1e-12);
@@ -151,7 +144,7 @@ TEST_F(RotateDialogTest, ByDegreeTurnsTheSampleByTheAngleInTheChosenDirection)
 TEST_F(RotateDialogTest, AnAngleThatIsNotOneNumberIsPreviewedButRefused)
 {
     const wxImage before = m_dialog->GetBeforeImage().Copy();
-    Choose(m_dialog->GetOrientationButton(RotateDialog::ROTATE_BY_ANGLE));
+    ClickRadio(m_dialog->GetOrientationButton(RotateDialog::ROTATE_BY_ANGLE));
     struct Case { const char* text; double previewDegrees; };
     // 1e999 can only be pasted; it is shown as no rotation at all.
     const Case cases[] = {{"", 0.0}, {"12,5", 12.0}, {"1-2", 1.0}, {"1e999", 0.0}};
@@ -166,7 +159,7 @@ TEST_F(RotateDialogTest, AnAngleThatIsNotOneNumberIsPreviewedButRefused)
     }
     // Still refused once the entry is off.
     EnterAngle("1-2");
-    Choose(m_dialog->GetOrientationButton(RotateDialog::FLIP_HORIZONTAL));
+    ClickRadio(m_dialog->GetOrientationButton(RotateDialog::FLIP_HORIZONTAL));
     EXPECT_FALSE(PressOk());
     EnterAngle("10");
     EXPECT_TRUE(PressOk());

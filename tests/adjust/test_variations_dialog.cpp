@@ -8,6 +8,7 @@
 
 #include "adjust/gamma_tables.h"
 #include "adjust/radio_image_window.h"
+#include "support/control_clicks.h"
 #include "support/gui_test.h"
 
 namespace {
@@ -39,12 +40,7 @@ protected:
     /// The user turns a variation's radio button on.
     void Choose(int index)
     {
-        wxRadioButton* button = m_dialog->GetRadioButton(index);
-        button->SetValue(true);
-        wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
-        event.SetInt(1);
-        event.SetEventObject(button);
-        button->HandleWindowEvent(event);
+        lumenade_test::ClickRadio(m_dialog->GetRadioButton(index));
     }
 
     /// The working image's pixel x as "r,g,b".
