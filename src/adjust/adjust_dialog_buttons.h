@@ -1,10 +1,7 @@
 // The bottom row of the adjustment dialogs: Help at the left, a stretching
-// spacer, then Cancel and OK.
+// 20 x 1 spacer, then "Cancel" and "OK", with no default button.
 #pragma once
 
-class wxSizer;
-class wxWindow;
+#include "controls/dialog_layout.h"
 
-/// A horizontal row with the three buttons (ids wxID_HELP, wxID_CANCEL,
-/// wxID_OK), each with a border of 5, and a 20 x 1 spacer that stretches.
-wxSizer* CreateHelpCancelOkRow(wxWindow* parent);
+inline const lumenade::HelpCancelOkRow kAdjustDialogButtons{"Cancel", "OK", 20, 1, false};

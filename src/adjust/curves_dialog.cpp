@@ -113,7 +113,7 @@ CurvesDialog::CurvesDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     realTime->SetValue(true);
     column->Add(realTime, 0, wxALL, 3);
 
-    top->Add(CreateHelpCancelOkRow(this), 0, wxEXPAND | wxALL, 0);
+    lumenade::AddHelpCancelOkRow(this, top, kAdjustDialogButtons);
 
     lumenade::FitDialogToSizer(this, top);
 }

@@ -84,7 +84,7 @@ LevelsDialog::LevelsDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     top->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL),
              0, wxEXPAND | wxALL, 3);
 
-    top->Add(CreateHelpCancelOkRow(this), 0, wxEXPAND | wxALL, 0);
+    lumenade::AddHelpCancelOkRow(this, top, kAdjustDialogButtons);
 
     lumenade::FitDialogToSizer(this, top);
 }

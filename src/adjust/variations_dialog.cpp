@@ -66,7 +66,7 @@ VariationsDialog::VariationsDialog(wxWindow* parent, wxWindowID id, ImageDocumen
         grid->Add(cell, 0, wxALL, 3);
     }
 
-    top->Add(CreateHelpCancelOkRow(this), 0, wxEXPAND | wxALL, 0);
+    lumenade::AddHelpCancelOkRow(this, top, kAdjustDialogButtons);
 
     SetSizer(top);  // turns automatic layout on
     top->Fit(this);

@@ -7,16 +7,17 @@
 
 namespace lumenade {
 
-wxButton* AddHelpCancelOkRow(wxDialog* dialog, wxSizer* top, int spacerWidth)
+wxButton* AddHelpCancelOkRow(wxDialog* dialog, wxSizer* top, const HelpCancelOkRow& style)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxButton(dialog, wxID_HELP, "Help"), 0, wxALL, 5);
-    row->Add(spacerWidth, 0, 1);
-    row->Add(new wxButton(dialog, wxID_CANCEL, "&Cancel"), 0, wxALL, 5);
-    auto* ok = new wxButton(dialog, wxID_OK, "&OK");
+    row->Add(style.spacerWidth, style.spacerHeight, 1);
+    row->Add(new wxButton(dialog, wxID_CANCEL, style.cancelLabel), 0, wxALL, 5);
+    auto* ok = new wxButton(dialog, wxID_OK, style.okLabel);
     row->Add(ok, 0, wxALL, 5);
     top->Add(row, 0, wxEXPAND);
-    ok->SetDefault();
+    if (style.okIsDefault)
+        ok->SetDefault();
     return ok;
 }
 

@@ -8,10 +8,21 @@ class wxSizer;
 
 namespace lumenade {
 
-/// Adds the bottom row to the top sizer: "Help" at the left, a stretching
-/// spacer spacerWidth pixels wide, then "&Cancel" and "&OK", each button with
-/// a 5-pixel border. OK becomes the dialog's default item; it is returned.
-wxButton* AddHelpCancelOkRow(wxDialog* dialog, wxSizer* top, int spacerWidth = 50);
+/// How a dialog's bottom row looks: the Cancel and OK labels, the size of the
+/// stretching spacer after Help, and whether OK becomes the default item. The
+/// defaults are those of the settings dialogs.
+struct HelpCancelOkRow {
+    const char* cancelLabel = "&Cancel";
+    const char* okLabel = "&OK";
+    int spacerWidth = 50;
+    int spacerHeight = 0;
+    bool okIsDefault = true;
+};
+
+/// Adds the bottom row to the top sizer: "Help" at the left, the stretching
+/// spacer, then Cancel and OK, each button with a 5-pixel border. Returns OK.
+wxButton* AddHelpCancelOkRow(wxDialog* dialog, wxSizer* top,
+                             const HelpCancelOkRow& style = HelpCancelOkRow());
 
 /// Turns automatic layout on, makes the sizer the dialog's own, fits the
 /// dialog to it, takes the minimum size from it and centres the dialog.
