@@ -118,49 +118,23 @@ BatchWindowFrame::BatchWindowFrame(BatchDocument* doc, BatchView* view, wxWindow
 
 void BatchWindowFrame::CreatePages()
 {
-    struct NoSettingsTool
-    {
-        int page;
-        int tool;
-        const char* name;
-    };
-    static const NoSettingsTool kNoSettings[] = {
-        {1, TOOL_AUTOLEVELS, "Autolevels"},
-        {2, TOOL_BLUR, "Blur"},
-        {3, TOOL_DESPECKLE, "Despeckle"},
-        {4, TOOL_EDGE_LATINHIB, "Edge Detection-- Lat. Inhib."},
-        {5, TOOL_EDGE_SOBEL, "Edge Detection-- Sobel"},
-        {7, TOOL_GRAYSCALE, "Grayscale"},
-        {8, TOOL_HISTOGRAM_EQ, "Histogram Equalization"},
-        {9, TOOL_NEGATIVE, "Negative"},
-    };
     // Made in the order of the tool choice, so the tab order follows it.
-    m_Pages[0] = new RetinexFSW(m_Panel, wxID_ANY);
-    for (int page = 1; page < kPageCount; ++page) {
-        for (const NoSettingsTool& t : kNoSettings) {
-            if (t.page == page)
-                m_Pages[page] = new NullFSW(m_Panel, wxID_ANY, t.tool, t.name);
-        }
-        if (m_Pages[page])
-            continue;
-        switch (page) {
-        case 6:
-            m_Pages[page] = new GammaFSW(m_Panel, wxID_ANY);
-            break;
-        case 10:
-            m_Pages[page] = new SharpenFSW(m_Panel, wxID_ANY);
-            break;
-        case 11:
-            m_Pages[page] = new RotateFSW(m_Panel, wxID_ANY);
-            break;
-        case 12:
-            m_Pages[page] = new ReflectFSW(m_Panel, wxID_ANY);
-            break;
-        case 13:
-            m_Pages[page] = new ConvertFSW(m_Panel, wxID_ANY);
-            break;
-        }
-    }
+    m_Pages = {
+        new RetinexFSW(m_Panel, wxID_ANY),
+        new NullFSW(m_Panel, wxID_ANY, TOOL_AUTOLEVELS, "Autolevels"),
+        new NullFSW(m_Panel, wxID_ANY, TOOL_BLUR, "Blur"),
+        new NullFSW(m_Panel, wxID_ANY, TOOL_DESPECKLE, "Despeckle"),
+        new NullFSW(m_Panel, wxID_ANY, TOOL_EDGE_LATINHIB, "Edge Detection-- Lat. Inhib."),
+        new NullFSW(m_Panel, wxID_ANY, TOOL_EDGE_SOBEL, "Edge Detection-- Sobel"),
+        new GammaFSW(m_Panel, wxID_ANY),
+        new NullFSW(m_Panel, wxID_ANY, TOOL_GRAYSCALE, "Grayscale"),
+        new NullFSW(m_Panel, wxID_ANY, TOOL_HISTOGRAM_EQ, "Histogram Equalization"),
+        new NullFSW(m_Panel, wxID_ANY, TOOL_NEGATIVE, "Negative"),
+        new SharpenFSW(m_Panel, wxID_ANY),
+        new RotateFSW(m_Panel, wxID_ANY),
+        new ReflectFSW(m_Panel, wxID_ANY),
+        new ConvertFSW(m_Panel, wxID_ANY),
+    };
 }
 
 wxSizer* BatchWindowFrame::CreateControls()
