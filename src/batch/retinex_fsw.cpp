@@ -5,7 +5,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "batch/retinex_settings_dialog.h"
+#include "settings/retinex_settings_dialog.h"
 #include "shell/command_ids.h"
 #include "tools/command_line.h"
 

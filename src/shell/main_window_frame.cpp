@@ -2,8 +2,8 @@
 #include "shell/main_window_frame.h"
 
 #include "batch/batch_doc_manager.h"
-#include "batch/lumenade_settings_dialog.h"
-#include "batch/retinex_settings_dialog.h"
+#include "settings/lumenade_settings_dialog.h"
+#include "settings/retinex_settings_dialog.h"
 #include "docview/image_view.h"
 #include "docview/lumenade_child_frame.h"
 #include "shell/about_frame.h"

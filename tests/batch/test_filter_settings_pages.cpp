@@ -15,7 +15,7 @@
 #include "batch/filter_settings_window.h"
 #include "batch/gamma_fsw.h"
 #include "batch/null_fsw.h"
-#include "batch/retinex_settings_dialog.h"
+#include "settings/retinex_settings_dialog.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"

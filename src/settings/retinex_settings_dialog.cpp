@@ -1,5 +1,5 @@
 // The Retinex settings dialog.
-#include "batch/retinex_settings_dialog.h"
+#include "settings/retinex_settings_dialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -13,7 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
-#include "batch/ret_scale_settings_dialog.h"
+#include "settings/ret_scale_settings_dialog.h"
 #include "controls/dialog_layout.h"
 #include "controls/qv_double_validator.h"
 #include "controls/wx_enabling_validator.h"

@@ -1,5 +1,5 @@
 // The Retinex scales dialog.
-#include "batch/ret_scale_settings_dialog.h"
+#include "settings/ret_scale_settings_dialog.h"
 
 #include <wx/button.h>
 #include <wx/html/helpctrl.h>
@@ -8,8 +8,8 @@
 #include <wx/tipwin.h>
 #include <wx/valgen.h>
 
-#include "batch/retinex_scale_list_validator.h"
-#include "batch/retinex_scale_list_window.h"
+#include "settings/retinex_scale_list_validator.h"
+#include "settings/retinex_scale_list_window.h"
 #include "controls/dialog_layout.h"
 #include "controls/wx_scrolled_window_sizer.h"
 #include "shell/lumenade_app.h"

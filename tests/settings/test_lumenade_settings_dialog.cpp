@@ -1,5 +1,5 @@
 // The program settings dialog and the main frame's command that opens it.
-#include "batch/lumenade_settings_dialog.h"
+#include "settings/lumenade_settings_dialog.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 // The Retinex scale list window.
-#include "batch/retinex_scale_list_window.h"
+#include "settings/retinex_scale_list_window.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/statline.h>
 
-#include "batch/retinex_scale_window.h"
+#include "settings/retinex_scale_window.h"
 
 wxIMPLEMENT_CLASS(RetinexScaleListWindow, wxScrolledWindow);
 

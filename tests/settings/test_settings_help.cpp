@@ -9,9 +9,9 @@
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 
-#include "batch/lumenade_settings_dialog.h"
-#include "batch/ret_scale_settings_dialog.h"
-#include "batch/retinex_settings_dialog.h"
+#include "settings/lumenade_settings_dialog.h"
+#include "settings/ret_scale_settings_dialog.h"
+#include "settings/retinex_settings_dialog.h"
 #include "shell/lumenade_app.h"
 #include "shell/main_window_frame.h"
 #include "shell/program_settings.h"

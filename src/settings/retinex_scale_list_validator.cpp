@@ -1,8 +1,8 @@
 // The scale list's validator.
-#include "batch/retinex_scale_list_validator.h"
+#include "settings/retinex_scale_list_validator.h"
 
-#include "batch/retinex_scale_list_window.h"
-#include "batch/retinex_scale_window.h"
+#include "settings/retinex_scale_list_window.h"
+#include "settings/retinex_scale_window.h"
 
 RetinexScaleListValidator::RetinexScaleListValidator(RetinexScaleParamList* scaleList)
     : m_scaleList(scaleList)

@@ -1,5 +1,5 @@
 // The program settings dialog.
-#include "batch/lumenade_settings_dialog.h"
+#include "settings/lumenade_settings_dialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,6 +1,6 @@
 // The Retinex settings dialog: what it shows, what OK accepts, Default, Load,
 // Save, the scales dialog and the main frame's command.
-#include "batch/retinex_settings_dialog.h"
+#include "settings/retinex_settings_dialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -10,7 +10,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
-#include "batch/ret_scale_settings_dialog.h"
+#include "settings/ret_scale_settings_dialog.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"

@@ -1,6 +1,6 @@
 // The Retinex scales dialog and its scale list: rows, shares of the total
 // weight, adding and removing rows, and what OK and Cancel store.
-#include "batch/ret_scale_settings_dialog.h"
+#include "settings/ret_scale_settings_dialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -9,9 +9,9 @@
 #include <wx/textctrl.h>
 #include <wx/tipwin.h>
 
-#include "batch/retinex_scale_list_validator.h"
-#include "batch/retinex_scale_list_window.h"
-#include "batch/retinex_scale_window.h"
+#include "settings/retinex_scale_list_validator.h"
+#include "settings/retinex_scale_list_window.h"
+#include "settings/retinex_scale_window.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
 #include "tools/retinex_settings.h"

@@ -1,5 +1,5 @@
 // A row of the Retinex scale list.
-#include "batch/retinex_scale_window.h"
+#include "settings/retinex_scale_window.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -7,7 +7,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include "batch/retinex_scale_list_window.h"
+#include "settings/retinex_scale_list_window.h"
 #include "controls/qv_double_validator.h"
 
 wxBEGIN_EVENT_TABLE(RetinexScaleWindow, wxPanel)
