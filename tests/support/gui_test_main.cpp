@@ -28,6 +28,10 @@ int main(int argc, char** argv)
 {
     lumenade_test::SetUpPrivateEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as test discovery does) needs neither the toolkit
+    // nor a display, so it never waits for one.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
     wxApp::SetInstance(new LumenadeApp);
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
