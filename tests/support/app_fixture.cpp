@@ -36,7 +36,13 @@ protected:
 }  // namespace
 
 AppFixture::AppFixture() = default;
-AppFixture::~AppFixture() = default;
+AppFixture::~AppFixture()
+{
+    // The loop dies with the fixture: it must not stay the active one, or the
+    // next test's event pumping dispatches through a destroyed loop.
+    if (m_loop && wxEventLoopBase::GetActive() == m_loop.get())
+        wxEventLoopBase::SetActive(nullptr);
+}
 
 std::string AppFixture::ProgramPath()
 {

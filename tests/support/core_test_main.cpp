@@ -21,6 +21,7 @@ int main(int argc, char** argv)
 {
     lumenade_test::SetUpPrivateEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
+    lumenade_test::StartEachTestClean();
     wxInitializer init;
     if (!init.IsOk())
         return 1;

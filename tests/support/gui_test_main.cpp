@@ -28,6 +28,7 @@ int main(int argc, char** argv)
 {
     lumenade_test::SetUpPrivateEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
+    lumenade_test::StartEachTestClean();
     // Listing the tests (as test discovery does) needs neither the toolkit
     // nor a display, so it never waits for one.
     if (::testing::GTEST_FLAG(list_tests))

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+#include <wx/config.h>
+
 namespace fs = std::filesystem;
 
 namespace lumenade_test {
@@ -15,6 +18,44 @@ namespace lumenade_test {
 namespace {
 
 std::string g_root;
+
+const struct
+{
+    const char* var;
+    const char* sub;
+} kPrivateDirs[] = {
+    {"HOME", "home"},
+    {"XDG_CONFIG_HOME", "home/.config"},
+    {"XDG_DATA_HOME", "home/.local/share"},
+    {"XDG_CACHE_HOME", "home/.cache"},
+    {"XDG_RUNTIME_DIR", "run"},
+    {"TMPDIR", "tmp"},
+};
+
+void SetPrivateVariables()
+{
+    for (const auto& d : kPrivateDirs)
+        ::setenv(d.var, (g_root + "/" + d.sub).c_str(), 1);
+    ::unsetenv("RETINEXHOME");
+    ::unsetenv("SCRATCHDIR");
+    // Numbers must never follow the user's locale; tests run in a locale with
+    // a decimal comma when one is installed to prove it, otherwise in C.
+    ::setenv("LC_ALL", "C", 1);
+}
+
+/// Before each test: what an earlier test stored or pointed the environment
+/// at must not reach it.
+class CleanStart : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        // Written out when deleted, so it goes before the files do.
+        delete wxConfigBase::Set(nullptr);
+        SetPrivateVariables();
+        std::error_code ec;
+        fs::remove_all(g_root + "/home/.config/Lumenade", ec);
+    }
+};
 
 void RemoveRoot()
 {
@@ -37,25 +78,17 @@ void SetUpPrivateEnvironment()
     g_root = templ;
     std::atexit(RemoveRoot);
 
-    const struct { const char* var; const char* sub; } dirs[] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-        {"XDG_RUNTIME_DIR", "run"},
-        {"TMPDIR", "tmp"},
-    };
-    for (const auto& d : dirs) {
+    for (const auto& d : kPrivateDirs) {
         std::string path = g_root + "/" + d.sub;
         fs::create_directories(path);
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv(d.var, path.c_str(), 1);
     }
-    ::unsetenv("RETINEXHOME");
-    ::unsetenv("SCRATCHDIR");
-    // Numbers must never follow the user's locale; tests run in a locale with
-    // a decimal comma when one is installed to prove it, otherwise in C.
-    ::setenv("LC_ALL", "C", 1);
+    SetPrivateVariables();
+}
+
+void StartEachTestClean()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CleanStart);
 }
 
 const std::string& PrivateRoot() { return g_root; }

@@ -12,6 +12,12 @@ namespace lumenade_test {
 /// first thing in main.
 void SetUpPrivateEnvironment();
 
+/// Makes every test start as the first one in the process would: the
+/// private environment's variables set again (RETINEXHOME and SCRATCHDIR
+/// unset), no settings store left open and no settings file left behind.
+/// Call once, after InitGoogleTest; it runs before each test.
+void StartEachTestClean();
+
 /// The private root folder made by SetUpPrivateEnvironment (no trailing '/').
 const std::string& PrivateRoot();
 
