@@ -41,7 +41,8 @@ bool WriteExchangeImage(const wxImage& image, const wxString& path)
     if (!image.HasAlpha() && !image.HasOption(wxIMAGE_OPTION_BMP_FORMAT))
         return image.SaveFile(path, kBmpType);
     wxImage plain = image.Copy();
-    plain.ClearAlpha();
+    if (plain.HasAlpha())
+        plain.ClearAlpha();
     plain.SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_24BPP);
     return plain.SaveFile(path, kBmpType);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
+#include <wx/imagbmp.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
@@ -186,17 +187,24 @@ TEST_F(ExternalCommandTest, TheToolReceivesAPlain24BitBitmap)
 {
     const std::string seen = m_tools.Dir() + "/seen.bmp";
     WriteTool("cp \"$in\" '" + seen + "'\ncp \"$in\" \"$out\"\n");
+    // One picture with an alpha channel, one without that carries an 8-bit
+    // format from the bitmap file it came from.
     wxImage withAlpha = Numbered(5, 3);
     withAlpha.InitAlpha();
-    m_doc->AddImage(new wxImage(withAlpha));
-    NegativeCommand command(m_doc.get());
-    ProgressDialogDriver driver;
-    ASSERT_TRUE(command.Do());
-    const std::string bmp = lumenade_test::ReadFile(seen);
-    ASSERT_GT(bmp.size(), 30u);
-    EXPECT_EQ(bmp.substr(0, 2), "BM");
-    EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 24);  // bits per pixel
-    EXPECT_FALSE(m_doc->GetCurrentImage()->HasAlpha());
+    wxImage paletted = Numbered(5, 3);
+    paletted.SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_8BPP);
+    for (const wxImage& picture : {withAlpha, paletted}) {
+        SCOPED_TRACE(picture.HasAlpha() ? "alpha" : "8-bit format");
+        m_doc->AddImage(new wxImage(picture));
+        NegativeCommand command(m_doc.get());
+        ProgressDialogDriver driver;
+        ASSERT_TRUE(command.Do());
+        const std::string bmp = lumenade_test::ReadFile(seen);
+        ASSERT_GT(bmp.size(), 30u);
+        EXPECT_EQ(bmp.substr(0, 2), "BM");
+        EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 24);  // bits per pixel
+        EXPECT_FALSE(m_doc->GetCurrentImage()->HasAlpha());
+    }
 }
 
 bool ProcessGone(long pid)
