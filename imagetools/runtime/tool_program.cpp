@@ -93,7 +93,13 @@ std::string ToolProgram::ToolDirectory()
 
 std::string ToolProgram::WorkingDirectory()
 {
-    return lumenade::RetinexWorkingDirectory(std::getenv("RETINEXHOME"), ToolDirectory());
+    // The application names the folder it reads; only a tool started by
+    // hand looks for one itself, by the application's rule.
+    const char* given = std::getenv(lumenade::kWorkingDirectoryVariable);
+    if (given && given[0] != '\0')
+        return lumenade::ToolDirectoryFromSetting(given);
+    return lumenade::RetinexWorkingDirectory(std::getenv("RETINEXHOME"), ToolDirectory(),
+                                             lumenade::UserWorkingDirectory());
 }
 
 std::string ToolProgram::ResolveOutputPath() const
@@ -113,9 +119,8 @@ std::string ToolProgram::ResolveOutputPath() const
 void ToolProgram::WriteOutputName() const
 {
     const std::string dir = WorkingDirectory();
-    // The working directory is made on first use when only it is missing.
-    if (!IsDirectory(dir))
-        ::mkdir(dir.c_str(), 0777);
+    // The working directory is made on first use, private to the user.
+    lumenade::MakePrivateDirectories(dir);
     WriteFileAtomically(dir + m_outputNameFile, AbsolutePath(m_outputPath));
 }
 

@@ -72,7 +72,8 @@ public:
     /// Folder of the running program, ending in '/'.
     static std::string ToolDirectory();
     /// The Retinex working directory (output-name files, "retinex.rc"),
-    /// ending in '/', found from RETINEXHOME or beside the program.
+    /// ending in '/': the folder the application names in the environment
+    /// (lumenade::kWorkingDirectoryVariable), else found by its rule.
     static std::string WorkingDirectory();
 
     /// The processing: gets the input image (it may change it in place and

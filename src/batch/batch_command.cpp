@@ -6,7 +6,12 @@
 #include "batch/batch_document.h"
 #include "batch/batch_view.h"
 #include "batch/batch_window_frame.h"
+#include "shell/retinex_directories.h"
 #include "tools/command_line.h"
+#include "tools/tool_environment.h"
+
+#include <string>
+#include <unistd.h>
 
 BatchCommand::BatchCommand(BatchView* view, CommandLine* commandLine,
                            const wxArrayString& files, const wxString& outputDir)
@@ -23,11 +28,29 @@ bool BatchCommand::Do()
     if (!m_CommandLine || !m_Document)
         return true;
     BatchWindowFrame* frame = m_View->GetBatchFrame();
+
+    // The run's tool writes its output-name file into a folder of this run
+    // alone, so another window running the same tool at once, or a file
+    // left by an earlier run, can never be read as this run's result.
+    const std::string workingDirectory = GetToolWorkingDirectory().utf8_string();
+    const std::string runDirectory = lumenade::MakeRunDirectory(workingDirectory);
+    if (runDirectory.empty()) {
+        wxMessageBox(wxString::Format("Cannot create a working folder in \"%s\".",
+                                      wxString::FromUTF8(workingDirectory)),
+                     "Error", wxOK | wxICON_ERROR, frame);
+        return true;
+    }
+    m_CommandLine->SetWorkingDirectory(wxString::FromUTF8(runDirectory));
+
     m_Document->ClearCancelled();
     if (frame)
         frame->EnableControls(false);
 
     for (size_t i = 0; i < m_Files.size(); ++i) {
+        // Each file's result is only what its own tool run wrote.
+        const wxString outputNamePath = m_CommandLine->GetOutputNamePath();
+        if (!outputNamePath.empty())
+            ::unlink(outputNamePath.utf8_string().c_str());
         const bool ok = m_Document->ProcessFile(frame, *m_CommandLine, m_Files[i], m_OutputDir);
         if (ok && frame)
             frame->AppendOutput(m_CommandLine->ReadOutputFileName());
@@ -37,6 +60,7 @@ bool BatchCommand::Do()
             frame->AppendOutput("-- FAILED to convert: " + m_Files[i]);
     }
     m_CommandLine.reset();
+    lumenade::RemoveRunDirectory(runDirectory);
 
     if (m_Document->IsCancelled()) {
         if (frame)

@@ -31,7 +31,8 @@ bool BatchDocument::ProcessFile(wxWindow* parent, const CommandLine& commandLine
 
     const wxString command = commandLine.Build(input, outputDir, true, progressFile);
     if (!command.empty()) {
-        m_ProgressDialog = new CommandProgressDialog(parent, command, &result, progressFile);
+        m_ProgressDialog = new CommandProgressDialog(parent, command, &result, progressFile,
+                                                     commandLine.GetWorkingDirectory());
         m_ProgressDialog->Show(m_ShowProgress);
         m_ProgressDialog->WaitForCompletion();
         m_ProgressDialog->Destroy();

@@ -23,8 +23,13 @@ wxString AppSettings::GetRegistryRetinexHome() const
 
 wxString AppSettings::GetRetinexHome() const
 {
-    return wxString::FromUTF8(lumenade::RetinexWorkingDirectory(
-        std::getenv("RETINEXHOME"), GetRegistryRetinexHome().utf8_string()));
+    const std::string user = lumenade::UserWorkingDirectory();
+    const std::string dir = lumenade::RetinexWorkingDirectory(
+        std::getenv("RETINEXHOME"), GetRegistryRetinexHome().utf8_string(), user);
+    // The user's own folder is made on first use, private to the user.
+    if (dir == user)
+        lumenade::MakePrivateDirectories(dir);
+    return wxString::FromUTF8(dir);
 }
 
 wxString AppSettings::GetRetinexRcPath() const

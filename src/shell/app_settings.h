@@ -30,7 +30,9 @@ public:
     wxString GetRegistryRetinexHome() const;
     /// The Retinex working directory, ending in '/': "maskdir/" under the
     /// first entry of the RETINEXHOME environment list that has one, else
-    /// under the tool directory. Computed afresh at every call.
+    /// under the tool directory when that one is the user's own and
+    /// writable, else the user's own folder under the XDG data directory
+    /// (made with mode 0700 when missing). Computed afresh at every call.
     wxString GetRetinexHome() const;
     /// The working directory followed by "retinex.rc" (not checked).
     wxString GetRetinexRcPath() const;

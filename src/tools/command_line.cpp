@@ -1,6 +1,9 @@
 // The tool table and the command-line builders of the external tools.
 #include "tools/command_line.h"
 
+#include <algorithm>
+#include <string>
+
 #include <wx/ffile.h>
 
 #include "platform/c_number_format.h"
@@ -60,7 +63,8 @@ const char* FormatSwitch(int outputFormat)
     }
 }
 
-const size_t kMaxOutputNameBytes = 1023;
+// Far beyond any path a tool can write; only guards against a runaway file.
+const size_t kMaxOutputNameBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -93,17 +97,26 @@ wxString ReadToolOutputNameFile(const wxString& path)
     wxFFile file;
     if (path.empty() || !file.Open(path, "r"))
         return wxString();
-    char buffer[kMaxOutputNameBytes + 1];
-    size_t got = file.Read(buffer, kMaxOutputNameBytes);
+    // The whole file: a path of any length comes back as the tool wrote it.
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < kMaxOutputNameBytes) {
+        const size_t got = file.Read(buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        bytes.append(buffer, std::min(got, kMaxOutputNameBytes - bytes.size()));
+    }
     file.Close();
-    if (got == 0)
+    const std::string::size_type nul = bytes.find('\0');
+    if (nul != std::string::npos)
+        bytes.erase(nul);
+    if (bytes.empty())
         return wxString();
-    buffer[got] = '\0';
     // The tool writes a file name: take its bytes as UTF-8 when they are,
     // else byte for byte, so no name is lost.
-    wxString text = wxString::FromUTF8(buffer);
-    if (text.empty() && buffer[0] != '\0')
-        text = wxString::From8BitData(buffer);
+    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (text.empty())
+        text = wxString::From8BitData(bytes.data(), bytes.size());
     return text;
 }
 
@@ -139,7 +152,21 @@ wxString CommandLine::BuildCommonArguments(const wxString& input, const wxString
 
 wxString CommandLine::ReadOutputFileName() const
 {
-    return ReadToolOutputNameFile(GetToolOutputNamePath(m_Tool));
+    return ReadToolOutputNameFile(GetOutputNamePath());
+}
+
+wxString CommandLine::GetOutputNamePath() const
+{
+    if (m_WorkingDirectory.empty())
+        return GetToolOutputNamePath(m_Tool);
+    if (!IsTool(m_Tool) || m_Tool == TOOL_GAMMA)
+        return wxString();
+    return m_WorkingDirectory + kTools[m_Tool].outputName;
+}
+
+wxString CommandLine::GetWorkingDirectory() const
+{
+    return m_WorkingDirectory.empty() ? GetToolWorkingDirectory() : m_WorkingDirectory;
 }
 
 // ---------------------------------------------------------------------------
@@ -179,7 +206,7 @@ wxString GammaCommandLine::GetOutputNamePath() const
     // the file after the number it reads back from it.
     double given = 0.0;
     FormatCNumber("%.3f", m_Gamma).ToCDouble(&given);
-    return GetToolWorkingDirectory() + FormatCNumber("gm%0.2f--name", given);
+    return GetWorkingDirectory() + FormatCNumber("gm%0.2f--name", given);
 }
 
 wxString GammaCommandLine::ReadOutputFileName() const

@@ -49,8 +49,9 @@ wxString GetToolPath(int tool);
 /// empty for the gamma tool and outside 1-16.
 wxString GetToolOutputNamePath(int tool);
 
-/// Reads a tool's output-name file: at most its first 1023 bytes, up to the
-/// first NUL, nothing trimmed; empty when it is missing, unreadable or empty.
+/// Reads a tool's output-name file: the whole file (a path of any length),
+/// up to the first NUL, nothing trimmed; empty when it is missing,
+/// unreadable or empty.
 wxString ReadToolOutputNameFile(const wxString& path);
 
 /// The builder of one external tool's command line. Every path is quoted with
@@ -75,6 +76,17 @@ public:
     /// The name of the file the tool wrote in directory mode, read from its
     /// output-name file after the run.
     virtual wxString ReadOutputFileName() const;
+    /// Path of that output-name file: the working directory followed by the
+    /// tool's output-name file; empty for a tool without one.
+    virtual wxString GetOutputNamePath() const;
+
+    /// The folder in which the tool writes its output-name file for this
+    /// builder's runs (ending in '/'): the one given to
+    /// SetWorkingDirectory, else the Retinex working directory.
+    wxString GetWorkingDirectory() const;
+    /// Gives the builder's runs a working directory of their own (a batch
+    /// run's private folder); empty returns to the Retinex working directory.
+    void SetWorkingDirectory(const wxString& folder) { m_WorkingDirectory = folder; }
 
     int GetOutputFormat() const { return m_OutputFormat; }
     int GetTool() const { return m_Tool; }
@@ -88,6 +100,7 @@ protected:
 private:
     int m_OutputFormat;
     int m_Tool;
+    wxString m_WorkingDirectory;
 };
 
 /// A tool with no switches of its own.
@@ -136,7 +149,7 @@ public:
     wxString ReadOutputFileName() const override;
     /// Path of that file: the working directory, "gm", the factor the tool
     /// read from its command line with two decimals, "--name".
-    wxString GetOutputNamePath() const;
+    wxString GetOutputNamePath() const override;
 
 private:
     double m_Gamma;

@@ -36,7 +36,8 @@ wxBEGIN_EVENT_TABLE(CommandProgressDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 CommandProgressDialog::CommandProgressDialog(wxWindow* parent, const wxString& command,
-                                             int* result, const wxString& progressFile)
+                                             int* result, const wxString& progressFile,
+                                             const wxString& toolWorkingDirectory)
     : m_Result(result), m_ProgressFile(progressFile)
 {
     // The close box is GTK's only way to offer closing from the title bar.
@@ -50,6 +51,7 @@ CommandProgressDialog::CommandProgressDialog(wxWindow* parent, const wxString& c
 
     m_State = STATE_RUNNING;
     m_Process = new ExternalCommandProcess(this, ID_PROCESS);
+    m_Process->SetToolWorkingDirectory(toolWorkingDirectory);
     m_Pid = m_Process->Execute(command, false);
     if (m_Pid == 0) {
         m_State = STATE_STOPPED;

@@ -49,8 +49,11 @@ public:
     /// Creates the dialog hidden and starts the process. `result` receives
     /// the exit code when the process ends, -1 when it cannot start; it is
     /// left alone otherwise (a forced cancel before the end).
+    /// `toolWorkingDirectory` is where the tool is told to write its
+    /// output-name file; empty for the Retinex working directory.
     CommandProgressDialog(wxWindow* parent, const wxString& command, int* result,
-                          const wxString& progressFile);
+                          const wxString& progressFile,
+                          const wxString& toolWorkingDirectory = wxString());
     ~CommandProgressDialog() override;
 
     /// Runs the event loop until the dialog is hidden and the run is over.

@@ -13,6 +13,7 @@
 #include <wx/wfstream.h>
 
 #include "platform/command_quote.h"
+#include "shell/retinex_directories.h"
 #include "tools/tool_environment.h"
 
 wxDEFINE_EVENT(lmEVT_PROCESS_OUTPUT, lmProcessEvent);
@@ -109,7 +110,16 @@ long ExternalCommandProcess::Execute(const wxString& command, bool sync)
     m_Out = Pending();
     m_Err = Pending();
     int flags = (sync ? wxEXEC_SYNC : wxEXEC_ASYNC) | wxEXEC_MAKE_GROUP_LEADER;
-    long result = wxExecute(BuildSpawnerCommand(command), flags, this);
+    // The tool writes its output-name file where this program reads it: the
+    // folder is handed over, never worked out again on the tool's side.
+    wxExecuteEnv env;
+    wxGetEnvMap(&env.env);
+    const wxString folder = m_WorkingDirectory.empty() ? GetToolWorkingDirectory() : m_WorkingDirectory;
+    if (folder.empty())
+        env.env.erase(lumenade::kWorkingDirectoryVariable);
+    else
+        env.env[lumenade::kWorkingDirectoryVariable] = folder;
+    long result = wxExecute(BuildSpawnerCommand(command), flags, this, &env);
     if (sync)
         return result;
     if (result > 0) {

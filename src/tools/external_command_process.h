@@ -47,6 +47,12 @@ public:
     /// the run is waited for and its exit code returned.
     long Execute(const wxString& command, bool sync = false);
 
+    /// The working directory handed to the tool in its environment
+    /// (lumenade::kWorkingDirectoryVariable): the folder in which it writes
+    /// its output-name file. Empty (the default): the application's Retinex
+    /// working directory. Takes effect at the next Execute.
+    void SetToolWorkingDirectory(const wxString& folder) { m_WorkingDirectory = folder; }
+
     /// True for a spawner started here whose end has not been seen yet.
     static bool IsRunning(long pid);
 
@@ -105,4 +111,5 @@ private:
     bool m_Started = false;
     bool m_Ended = false;
     bool m_Detached = false;
+    wxString m_WorkingDirectory;
 };

@@ -115,6 +115,43 @@ TEST_F(ToolPrograms, ReflectFlipsAndMirrors)
     EXPECT_EQ(RunFileMode("reflectim", {"-H"}), mirrored);
 }
 
+TEST_F(ToolPrograms, MirrorAndFlipIntoOneFolderAreTwoFiles)
+{
+    const std::string outDir = MakeTempDir("reflected");
+    const std::string input = m_dir + "/photo.bmp";
+    ASSERT_TRUE(WriteFile(input, tooltest::BmpBytes(m_image)));
+    struct Case
+    {
+        const char* direction;
+        std::string expected;
+    };
+    const Case cases[] = {{"-H", outDir + "/photo_refH.bmp"}, {"-V", outDir + "/photo_refV.bmp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        const tooltest::RunResult r = RunTool("reflectim", {c.direction, "-fB", "-i", input, "-O", outDir});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(ReadFile(m_workDir + "ref-name"), c.expected);
+    }
+    const Rgb mirrored = tooltest::ParseBmp24(ReadFile(cases[0].expected));
+    const Rgb flipped = tooltest::ParseBmp24(ReadFile(cases[1].expected));
+    ASSERT_GT(mirrored.width, 0);
+    ASSERT_GT(flipped.width, 0);
+    EXPECT_FALSE(mirrored == flipped);
+}
+
+TEST_F(ToolPrograms, WritesItsOutputNameWhereTheApplicationSays)
+{
+    // The folder handed over in the environment wins over RETINEXHOME's.
+    const std::string given = MakeTempDir("handed over");
+    ASSERT_EQ(::setenv("LUMENADE_WORKDIR", given.c_str(), 1), 0);
+    const std::string outDir = MakeTempDir("out");
+    const tooltest::RunResult r = RunTool("negative", {"-fB", "-i", m_input, "-O", outDir});
+    ::unsetenv("LUMENADE_WORKDIR");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadFile(given + "/neg-name"), outDir + "/LMS0001_neg.bmp");
+    EXPECT_FALSE(Exists(m_workDir + "neg-name"));
+}
+
 TEST_F(ToolPrograms, RotateTurnsClockwise)
 {
     const int w = m_image.width, h = m_image.height;

@@ -17,6 +17,7 @@ class AppSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_dataHome = std::getenv("XDG_DATA_HOME");
         delete wxConfigBase::Set(nullptr);
         MachineRetinexHomeSource machine;
         machine.overrideFile.clear();
@@ -30,6 +31,10 @@ protected:
         delete wxConfigBase::Set(nullptr);
         ProgramSettings::SetMachineRetinexHomeSource(MachineRetinexHomeSource());
     }
+
+    std::string UserFolder() const { return m_dataHome + "/Lumenade/maskdir/"; }
+
+    std::string m_dataHome;
 };
 
 }  // namespace
@@ -40,9 +45,25 @@ TEST_F(AppSettingsTest, StartsFromDefaultRetinexSettingsAndTheMachineToolFolder)
     EXPECT_EQ(settings.GetRetinexSettings().processmode, RETINEX_MODE_SCENIC);
     EXPECT_EQ(settings.GetRetinexSettings().scales.size(), 3u);
     EXPECT_EQ(settings.GetRegistryRetinexHome(), "/usr/lib/lumenade/");
-    EXPECT_EQ(settings.GetRetinexHome(), "/usr/lib/lumenade/maskdir/");
-    EXPECT_EQ(settings.GetRetinexRcPath(), "/usr/lib/lumenade/maskdir/retinex.rc");
+    EXPECT_EQ(settings.GetRetinexHome(), UserFolder());
+    EXPECT_EQ(settings.GetRetinexRcPath(), UserFolder() + "retinex.rc");
     EXPECT_FALSE(settings.GetDebugExternalCommands());
+}
+
+TEST_F(AppSettingsTest, TheUserFolderIsMadePrivateOnFirstUse)
+{
+    const std::string data = lumenade_test::MakeTempDir("data") + "/fresh";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    AppSettings settings;
+    const std::string folder = settings.GetRetinexHome().utf8_string();
+    ::setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
+    EXPECT_EQ(folder, data + "/Lumenade/maskdir/");
+    for (const std::string& made : {data, data + "/Lumenade", folder}) {
+        struct stat st;
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
 }
 
 TEST_F(AppSettingsTest, DirectoriesFollowTheSettingAndTheEnvironmentList)
@@ -50,6 +71,7 @@ TEST_F(AppSettingsTest, DirectoriesFollowTheSettingAndTheEnvironmentList)
     const std::string withMask = lumenade_test::MakeTempDir("with");
     ASSERT_EQ(::mkdir((withMask + "/maskdir").c_str(), 0700), 0);
     const std::string withoutMask = lumenade_test::MakeTempDir("without");
+    const std::string user = UserFolder();
 
     struct Case
     {
@@ -60,11 +82,13 @@ TEST_F(AppSettingsTest, DirectoriesFollowTheSettingAndTheEnvironmentList)
     };
     const std::string list = ";" + withoutMask + ";" + withMask + ";";
     const Case cases[] = {
-        {"/opt/retinex", nullptr, "/opt/retinex/", "/opt/retinex/maskdir/"},
-        {"/opt/retinex/", "", "/opt/retinex/", "/opt/retinex/maskdir/"},
-        {"", nullptr, "", "maskdir/"},
+        {"/opt/retinex", nullptr, "/opt/retinex/", user},
+        {"/opt/retinex/", "", "/opt/retinex/", user},
+        {"", nullptr, "", user},
         {"/opt/retinex", list.c_str(), "/opt/retinex/", withMask + "/maskdir/"},
-        {"/opt/retinex", withoutMask.c_str(), "/opt/retinex/", "/opt/retinex/maskdir/"},
+        {"/opt/retinex", withoutMask.c_str(), "/opt/retinex/", user},
+        // A setting naming a folder of the user's with a maskdir keeps it.
+        {withMask, nullptr, withMask + "/", withMask + "/maskdir/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting + " / " + (c.environment ? c.environment : "(unset)"));

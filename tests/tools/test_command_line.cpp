@@ -252,10 +252,14 @@ TEST_F(ToolDirs, OutputNameFiles)
         std::string bytes;
         std::string expected;
     };
-    const std::string big(2000, 'n');
+    // A path longer than any fixed buffer (deep folders) comes back whole.
+    std::string deep;
+    while (deep.size() < 5000)
+        deep += "/" + std::string(200, 'd');
+    deep += "/photo_neg.bmp";
     const Case cases[] = {
         {"a name with its line end kept", "image 01.jpg\r\n", "image 01.jpg\r\n"},
-        {"2000 bytes give the first 1023", big, big.substr(0, 1023)},
+        {"a path of 5000 bytes is read whole", deep, deep},
         {"text stops at a NUL", std::string("first\0second", 12), "first"},
         {"empty file", "", ""},
     };
@@ -273,6 +277,19 @@ TEST_F(ToolDirs, OutputNameFiles)
     wxLogNull quiet;
     EXPECT_TRUE(NoParamsCommandLine(1, 2).ReadOutputFileName().empty()) << "missing file";
     EXPECT_TRUE(NoParamsCommandLine(1, 0).ReadOutputFileName().empty()) << "no such tool";
+
+    // A builder given a folder of its own reads there and nowhere else.
+    const std::string own = lumenade_test::MakeTempDir("run") + "/";
+    NoParamsCommandLine negative(1, 11);
+    negative.SetWorkingDirectory(own);
+    EXPECT_EQ(negative.GetWorkingDirectory(), own);
+    EXPECT_EQ(negative.GetOutputNamePath(), own + "neg-name");
+    EXPECT_TRUE(negative.ReadOutputFileName().empty()) << "the shared file is not read";
+    ASSERT_TRUE(lumenade_test::WriteFile(own + "neg-name", "own.bmp"));
+    EXPECT_EQ(negative.ReadOutputFileName(), "own.bmp");
+    GammaCommandLine gamma(1, 1.4);
+    gamma.SetWorkingDirectory(own);
+    EXPECT_EQ(gamma.GetOutputNamePath(), own + "gm1.40--name");
 }
 
 TEST_F(ToolDirs, GammaOutputNameFollowsTheValueTheToolReads)
