@@ -1,7 +1,10 @@
 // The Execute button with the real tool programs: the checks of the output
-// directory, what the run stores in the program settings, and a run over
-// files with awkward names, one of them broken, and a cancel.
+// directory, what the run stores in the program settings, a run over files
+// with awkward names, one of them broken, a cancel, two windows running at
+// once, and tools reached through symbolic links.
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -223,4 +226,113 @@ TEST_F(BatchExecuteTest, CancelWithARealTool)
     }
     EXPECT_FALSE(wxFileExists(wxString::FromUTF8(m_In + "/three_neg.bmp")));
     EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+}
+
+TEST_F(BatchExecuteTest, AnOutputPathOfAnyLengthIsListedWhole)
+{
+    std::string out = lumenade_test::MakeTempDir("deep");
+    while (out.size() < 1500) {
+        out += "/" + std::string(120, 'd');
+        ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+    }
+    AddFiles({WriteImage(m_In, "a.bmp")});
+    SelectOther(m_Frame, true);
+    SetDirectoryText(wxString::FromUTF8(out));
+    Execute();
+    const std::vector<std::string> lines = OutputLines(m_Frame);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], out + "/a_neg.bmp");
+    ExpectNegative(wxString::FromUTF8(lines[0]));
+}
+
+TEST_F(BatchExecuteTest, TwoWindowsRunningTheSameToolAtOnceEachListTheirOwnResults)
+{
+    const std::string otherIn = lumenade_test::MakeTempDir("other in");
+    AddFiles({WriteImage(m_In, "a1.bmp"), WriteImage(m_In, "a2.bmp")});
+    BatchWindowFrame* other = OpenBatch();
+    ASSERT_NE(other, nullptr);
+    SelectTool(other, kNegativePage);
+    for (wxWindow* child : other->GetPanel()->GetChildren())
+        if (auto* choice = dynamic_cast<wxChoice*>(child))
+            if (choice->GetId() != ID_BATCH_TOOL_CHOICE)
+                choice->SetSelection(kBmpFormat);
+    wxArrayString otherFiles;
+    for (const char* name : {"b1.bmp", "b2.bmp", "b3.bmp"})
+        otherFiles.Add(WriteImage(otherIn, name));
+    other->AddInputFiles(otherFiles);
+    SelectOther(m_Frame, false);
+    SelectOther(other, false);
+
+    // The second window's whole run happens while the first window's first
+    // tool is running, before that window reads what its tool wrote.
+    bool started = false;
+    wxTheApp->CallAfter([&] {
+        started = m_Frame->GetBatchDocument()->IsProcessing();
+        Click(other, ID_BATCH_EXECUTE);
+    });
+    Execute();
+    ASSERT_TRUE(started) << "the second run did not overlap the first";
+
+    EXPECT_EQ(OutputLines(m_Frame),
+              (std::vector<std::string>{m_In + "/a1_neg.bmp", m_In + "/a2_neg.bmp"}));
+    EXPECT_EQ(OutputLines(other), (std::vector<std::string>{otherIn + "/b1_neg.bmp",
+                                                            otherIn + "/b2_neg.bmp",
+                                                            otherIn + "/b3_neg.bmp"}));
+    for (const std::string& line : OutputLines(m_Frame))
+        ExpectNegative(wxString::FromUTF8(line));
+    // The runs' own folders go with them.
+    EXPECT_EQ(lumenade_test::ReadFile(m_work + "neg-name"), "");
+    EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+}
+
+namespace {
+
+// A tool folder of symbolic links into the build tree's tools (as a user
+// might make one), with the program's Retinex home pointing at it and no
+// RETINEXHOME in the environment.
+class LinkedToolsTest : public BatchExecuteTest
+{
+protected:
+    void SetUp() override
+    {
+        BatchExecuteTest::SetUp();
+        if (IsSkipped())
+            return;
+        ::unsetenv("RETINEXHOME");
+        m_Tools = lumenade_test::MakeTempDir("linked tools") + "/";
+        ASSERT_EQ(::mkdir((m_Tools + "maskdir").c_str(), 0700), 0);
+        Link("lmspawn.exe", lumenade_test::BinDir() + "/lmspawn.exe");
+        Program().m_RetinexHome = wxString::FromUTF8(m_Tools);
+    }
+
+    void Link(const std::string& name, const std::string& target)
+    {
+        ASSERT_EQ(::symlink(target.c_str(), (m_Tools + name).c_str()), 0) << name;
+    }
+
+    std::string m_Tools;
+};
+
+}  // namespace
+
+TEST_F(LinkedToolsTest, ToolsReachedThroughLinksWriteWhereTheProgramReads)
+{
+    Link("negative.exe", lumenade_test::BinDir() + "/negative.exe");
+    ASSERT_EQ(App().GetSettings()->GetRetinexHome().utf8_string(), m_Tools + "maskdir/");
+    AddFiles({WriteImage(m_In, "a.bmp"), WriteImage(m_In, "b.bmp")});
+    SelectOther(m_Frame, false);
+    Execute();
+    EXPECT_EQ(OutputLines(m_Frame),
+              (std::vector<std::string>{m_In + "/a_neg.bmp", m_In + "/b_neg.bmp"}));
+}
+
+TEST_F(LinkedToolsTest, AnEarlierRunsOutputNameIsNeverThisRunsResult)
+{
+    // A stand-in that ends with success and writes no output-name file.
+    Link("negative.exe", LUMENADE_TEST_TOOL);
+    ASSERT_TRUE(lumenade_test::WriteFile(m_Tools + "maskdir/neg-name", "/stale/earlier_neg.bmp"));
+    AddFiles({WriteImage(m_In, "a.bmp")});
+    SelectOther(m_Frame, false);
+    Execute();
+    EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{""});
 }
