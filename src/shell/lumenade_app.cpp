@@ -11,6 +11,7 @@
 #include "platform/program_dir.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
+#include "shell/help_book_fs_handler.h"
 #include "shell/lumenade_dde_server.h"
 #include "shell/lumenade_doc_manager.h"
 #include "shell/lumenade_menu_bar.h"
@@ -125,10 +126,11 @@ bool LumenadeApp::OnInit()
         [this] { return m_Settings && m_Settings->GetProgramSettings().m_ShowTIFFErrors; });
 
     // Only the archive handler: the help book is a zip file, and help pages
-    // must never fetch anything from the network.
+    // must never fetch anything from the network. Its pages are HTML
+    // whatever the system's type database says ".htm" is.
     static bool archiveHandlerAdded = false;
     if (!archiveHandlerAdded) {
-        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        wxFileSystem::AddHandler(new HelpBookFSHandler);
         archiveHandlerAdded = true;
     }
 

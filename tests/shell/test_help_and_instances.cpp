@@ -1,6 +1,8 @@
 // The help book beside the program, asking for it when it is missing, and a
 // second start that hands its files to the running instance.
 #include "shell/command_ids.h"
+#include "shell/help_book_fs_handler.h"
+#include "shell/help_page.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
 #include "support/app_fixture.h"
@@ -12,6 +14,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/image.h>
 #include <wx/process.h>
 #include <wx/testing.h>
@@ -65,6 +68,53 @@ TEST_F(HelpTest, HelpTopicsOpensTheFirstPage)
     EXPECT_TRUE(PumpUntil([&] { return frame->IsShown(); }));
     const wxString page = frame->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
     EXPECT_TRUE(page.EndsWith("default.htm")) << page;
+}
+
+TEST_F(HelpTest, PagesShowRenderedWhateverTheSystemSaysHtmIs)
+{
+    // Through the call every Help button makes: the page is laid out as
+    // HTML (title taken, no tags in the text), not shown as its source.
+    const struct
+    {
+        const char* page;
+        const char* title;
+    } pages[] = {{"settings.htm", "Lumenade Settings"}, {"tools/curves.htm", nullptr},
+                 {"batch/default.htm", nullptr}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        ShowHelpPage(p.page);
+        wxHtmlHelpFrame* frame = App().GetHelpController()->GetFrame();
+        ASSERT_NE(frame, nullptr);
+        wxHtmlWindow* html = frame->GetHelpWindow()->GetHtmlWindow();
+        ASSERT_TRUE(PumpUntil([&] { return frame->IsShown() && html->GetOpenedPage().EndsWith(p.page); }))
+            << html->GetOpenedPage();
+        const wxString text = html->ToText();
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.Find("<html"), wxNOT_FOUND) << text.Left(200);
+        EXPECT_EQ(text.Find("</"), wxNOT_FOUND) << text.Left(200);
+        EXPECT_FALSE(html->GetOpenedPageTitle().empty());
+        if (p.title) {
+            EXPECT_EQ(html->GetOpenedPageTitle(), p.title);
+        }
+    }
+}
+
+TEST(HelpBookFSHandler, TypesPagesByTheirNameInsideTheBook)
+{
+    const struct
+    {
+        const char* location;
+        bool page;
+    } cases[] = {
+        {"file:/usr/lib/lumenade/lumenade.htb#zip:settings.htm", true},
+        {"file:/b/lumenade.htb#zip:tools/curves.HTM", true},
+        {"file:/b/lumenade.htb#zip:x.html#anchor", true},
+        {"file:/b/lumenade.htb#zip:lumenade.hhc", false},
+        {"file:/b/lumenade.htb#zip:images/pic.png", false},
+        {"file:/b/pages.htm#zip:readme.txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HelpBookFSHandler::IsHtmlPage(c.location), c.page) << c.location;
 }
 
 TEST_F(MissingHelpBookTest, HelpAsksForTheBookUntilOneIsGiven)
