@@ -371,6 +371,9 @@ bool LumenadeApp::CheckSingleInstance()
 
 void LumenadeApp::ReleaseSingleInstance()
 {
+    // The service ends before the lock is given up, so that a start taking
+    // the lock over never finds this instance still serving.
+    StopDDEServer();
     m_SingleInstance.reset();
 }
 
@@ -389,11 +392,12 @@ void LumenadeApp::StartDDEServer()
             frame->Raise();
         }
     };
-    auto* server = new LumenadeDDEServer(std::move(handlers));
-    if (server->Start(service))
-        m_DDEServer = server;
-    else
-        delete server;
+    // Only the holder of the single-instance lock serves. A start that went
+    // on as a full instance because the running one did not answer takes the
+    // lock, and the service, over once that one has ended.
+    m_DDEServer = new LumenadeDDEServer(std::move(handlers));
+    SingleInstanceRule* rule = m_SingleInstance.get();
+    m_DDEServer->Start(service, [rule] { return rule->TakeLock(); });
 }
 
 void LumenadeApp::StopDDEServer()

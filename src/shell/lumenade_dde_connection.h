@@ -7,38 +7,41 @@
 #include <vector>
 
 #include <wx/event.h>
-#include <wx/ipc.h>
+#include <wx/evtloopsrc.h>
+#include <wx/ipcbase.h>
 
-/// Names of the service (all case-sensitive).
-extern const char kDDEServiceName[];      ///< "Lumenade"
-extern const char kDDETopicCommand[];     ///< "LM_Command"
-extern const char kDDETopicOpenFile[];    ///< "LM_OpenFile"
-extern const char kDDEShowMainWindow[];   ///< the one command of "LM_Command"
+#include "platform/local_socket.h"
+#include "platform/message_frame.h"
+#include "shell/dde_protocol.h"
 
-/// Largest execute data accepted, the terminating NUL included (the longest
-/// path the system opens); longer data is refused, never cut.
-constexpr size_t kDDEMaxExecuteBytes = 4096;
+class LumenadeDDEServer;
 
 /// What the service does for its peers; set by the application.
 struct DDERequestHandlers
 {
-    /// Opens a document for the path without asking anything.
+    /// Opens a document for the path without asking anything; true when a
+    /// document was made.
     std::function<bool(const wxString& path)> openFile;
     /// Shows and raises the main window, creating it when there is none.
     std::function<void()> showMainWindow;
 };
 
+/// Receives the answer to one request: true for "accepted", false for "not
+/// processed".
+using DDEAnswer = std::function<void(bool accepted)>;
+
 /// The requests of all conversations, carried out one after the other in
 /// arrival order from the event loop, never from inside a socket callback
 /// and never nested (a message box shown while opening a file lets more
-/// requests arrive; they wait their turn).
+/// requests arrive; they wait their turn). Each request is answered once it
+/// was carried out.
 class DDERequestQueue : public wxEvtHandler
 {
 public:
     explicit DDERequestQueue(DDERequestHandlers handlers);
 
-    void PushOpenFile(const wxString& path);
-    void PushShowMainWindow();
+    void PushOpenFile(const wxString& path, DDEAnswer answer = {});
+    void PushShowMainWindow(DDEAnswer answer = {});
 
     /// Requests waiting to be carried out.
     size_t Pending() const { return m_requests.size(); }
@@ -48,6 +51,7 @@ private:
     {
         bool showMainWindow;
         wxString path;
+        DDEAnswer answer;
     };
     void Push(Request request);
     void Drain();
@@ -64,17 +68,50 @@ private:
 /// valid text.
 bool DecodeDDEText(const void* data, size_t size, wxIPCFormat format, wxString& text);
 
-/// A conversation on "LM_Command" or "LM_OpenFile"; only execute requests are
-/// offered.
-class LumenadeDDEConnection : public wxConnection
+/// A conversation on one connected socket: first a topic, which the server
+/// accepts or refuses, then execute requests, read one at a time and
+/// answered in order. Reading stops while a request waits for its answer, so
+/// a peer can make the program hold at most one message; a peer that breaks
+/// the protocol is dropped.
+class LumenadeDDEConnection : public wxEventLoopSourceHandler,
+                              public std::enable_shared_from_this<LumenadeDDEConnection>
 {
 public:
-    explicit LumenadeDDEConnection(std::shared_ptr<DDERequestQueue> queue);
+    /// Takes over the connected, non-blocking socket (none in tests).
+    LumenadeDDEConnection(LumenadeDDEServer& server, lumenade::UniqueFd socket);
+    ~LumenadeDDEConnection() override;
 
-    /// True when the request was accepted (it is then carried out in turn).
-    bool OnExecute(const wxString& topic, const void* data, size_t size,
-                   wxIPCFormat format) override;
+    /// Starts watching the socket.
+    void Start();
+
+    /// Carries out one execute request on the topic, now or in turn; answer
+    /// receives the result (it may be called before this returns).
+    void OnExecute(const wxString& topic, const void* data, size_t size, wxIPCFormat format,
+                   DDEAnswer answer);
+
+    /// Stops watching and closes the socket (idempotent).
+    void Close();
+    bool IsClosed() const { return !m_socket.IsValid(); }
+
+    void OnReadWaiting() override;
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override;
 
 private:
-    std::shared_ptr<DDERequestQueue> m_queue;
+    enum class State { AwaitingTopic, Open, AwaitingAnswer };
+
+    void Watch(bool on);
+    /// Handles one complete message; false when the conversation must end.
+    bool HandleMessage(const lumenade::MessageFrame& message);
+    void SendAnswer(bool accepted);
+    bool Send(std::uint8_t kind);
+    void Drop();
+
+    LumenadeDDEServer& m_server;
+    lumenade::UniqueFd m_socket;
+    wxEventLoopSource* m_source = nullptr;
+    lumenade::MessageFrameReader m_reader;
+    State m_state = State::AwaitingTopic;
+    wxString m_topic;
+    bool m_peerGone = false;
 };

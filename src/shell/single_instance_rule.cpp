@@ -1,64 +1,22 @@
 // The single-instance rule and the second start's hand-off.
 #include "shell/single_instance_rule.h"
 
+#include "platform/instance_lock.h"
+#include "platform/local_socket.h"
 #include "platform/private_run_dir.h"
-#include "shell/lumenade_dde_connection.h"
-
-#include <sys/un.h>
 
 #include <wx/filefn.h>
-#include <wx/filename.h>
-#include <wx/ipc.h>
-#include <wx/log.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
-
-namespace {
-
-// Seconds a write to the running instance may take before it counts as
-// failed; the running instance only has to read it.
-constexpr long kHandOffTimeoutSeconds = 5;
-
-// The client end of one hand-off conversation; it can bound its waits.
-class HandOffConnection : public wxConnection
-{
-public:
-    void LimitWaits()
-    {
-        if (m_sock)
-            m_sock->SetTimeout(kHandOffTimeoutSeconds);
-    }
-};
-
-class HandOffClient : public wxClient
-{
-public:
-    wxConnectionBase* OnMakeConnection() override { return new HandOffConnection; }
-
-    HandOffConnection* Open(const wxString& servicePath, const wxString& topic)
-    {
-        wxLogNull quiet;  // no running service is an expected answer
-        auto* connection =
-            dynamic_cast<HandOffConnection*>(MakeConnection("localhost", servicePath, topic));
-        if (connection)
-            connection->LimitWaits();
-        return connection;
-    }
-};
-
-void Close(HandOffConnection* connection)
-{
-    connection->Disconnect();
-    delete connection;
-}
-
-}  // namespace
 
 SingleInstanceRule::SingleInstanceRule() : SingleInstanceRule(lumenade::PrivateRunDirectory()) {}
 
 SingleInstanceRule::SingleInstanceRule(const wxString& runDirectory)
     : m_runDirectory(lumenade::IsPrivateDirectory(runDirectory) ? runDirectory : wxString())
 {
+    if (!m_runDirectory.empty()) {
+        const wxString name = wxString(kDDEServiceName) + "-" + wxGetUserId() + ".lock";
+        m_lock = std::make_unique<lumenade::InstanceLock>((m_runDirectory + "/" + name).utf8_string());
+    }
 }
 
 SingleInstanceRule::~SingleInstanceRule() = default;
@@ -69,20 +27,25 @@ wxString SingleInstanceRule::ServicePath() const
         return wxString();
     const wxString path = m_runDirectory + "/" + kDDEServiceName;
     // A socket path longer than the system allows cannot be served safely.
-    if (path.utf8_str().length() >= sizeof(sockaddr_un::sun_path))
+    if (!lumenade::FitsLocalSocketPath(path.utf8_string()))
         return wxString();
     return path;
 }
 
+bool SingleInstanceRule::TakeLock()
+{
+    return m_lock && m_lock->TryTake();
+}
+
+bool SingleInstanceRule::HoldsLock() const
+{
+    return m_lock && m_lock->IsHeld();
+}
+
 bool SingleInstanceRule::HandOffIfAnotherIsRunning(const wxArrayString& files)
 {
-    if (m_runDirectory.empty())
+    if (!m_lock || TakeLock())
         return false;
-    m_checker.reset(new wxSingleInstanceChecker);
-    const wxString name = wxString(kDDEServiceName) + "-" + wxGetUserId() + ".lock";
-    if (!m_checker->Create(name, m_runDirectory) || !m_checker->IsAnotherRunning())
-        return false;
-
     const wxString service = ServicePath();
     if (service.empty())
         return false;
@@ -93,20 +56,35 @@ bool SingleInstanceRule::HandOffIfAnotherIsRunning(const wxArrayString& files)
     return SendToRunningInstance(service, absolute);
 }
 
-bool SingleInstanceRule::SendToRunningInstance(const wxString& servicePath,
-                                               const wxArrayString& files)
+bool SingleInstanceRule::SendToRunningInstance(const wxString& servicePath, const wxArrayString& files,
+                                               std::vector<HandOffAnswer>* answers,
+                                               std::chrono::milliseconds limit)
 {
-    HandOffClient client;
-    if (HandOffConnection* command = client.Open(servicePath, kDDETopicCommand)) {
-        command->Execute(wxString(kDDEShowMainWindow));
-        Close(command);
+    HandOffClient client(limit);
+    const std::string path = servicePath.utf8_string();
+    if (client.Open(path, kDDETopicCommand)) {
+        client.Execute(kDDEShowMainWindow);  // the answer changes nothing here
+        client.Close();
     }
-    HandOffConnection* open = client.Open(servicePath, kDDETopicOpenFile);
-    if (!open)
+    if (!client.Open(path, kDDETopicOpenFile))
         return false;
-    for (const wxString& file : files)
-        open->Execute(file);
-    Close(open);
+
+    // Every file is sent before any answer is awaited: what reached the
+    // running instance is opened there even when its answer comes too late
+    // for this start.
+    std::vector<bool> sent;
+    for (const wxString& file : files) {
+        sent.push_back(client.Send(file.utf8_string()));
+        if (!client.IsOpen())
+            break;
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const bool wasSent = i < sent.size() && sent[i];
+        const HandOffAnswer answer = wasSent ? client.Answer() : HandOffAnswer::NoAnswer;
+        if (answers)
+            answers->push_back(answer);
+    }
+    client.Close();
     return true;
 }
 

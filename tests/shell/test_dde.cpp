@@ -18,7 +18,6 @@
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
-#include <wx/socket.h>
 
 using lumenade_test::PumpEvents;
 using lumenade_test::PumpUntil;
@@ -89,30 +88,60 @@ TEST_F(DDETest, ExecuteTableOfTopicsFormatsAndData)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         requests.clear();
-        auto queue = std::make_shared<DDERequestQueue>(Recorder());
-        LumenadeDDEConnection connection(queue);
-        connection.SetConnected(false);  // no socket behind it
-        EXPECT_EQ(connection.OnExecute(c.topic, c.bytes.data(), c.bytes.size(), c.format), c.accepted);
-        EXPECT_EQ(queue->Pending(), c.request ? 1u : 0u);
+        LumenadeDDEServer server(Recorder());
+        LumenadeDDEConnection connection(server, lumenade::UniqueFd());
+        int answers = 0;
+        bool accepted = false;
+        connection.OnExecute(c.topic, c.bytes.data(), c.bytes.size(), c.format, [&](bool a) {
+            ++answers;
+            accepted = a;
+        });
+        EXPECT_EQ(server.Queue().Pending(), c.request ? 1u : 0u);
+        // Answered once, and only after the request was carried out.
+        EXPECT_EQ(answers, c.request ? 0 : 1);
+        ASSERT_TRUE(PumpUntil([&] { return answers == 1; }));
+        EXPECT_EQ(accepted, c.accepted);
         if (c.request) {
-            ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }));
+            ASSERT_EQ(requests.size(), 1u);
             EXPECT_EQ(requests[0], c.request);
         }
         EXPECT_LE(requests.size(), 1u);
     }
 }
 
+TEST_F(DDETest, AnOpenThatFailsIsAnsweredNotProcessed)
+{
+    DDERequestHandlers handlers = Recorder();
+    handlers.openFile = [this](const wxString& path) {
+        requests.push_back("open " + path.utf8_string());
+        return path != "/missing.png";
+    };
+    LumenadeDDEServer server(handlers);
+    LumenadeDDEConnection connection(server, lumenade::UniqueFd());
+    std::vector<std::string> answers;
+    for (const char* path : {"/a.png", "/missing.png", "/b.png"}) {
+        const std::string data = std::string(path) + '\0';
+        connection.OnExecute(kDDETopicOpenFile, data.data(), data.size(), wxIPC_TEXT,
+                             [&answers, path](bool a) {
+                                 answers.push_back(std::string(path) + (a ? " accepted" : " not processed"));
+                             });
+    }
+    ASSERT_TRUE(PumpUntil([&] { return answers.size() == 3; }));
+    const std::vector<std::string> expected = {"/a.png accepted", "/missing.png not processed",
+                                               "/b.png accepted"};
+    EXPECT_EQ(answers, expected);
+    const std::vector<std::string> opened = {"open /a.png", "open /missing.png", "open /b.png"};
+    EXPECT_EQ(requests, opened);
+}
+
 TEST_F(DDETest, OnlyTheTwoTopicsAreAccepted)
 {
     LumenadeDDEServer server(Recorder());
-    for (const char* topic : {"LM_OpenFile", "LM_Command"}) {
-        std::unique_ptr<wxConnectionBase> connection(server.OnAcceptConnection(topic));
-        ASSERT_TRUE(connection);
-        connection->SetConnected(false);  // no socket behind it
-        EXPECT_NE(dynamic_cast<LumenadeDDEConnection*>(connection.get()), nullptr) << topic;
-    }
-    EXPECT_EQ(server.OnAcceptConnection("lm_openfile"), nullptr);
-    EXPECT_EQ(server.OnAcceptConnection("System"), nullptr);
+    EXPECT_TRUE(server.AcceptsTopic("LM_OpenFile"));
+    EXPECT_TRUE(server.AcceptsTopic("LM_Command"));
+    EXPECT_FALSE(server.AcceptsTopic("lm_openfile"));
+    EXPECT_FALSE(server.AcceptsTopic("System"));
+    EXPECT_FALSE(server.AcceptsTopic(""));
 }
 
 TEST_F(DDETest, RequestsArrivingWhileOneIsCarriedOutWaitTheirTurn)
@@ -136,7 +165,6 @@ TEST_F(DDETest, RequestsArrivingWhileOneIsCarriedOutWaitTheirTurn)
 
 TEST_F(DDETest, NoServiceMeansAFullInstance)
 {
-    wxSocketBase::Initialize();
     const std::string runDir = lumenade_test::MakeTempDir("empty-run");
     wxArrayString files;
     files.push_back("/a.png");
