@@ -5,6 +5,9 @@
 #include "shell/lumenade_dde_server.h"
 #include "shell/single_instance_rule.h"
 
+#include "platform/instance_lock.h"
+#include "platform/local_socket.h"
+
 #include "support/gui_test.h"
 #include "support/test_env.h"
 
@@ -12,7 +15,9 @@
 
 #include <memory>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <wx/evtloop.h>
@@ -171,12 +176,52 @@ TEST_F(DDETest, NoServiceMeansAFullInstance)
     EXPECT_FALSE(SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(runDir + "/Lumenade"), files));
 }
 
+TEST_F(DDETest, RunningServiceInAFolderWithWrongOwnerOrModeIsNeverReached)
+{
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        bool otherOwner;
+    };
+    const Case cases[] = {
+        {"readable by all", 0755, false},
+        {"open to the group", 0770, false},
+        {"others may pass", 0701, false},
+        {"of another user", 0700, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && ::geteuid() != 0)
+            continue;  // only root can give a folder away
+        const std::string runDir = lumenade_test::MakeTempDir("loose-run");
+        const std::string lockName = "/Lumenade-" + wxGetUserId().utf8_string() + ".lock";
+        // A running instance of someone who got in there: it holds the lock
+        // and listens on the service path.
+        lumenade::InstanceLock theirLock(runDir + lockName);
+        ASSERT_TRUE(theirLock.TryTake());
+        lumenade::SocketFileId id;
+        lumenade::UniqueFd theirs = lumenade::ListenOnLocalSocket(runDir + "/Lumenade", id);
+        ASSERT_TRUE(theirs.IsValid());
+        ASSERT_EQ(::chmod(runDir.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(runDir.c_str(), 65534, 65534), 0);
+        }
+
+        SingleInstanceRule rule{wxString::FromUTF8(runDir)};
+        EXPECT_TRUE(rule.ServicePath().empty());
+        EXPECT_FALSE(rule.HandOffIfAnotherIsRunning(wxArrayString()));
+        EXPECT_FALSE(rule.TakeLock());
+        // Nobody knocked on their socket.
+        EXPECT_LT(::accept(theirs.Get(), nullptr, nullptr), 0);
+    }
+}
+
 TEST_F(DDETest, FolderWithWrongPermissionsOffersNoServiceAndTakesNoLock)
 {
     const std::string runDir = lumenade_test::MakeTempDir("loose-run");
     ASSERT_EQ(::chmod(runDir.c_str(), 0755), 0);
     SingleInstanceRule rule{wxString::FromUTF8(runDir)};
-    EXPECT_TRUE(rule.ServicePath().empty());
     EXPECT_FALSE(rule.HandOffIfAnotherIsRunning(wxArrayString()));
     EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(runDir + "/Lumenade-" +
                                                            wxGetUserId().utf8_string() + ".lock")));
