@@ -185,14 +185,17 @@ std::string WriteBmp(const std::string& dir, const std::string& name)
     return path;
 }
 
-// The answers of the running instance to a hand-off of these files.
+// The answers of the running instance to a hand-off of these files. The
+// time limit is generous: what is tested here is the answers, and a loaded
+// machine may take longer than a second start would wait to open a file.
 std::vector<HandOffAnswer> HandOver(const std::vector<std::string>& files)
 {
     wxArrayString list;
     for (const std::string& f : files)
         list.push_back(wxString::FromUTF8(f));
     std::vector<HandOffAnswer> answers;
-    if (!SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(ServicePath()), list, &answers))
+    if (!SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(ServicePath()), list, &answers,
+                                                   std::chrono::seconds(60)))
         answers.clear();
     return answers;
 }

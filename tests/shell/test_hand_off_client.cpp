@@ -117,7 +117,8 @@ TEST(HandOffClient, EveryFileIsSentBeforeTheAnswersAreReadAndAnswersComeInOrder)
     files.push_back("/photos/bad.png");
     files.push_back(wxString::FromUTF8("/photos/\xc3\xa9t\xc3\xa9.png"));
     std::vector<HandOffAnswer> answers;
-    EXPECT_TRUE(SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(path), files, &answers));
+    EXPECT_TRUE(SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(path), files, &answers,
+                                                          std::chrono::seconds(30)));
     const std::vector<HandOffAnswer> expected = {HandOffAnswer::Accepted, HandOffAnswer::NotProcessed,
                                                  HandOffAnswer::Accepted};
     EXPECT_EQ(answers, expected);
@@ -166,7 +167,8 @@ TEST(HandOffClient, TextTooLongForTheServiceIsNotSent)
     files.push_back("/photos/b.png");
     files.push_back("/photos/c.png");
     std::vector<HandOffAnswer> answers;
-    EXPECT_TRUE(SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(path), files, &answers));
+    EXPECT_TRUE(SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(path), files, &answers,
+                                                          std::chrono::seconds(30)));
     const std::vector<HandOffAnswer> expected = {HandOffAnswer::Accepted, HandOffAnswer::NoAnswer,
                                                  HandOffAnswer::Accepted, HandOffAnswer::Accepted};
     EXPECT_EQ(answers, expected);
