@@ -2,6 +2,8 @@
 // directory, what the run stores in the program settings, a run over files
 // with awkward names, one of them broken, a cancel, two windows running at
 // once, and tools reached through symbolic links.
+#include <algorithm>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +85,64 @@ protected:
         EXPECT_EQ(image.GetRed(3, 2), 255 - 60);
         EXPECT_EQ(image.GetGreen(3, 2), 255 - 60);
         EXPECT_EQ(image.GetBlue(3, 2), 255 - 90);
+    }
+
+    /// Runs this window and a second one over files of their own with the
+    /// same tool at once: the second window's whole run happens while this
+    /// window's first tool runs, before this window reads what its tool
+    /// wrote. Each must list only its own results.
+    void RunTwoWindowsAtOnce(const std::string& workingDirectory)
+    {
+        const std::vector<std::string> before = FolderEntries(workingDirectory);
+        const std::string otherIn = lumenade_test::MakeTempDir("other in");
+        AddFiles({WriteImage(m_In, "a1.bmp"), WriteImage(m_In, "a2.bmp")});
+        BatchWindowFrame* other = OpenBatch();
+        ASSERT_NE(other, nullptr);
+        SelectTool(other, kNegativePage);
+        for (wxWindow* child : other->GetPanel()->GetChildren())
+            if (auto* choice = dynamic_cast<wxChoice*>(child))
+                if (choice->GetId() != ID_BATCH_TOOL_CHOICE)
+                    choice->SetSelection(kBmpFormat);
+        wxArrayString otherFiles;
+        for (const char* name : {"b1.bmp", "b2.bmp", "b3.bmp"})
+            otherFiles.Add(WriteImage(otherIn, name));
+        other->AddInputFiles(otherFiles);
+        SelectOther(m_Frame, false);
+        SelectOther(other, false);
+
+        // The second window's whole run happens while the first window's first
+        // tool is running, before that window reads what its tool wrote.
+        bool started = false;
+        wxTheApp->CallAfter([&] {
+            started = m_Frame->GetBatchDocument()->IsProcessing();
+            Click(other, ID_BATCH_EXECUTE);
+        });
+        Execute();
+        ASSERT_TRUE(started) << "the second run did not overlap the first";
+
+        EXPECT_EQ(OutputLines(m_Frame),
+                  (std::vector<std::string>{m_In + "/a1_neg.bmp", m_In + "/a2_neg.bmp"}));
+        EXPECT_EQ(OutputLines(other), (std::vector<std::string>{otherIn + "/b1_neg.bmp",
+                                                                otherIn + "/b2_neg.bmp",
+                                                                otherIn + "/b3_neg.bmp"}));
+        for (const std::string& line : OutputLines(m_Frame))
+            ExpectNegative(wxString::FromUTF8(line));
+        // The runs' own folders go with them, and nothing else is written into
+        // the working folder.
+        EXPECT_EQ(FolderEntries(workingDirectory), before);
+        EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+    }
+
+    static std::vector<std::string> FolderEntries(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(dir))
+                names.push_back(entry->d_name);
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     BatchWindowFrame* m_Frame = nullptr;
@@ -247,42 +307,7 @@ TEST_F(BatchExecuteTest, AnOutputPathOfAnyLengthIsListedWhole)
 
 TEST_F(BatchExecuteTest, TwoWindowsRunningTheSameToolAtOnceEachListTheirOwnResults)
 {
-    const std::string otherIn = lumenade_test::MakeTempDir("other in");
-    AddFiles({WriteImage(m_In, "a1.bmp"), WriteImage(m_In, "a2.bmp")});
-    BatchWindowFrame* other = OpenBatch();
-    ASSERT_NE(other, nullptr);
-    SelectTool(other, kNegativePage);
-    for (wxWindow* child : other->GetPanel()->GetChildren())
-        if (auto* choice = dynamic_cast<wxChoice*>(child))
-            if (choice->GetId() != ID_BATCH_TOOL_CHOICE)
-                choice->SetSelection(kBmpFormat);
-    wxArrayString otherFiles;
-    for (const char* name : {"b1.bmp", "b2.bmp", "b3.bmp"})
-        otherFiles.Add(WriteImage(otherIn, name));
-    other->AddInputFiles(otherFiles);
-    SelectOther(m_Frame, false);
-    SelectOther(other, false);
-
-    // The second window's whole run happens while the first window's first
-    // tool is running, before that window reads what its tool wrote.
-    bool started = false;
-    wxTheApp->CallAfter([&] {
-        started = m_Frame->GetBatchDocument()->IsProcessing();
-        Click(other, ID_BATCH_EXECUTE);
-    });
-    Execute();
-    ASSERT_TRUE(started) << "the second run did not overlap the first";
-
-    EXPECT_EQ(OutputLines(m_Frame),
-              (std::vector<std::string>{m_In + "/a1_neg.bmp", m_In + "/a2_neg.bmp"}));
-    EXPECT_EQ(OutputLines(other), (std::vector<std::string>{otherIn + "/b1_neg.bmp",
-                                                            otherIn + "/b2_neg.bmp",
-                                                            otherIn + "/b3_neg.bmp"}));
-    for (const std::string& line : OutputLines(m_Frame))
-        ExpectNegative(wxString::FromUTF8(line));
-    // The runs' own folders go with them.
-    EXPECT_EQ(lumenade_test::ReadFile(m_work + "neg-name"), "");
-    EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
+    RunTwoWindowsAtOnce(m_work);
 }
 
 namespace {
@@ -319,11 +344,7 @@ TEST_F(LinkedToolsTest, ToolsReachedThroughLinksWriteWhereTheProgramReads)
 {
     Link("negative.exe", lumenade_test::BinDir() + "/negative.exe");
     ASSERT_EQ(App().GetSettings()->GetRetinexHome().utf8_string(), m_Tools + "maskdir/");
-    AddFiles({WriteImage(m_In, "a.bmp"), WriteImage(m_In, "b.bmp")});
-    SelectOther(m_Frame, false);
-    Execute();
-    EXPECT_EQ(OutputLines(m_Frame),
-              (std::vector<std::string>{m_In + "/a_neg.bmp", m_In + "/b_neg.bmp"}));
+    RunTwoWindowsAtOnce(m_Tools + "maskdir");
 }
 
 TEST_F(LinkedToolsTest, AnEarlierRunsOutputNameIsNeverThisRunsResult)
