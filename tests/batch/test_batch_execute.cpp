@@ -357,3 +357,20 @@ TEST_F(LinkedToolsTest, AnEarlierRunsOutputNameIsNeverThisRunsResult)
     Execute();
     EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{""});
 }
+
+TEST_F(LinkedToolsTest, NoWorkingFolderIsSaidAndRunsNothing)
+{
+    // No folder beside the tools, and the user's own cannot be made: its
+    // place holds a plain file.
+    Link("negative.exe", lumenade_test::BinDir() + "/negative.exe");
+    ASSERT_EQ(::rmdir((m_Tools + "maskdir").c_str()), 0);
+    const std::string blocked = m_In + "/not a folder";
+    ASSERT_TRUE(lumenade_test::WriteFile(blocked, "x"));
+    ::setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+    AddFiles({WriteImage(m_In, "a.bmp")});
+    SelectOther(m_Frame, false);
+    wxTEST_DIALOG(Execute(), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("no working folder"));
+    EXPECT_TRUE(OutputLines(m_Frame).empty());
+    EXPECT_FALSE(wxFileExists(wxString::FromUTF8(m_In + "/a_neg.bmp")));
+    EXPECT_TRUE(Control(m_Frame, ID_BATCH_EXECUTE)->IsEnabled());
+}
