@@ -2,7 +2,7 @@
 # Installs a build into a temporary prefix, makes the prefix read-only and,
 # as an unprivileged user ("nobody" when run as root) with a fresh home,
 # starts the installed program through a link to its launcher from another
-# folder, under a display of its own, on a photograph. A preloaded session
+# folder, under a display server of its own, on a photograph. A preloaded session
 # library (install_session_driver.cpp) runs Retinex on it, a batch of three
 # files into a folder, saves the Retinex settings, opens the help book and
 # exits. Every step must succeed, and nothing may appear under the prefix.
@@ -63,19 +63,44 @@ fi
 
 report=$session/report
 files="$session/in/one.jpg:$session/in/two.jpg:$session/in/three.jpg"
+
+# What the user runs: a display server of its own (it picks a free display
+# itself, so parallel runs never race for one), then the program through the
+# link, from the root folder.
+cat >"$session/run.sh" <<'RUN'
+set -u
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$SESSION/display" 2>"$SESSION/xvfb.log" &
+server=$!
+tries=0
+until [ -s "$SESSION/display" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 300 ] || ! kill -0 "$server" 2>/dev/null; then
+        cat "$SESSION/xvfb.log" >&2
+        echo "no display server" >&2
+        exit 90
+    fi
+    sleep 0.1
+done
+cd /
+DISPLAY=:$(cat "$SESSION/display") LD_PRELOAD="$DRIVER" "$HOME/bin/lm" "$SESSION/photo.jpg"
+status=$?
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+exit "$status"
+RUN
+chmod 755 "$session/run.sh"
+[ -z "$as_user" ] || chown "nobody:$group" "$session/run.sh"
+
 status=0
-(
-    cd /
-    # shellcheck disable=SC2086 # as_user is a command and its options
-    timeout 240 $as_user env -i \
-        HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin TMPDIR="$session/tmp" \
-        ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0:detect_leaks=0" \
-        UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" \
-        env LD_PRELOAD="$root/session_driver.so" LUMENADE_SESSION_REPORT="$report" \
-        LUMENADE_SESSION_BATCH_FILES="$files" LUMENADE_SESSION_BATCH_OUT="$session/out" \
-        "$home/bin/lm" "$session/photo.jpg"
-) >"$root/session.log" 2>&1 || status=$?
+# shellcheck disable=SC2086 # as_user is a command and its options
+timeout 240 $as_user env -i \
+    HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin TMPDIR="$session/tmp" \
+    SESSION="$session" DRIVER="$root/session_driver.so" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0:detect_leaks=0" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    LUMENADE_SESSION_REPORT="$report" \
+    LUMENADE_SESSION_BATCH_FILES="$files" LUMENADE_SESSION_BATCH_OUT="$session/out" \
+    sh "$session/run.sh" >"$root/session.log" 2>&1 || status=$?
 
 cat "$root/session.log"
 [ -f "$report" ] || fail "the session wrote no report (exit status $status)"
