@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -166,6 +170,48 @@ TEST_F(DDETest, RequestsArrivingWhileOneIsCarriedOutWaitTheirTurn)
     ASSERT_TRUE(PumpUntil([&] { return requests.size() == 4; }));
     const std::vector<std::string> expected = {"open /1.png", "end of /1.png", "open /2.png", "show"};
     EXPECT_EQ(requests, expected);
+}
+
+TEST_F(DDETest, ServerHangsUpOnAPeerOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    // A folder the other user can reach, unlike the run folder.
+    char shared[] = "/tmp/lumenade-peer-XXXXXX";
+    ASSERT_NE(::mkdtemp(shared), nullptr);
+    const std::string path = std::string(shared) + "/Lumenade";
+    ASSERT_EQ(::chmod(shared, 0777), 0);
+    LumenadeDDEServer server(Recorder());
+    ASSERT_TRUE(server.Start(wxString::FromUTF8(path)));
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+
+    // Everything the child needs is made before it is forked.
+    const std::string connect = lumenade::EncodeMessageFrame({kDDEConnect, 0, kDDETopicOpenFile});
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(3);
+        (void)!::send(fd, connect.data(), connect.size(), MSG_NOSIGNAL);
+        char answer[16];
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20000) <= 0)
+            ::_exit(4);
+        ::_exit(::recv(fd, answer, sizeof answer, 0) <= 0 ? 0 : 1);  // 0: hung up unanswered
+    }
+    int status = -1;
+    EXPECT_TRUE(PumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; },
+                          std::chrono::seconds(30)));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    ::unlink(path.c_str());
+    ::rmdir(shared);
 }
 
 TEST_F(DDETest, NoServiceMeansAFullInstance)
