@@ -119,8 +119,12 @@ std::string ToolProgram::ResolveOutputPath() const
 void ToolProgram::WriteOutputName() const
 {
     const std::string dir = WorkingDirectory();
-    // The working directory is made on first use, private to the user.
-    lumenade::MakePrivateDirectories(dir);
+    // A folder the application names is its own to make and remove (a batch
+    // run's folder may be gone once the run was stopped); only the folder a
+    // tool started by hand found itself is made on first use.
+    const char* given = std::getenv(lumenade::kWorkingDirectoryVariable);
+    if (!given || given[0] == '\0')
+        lumenade::MakePrivateDirectories(dir);
     WriteFileAtomically(dir + m_outputNameFile, AbsolutePath(m_outputPath));
 }
 

@@ -150,6 +150,15 @@ TEST_F(ToolPrograms, WritesItsOutputNameWhereTheApplicationSays)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(ReadFile(given + "/neg-name"), outDir + "/LMS0001_neg.bmp");
     EXPECT_FALSE(Exists(m_workDir + "neg-name"));
+
+    // A named folder that is gone (its run was stopped) is not made again:
+    // the tool fails rather than leave a folder nobody removes.
+    const std::string gone = given + "/run-gone";
+    ASSERT_EQ(::setenv("LUMENADE_WORKDIR", gone.c_str(), 1), 0);
+    const tooltest::RunResult late = RunTool("negative", {"-fB", "-i", m_input, "-O", outDir});
+    ::unsetenv("LUMENADE_WORKDIR");
+    EXPECT_EQ(late.code, 1);
+    EXPECT_FALSE(Exists(gone));
 }
 
 TEST_F(ToolPrograms, RotateTurnsClockwise)
