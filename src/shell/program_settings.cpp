@@ -267,6 +267,9 @@ wxConfigBase* EnsureSettingsStore()
     wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
     auto* config = new wxFileConfig("Lumenade", "Corvane Zavuvuz", path, wxEmptyString,
                                     wxCONFIG_USE_LOCAL_FILE);
+    // Stored values are file names and folders taken as they are: a '$' or
+    // '%' in a name must never be read back as a variable to expand.
+    config->SetExpandEnvVars(false);
     wxConfigBase::Set(config);
     return config;
 }

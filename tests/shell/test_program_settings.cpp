@@ -250,6 +250,34 @@ TEST_F(SettingsStoreTest, StoreLivesInTheXdgConfigFolder)
     EXPECT_NE(lumenade_test::ReadFile(expected).find("AutoZoomMax=100"), std::string::npos);
 }
 
+TEST_F(SettingsStoreTest, StoredTextsComeBackAsWrittenWithoutVariableExpansion)
+{
+    // File names and folders are stored as they are: a '$' or '%' in a name
+    // is part of the name, never a variable to expand on reading.
+    const wxString names[] = {"/photos/v$HOME.jpg", "/photos/a$(x)b.png", "/photos/100%.tif",
+                              "/photos/${NO_AT_BRIDGE}.jpg"};
+    wxConfigBase* config = lumenade::EnsureSettingsStore();
+    config->SetPath("/Recent File List");
+    for (size_t i = 0; i < WXSIZEOF(names); ++i)
+        config->Write(wxString::Format("file%zu", i + 1), names[i]);
+    config->SetPath("/");
+    ProgramSettings written;
+    written.m_ScratchDir = "/tmp/$HOME/scratch";
+    written.m_BatchOutputDir = "/out/$(x)";
+    ASSERT_TRUE(written.Write());
+    delete wxConfigBase::Set(nullptr);  // flushes the file
+
+    ProgramSettings read;
+    ASSERT_TRUE(read.Read());
+    EXPECT_EQ(read.m_ScratchDir, "/tmp/$HOME/scratch");
+    EXPECT_EQ(read.m_BatchOutputDir, "/out/$(x)");
+    config = lumenade::EnsureSettingsStore();
+    config->SetPath("/Recent File List");
+    for (size_t i = 0; i < WXSIZEOF(names); ++i)
+        EXPECT_EQ(config->Read(wxString::Format("file%zu", i + 1)), names[i]);
+    config->SetPath("/");
+}
+
 // ---------------------------------------------------------------------------
 // Machine-wide RETINEXHOME
 // ---------------------------------------------------------------------------
