@@ -1,6 +1,7 @@
 // Uncompressed 24-bit BMP, read and written directly.
 #include "bmp_codec.h"
 
+#include "image_resolution.h"
 #include "large_allocation.h"
 
 #include <cstdint>
@@ -64,6 +65,7 @@ bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
             SwapRow(data + offset + fileRow * stride, rgb + y * width * 3, width);
         }
     });
+    lmimage::SetResolutionPixelsPerMetre(image, Le32(data + 38), Le32(data + 42));
     return true;
 }
 
@@ -81,8 +83,11 @@ bool EncodeBmp24(const wxImage& image, FILE* out)
     PutLe16(header + 26, 1);
     PutLe16(header + 28, 24);
     PutLe32(header + 34, pixelBytes > 0xffffffffu ? 0 : uint32_t(pixelBytes));
-    PutLe32(header + 38, 2835);  // 72 dots per inch
-    PutLe32(header + 42, 2835);
+    // The picture's own resolution, or none (0) when it has none.
+    uint32_t ppmX = 0, ppmY = 0;
+    lmimage::ResolutionPixelsPerMetre(image, ppmX, ppmY);
+    PutLe32(header + 38, ppmX);
+    PutLe32(header + 42, ppmY);
     if (std::fwrite(header, 1, sizeof header, out) != sizeof header)
         return false;
 

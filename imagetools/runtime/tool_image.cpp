@@ -4,6 +4,7 @@
 
 #include "atomic_file_writer.h"
 #include "bmp_codec.h"
+#include "jpeg_writer.h"
 #include "large_allocation.h"
 #include "pnm_codec.h"
 #include "memory_budget.h"
@@ -219,7 +220,7 @@ void InitImageHandlers()
     if (wxImage::FindHandler(wxBITMAP_TYPE_TIFF))
         return;
     wxImage::AddHandler(new wxPNGHandler);
-    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new lmimage::FullQualityJpegHandler);
     wxImage::AddHandler(new wxGIFHandler);
     wxImage::AddHandler(new wxPNMHandler);
     wxImage::AddHandler(new wxTIFFHandler);
@@ -289,7 +290,6 @@ void SaveImageFile(Image& image, const std::string& path, OutputFormat format)
     switch (format) {
     case OutputFormat::Jpeg:
         type = wxBITMAP_TYPE_JPEG;
-        wx.SetOption(wxIMAGE_OPTION_QUALITY, 92);
         break;
     case OutputFormat::Tiff:
         type = wxBITMAP_TYPE_TIFF;

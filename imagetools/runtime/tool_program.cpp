@@ -2,6 +2,7 @@
 #include "tool_program.h"
 
 #include "atomic_file_writer.h"
+#include "image_resolution.h"
 #include "large_allocation.h"
 #include "platform/program_dir.h"
 #include "shell/retinex_directories.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <wx/image.h>
 #include <opencv2/core.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,10 +145,15 @@ void ToolProgram::RunSteps(int argc, char** argv, const Process& process)
 
     Image input = LoadImageFile(m_options.input, m_workingBytes);
     m_progress.ReportOverall(Progress::kProcessStart);
+    // The picture's printing resolution is kept, whatever image the
+    // processing makes; a 1-pixel carrier holds it meanwhile.
+    wxImage resolution(1, 1, false);
+    lmimage::CopyResolution(input.Wx(), resolution);
 
     Image output = process(std::move(input), m_progress);
     if (output.IsEmpty())
         throw Failure("the processing made no image");
+    lmimage::CopyResolution(resolution, output.Wx());
     m_progress.ReportOverall(Progress::kProcessEnd);
 
     SaveImageFile(output, m_outputPath, m_options.format);

@@ -4,6 +4,7 @@
 #include "docview/atomic_file_save.h"
 #include "docview/dialog_save_prompts.h"
 #include "docview/image_handlers.h"
+#include "image_resolution.h"
 #include "docview/new_image_dialog.h"
 #include "docview/image_view.h"
 #include "docview/paste_window.h"
@@ -74,6 +75,10 @@ void ImageDocument::HistoryChanged()
 
 void ImageDocument::AddImage(wxImage* image)
 {
+    // Every change keeps the photograph's printing resolution, whichever
+    // command or tool made the new image.
+    if (const wxImage* current = GetCurrentImage(); current && image)
+        lmimage::CopyResolution(*current, *image);
     m_history.Add(std::unique_ptr<wxImage>(image));
     wxLogDebug("Number of images=%u, curr_image=%d\n", static_cast<unsigned>(m_history.Count()),
                m_history.Current());

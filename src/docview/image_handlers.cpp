@@ -1,6 +1,7 @@
 // Image file handlers, TIFF message handlers and load normalisation.
 #include "docview/image_handlers.h"
 
+#include "jpeg_writer.h"
 #include "shell/app_settings.h"
 #include "shell/lumenade_app.h"
 
@@ -76,7 +77,7 @@ void InitImageHandlers()
     // The toolkit registers BMP itself; XPM comes next in recognition order.
     AddHandlerOnce<wxXPMHandler>("XPM file");
     AddHandlerOnce<wxPNGHandler>("PNG file");
-    AddHandlerOnce<wxJPEGHandler>("JPEG file");
+    AddHandlerOnce<lmimage::FullQualityJpegHandler>("JPEG file");
     AddHandlerOnce<wxGIFHandler>("GIF file");
     AddHandlerOnce<wxPNMHandler>("PNM file");
     AddHandlerOnce<wxTIFFHandler>("TIFF file");

@@ -268,6 +268,42 @@ TEST_F(ImageDocumentTest, SavesAsEachTypeAndReopensWithTheSamePixels)
     }
 }
 
+TEST_F(ImageDocumentTest, ChangesKeepTheResolutionAndJpegSavesAtFullQuality)
+{
+    // A 300 dpi JPEG: every new version keeps its resolution, and saving it
+    // as JPEG again writes quality 95 with colour at full resolution.
+    wxImage photo(wxString::FromUTF8(lumenade_test::DataDir() + "/photo_small.jpg"));
+    ASSERT_TRUE(photo.IsOk());
+    photo.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_RESOLUTION_INCHES);
+    photo.SetOption(wxIMAGE_OPTION_RESOLUTIONX, 300);
+    photo.SetOption(wxIMAGE_OPTION_RESOLUTIONY, 300);
+    const std::string source = m_dir + "/dpi.jpg";
+    ASSERT_TRUE(WriteImage(photo, source, "image/jpeg"));
+    ImageDocument* doc = Open(source);
+    ASSERT_TRUE(doc);
+    const wxImage first = *doc->GetCurrentImage();
+    auto* changed = new wxImage(first.GetWidth(), first.GetHeight(), false);  // as a tool result
+    memcpy(changed->GetData(), first.GetData(), size_t(first.GetWidth()) * first.GetHeight() * 3);
+    doc->AddImage(changed);
+    ASSERT_EQ(doc->GetCurrentImageIndex(), 1);
+    EXPECT_EQ(doc->GetCurrentImage()->GetOptionInt(wxIMAGE_OPTION_RESOLUTIONX), 300);
+    EXPECT_EQ(doc->GetCurrentImage()->GetOptionInt(wxIMAGE_OPTION_RESOLUTIONY), 300);
+
+    const std::string out = m_dir + "/saved.jpg";
+    auto prompts = Script(doc);
+    prompts->files = {{wxString::FromUTF8(out), 0}};
+    ASSERT_TRUE(doc->SaveAs());
+    const wxImage saved(wxString::FromUTF8(out), wxBITMAP_TYPE_JPEG);
+    ASSERT_TRUE(saved.IsOk());
+    EXPECT_EQ(saved.GetOptionInt(wxIMAGE_OPTION_RESOLUTIONX), 300);
+    EXPECT_LE(lumenade_test::MeanPixelDifference(saved, first), 1.0);
+    const std::string bytes = ReadFile(out);
+    // The frame header's first component (luma) samples colour 1x1.
+    const size_t sof = bytes.find("\xff\xc0");
+    ASSERT_NE(sof, std::string::npos);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[sof + 11]), 0x11);
+}
+
 // A failed write keeps everything as it was: the file byte for byte, the
 // document's name, title and type, the file history, the saved mark.
 TEST_F(ImageDocumentTest, FailedSaveAsChangesNothing)

@@ -1,0 +1,186 @@
+// Writing pictures: JPEG at full quality with full-resolution colour, and the
+// printing resolution kept through the tools' exchange files and outputs.
+#include "tool_test_support.h"
+
+#include "bmp_codec.h"
+#include "image_resolution.h"
+#include "jpeg_writer.h"
+#include "tool_image.h"
+
+#include "support/test_env.h"
+
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+using lumenade_test::MakeTempDir;
+using lumenade_test::ReadFile;
+using lumenade_test::WriteFile;
+using tooltest::RunTool;
+
+namespace {
+
+// The sampling factors (h << 4 | v) of each component in a JPEG's frame
+// header; empty when there is none.
+std::vector<int> SamplingFactors(const std::string& jpeg)
+{
+    for (size_t i = 2; i + 4 < jpeg.size();) {
+        if (static_cast<unsigned char>(jpeg[i]) != 0xff)
+            return {};
+        const unsigned char marker = static_cast<unsigned char>(jpeg[i + 1]);
+        const size_t length = (static_cast<unsigned char>(jpeg[i + 2]) << 8) |
+                              static_cast<unsigned char>(jpeg[i + 3]);
+        if (marker >= 0xc0 && marker <= 0xc2) {
+            std::vector<int> factors;
+            const size_t count = static_cast<unsigned char>(jpeg[i + 9]);
+            for (size_t c = 0; c < count && i + 11 + 3 * c < jpeg.size(); ++c)
+                factors.push_back(static_cast<unsigned char>(jpeg[i + 11 + 3 * c]));
+            return factors;
+        }
+        i += 2 + length;
+    }
+    return {};
+}
+
+double Psnr(const wxImage& a, const wxImage& b)
+{
+    const size_t n = size_t(a.GetWidth()) * a.GetHeight() * 3;
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double d = double(a.GetData()[i]) - b.GetData()[i];
+        sum += d * d;
+    }
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (sum / double(n)));
+}
+
+wxImage Photo()
+{
+    lmtool::InitImageHandlers();
+    wxImage photo(wxString::FromUTF8(lumenade_test::DataDir() + "/photo_small.jpg"), wxBITMAP_TYPE_JPEG);
+    EXPECT_TRUE(photo.IsOk());
+    return photo;
+}
+
+void SetDpi(wxImage& image, int x, int y)
+{
+    image.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_RESOLUTION_INCHES);
+    image.SetOption(wxIMAGE_OPTION_RESOLUTIONX, x);
+    image.SetOption(wxIMAGE_OPTION_RESOLUTIONY, y);
+}
+
+std::pair<int, int> Dpi(const wxImage& image)
+{
+    int x = 0, y = 0;
+    lmimage::ResolutionDotsPerInch(image, x, y);
+    return {x, y};
+}
+
+}  // namespace
+
+TEST(JpegWriting, FullResolutionColourAtHighQuality)
+{
+    wxImage photo = Photo();
+    ASSERT_TRUE(photo.IsOk());
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(photo.SaveFile(out, wxBITMAP_TYPE_JPEG));
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    EXPECT_EQ(SamplingFactors(bytes), (std::vector<int>{0x11, 0x11, 0x11}));
+
+    // Saving a photograph again loses next to nothing: the toolkit's own
+    // writer, at its default quality, gives about 34 dB here.
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    wxImage again(in, wxBITMAP_TYPE_JPEG);
+    ASSERT_TRUE(again.IsOk());
+    EXPECT_GT(Psnr(photo, again), 40.0);
+
+    // An explicit quality option is still honoured.
+    photo.SetOption(wxIMAGE_OPTION_QUALITY, 30);
+    wxMemoryOutputStream low;
+    ASSERT_TRUE(photo.SaveFile(low, wxBITMAP_TYPE_JPEG));
+    EXPECT_LT(low.GetSize(), bytes.size() / 2);
+}
+
+TEST(JpegWriting, AWriteErrorIsReportedNotHidden)
+{
+    wxImage photo = Photo();
+    // A disk that is full from the first byte.
+    struct FullDisk : wxOutputStream
+    {
+        size_t OnSysWrite(const void*, size_t) override
+        {
+            m_lasterror = wxSTREAM_WRITE_ERROR;
+            return 0;
+        }
+    } full;
+    std::string error;
+    EXPECT_FALSE(lmimage::WriteJpeg(photo, full, lmimage::kJpegQuality, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(ImageResolution, SurvivesEveryWriterAndTheExchangeBmp)
+{
+    wxImage photo = Photo();
+    SetDpi(photo, 300, 240);
+    for (const wxBitmapType type : {wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_PNG}) {
+        SCOPED_TRACE(type);
+        wxMemoryOutputStream out;
+        ASSERT_TRUE(photo.SaveFile(out, type));
+        wxMemoryInputStream in(out);
+        wxImage back(in, type);
+        EXPECT_EQ(Dpi(back), std::make_pair(300, 240));
+    }
+
+    // The tools' own BMP writer and reader: the resolution goes through, and
+    // a picture without one gets none (not a made-up 72 dpi).
+    const std::string dir = MakeTempDir("bmp");
+    for (const bool withDpi : {true, false}) {
+        wxImage image = photo.Copy();
+        if (!withDpi)
+            image = wxImage(image.GetWidth(), image.GetHeight(), image.GetData(), true).Copy();
+        const std::string path = dir + (withDpi ? "/dpi.bmp" : "/none.bmp");
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(lmtool::EncodeBmp24(image, f));
+        std::fclose(f);
+        const std::string bytes = ReadFile(path);
+        wxImage back;
+        ASSERT_TRUE(lmtool::DecodePlainBmp(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           bytes.size(), back));
+        EXPECT_EQ(Dpi(back), withDpi ? std::make_pair(300, 240) : std::make_pair(0, 0));
+    }
+}
+
+TEST(ImageResolution, ToolOutputsKeepTheInputsResolution)
+{
+    tooltest::UsePrivateRetinexHome();
+    const std::string dir = MakeTempDir("dpi");
+    wxImage photo = Photo();
+    SetDpi(photo, 300, 300);
+    const std::string input = dir + "/in.jpg";
+    ASSERT_TRUE(photo.SaveFile(wxString::FromUTF8(input), wxBITMAP_TYPE_JPEG));
+
+    struct Case { const char* tool; const char* format; const char* ext; wxBitmapType type; };
+    const Case cases[] = {
+        {"negative", "-fJ", ".jpg", wxBITMAP_TYPE_JPEG},
+        {"retinexp", "-fT", ".tif", wxBITMAP_TYPE_TIFF},
+        {"rotateim", "-fB", ".bmp", wxBITMAP_TYPE_BMP},
+        {"interp", "-fJ", ".jpg", wxBITMAP_TYPE_JPEG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const std::string output = dir + "/" + c.tool + c.ext;
+        std::vector<std::string> args = {c.format, "-i", input, "-o", output};
+        if (std::string(c.tool) == "rotateim")
+            args.insert(args.begin(), "-90");
+        if (std::string(c.tool) == "interp")
+            args.insert(args.begin(), {"-S", "20", "30"});
+        const tooltest::RunResult r = RunTool(c.tool, args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        wxImage back(wxString::FromUTF8(output), c.type);
+        ASSERT_TRUE(back.IsOk());
+        EXPECT_EQ(Dpi(back), std::make_pair(300, 300));
+    }
+}
