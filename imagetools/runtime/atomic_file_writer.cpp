@@ -3,7 +3,9 @@
 
 #include "tool_error.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -29,6 +31,69 @@ namespace {
     throw Failure("cannot write " + Quoted(path) + ": " + std::strerror(err));
 }
 
+// Temporary files being written, for the stop signals' handler: a tool that
+// is stopped (Cancel in the application, which the spawner passes on as
+// SIGTERM) removes what it was writing before it ends. Plain arrays, as a
+// signal handler may only read memory and unlink.
+constexpr int kTempSlots = 8;
+constexpr size_t kTempPathBytes = 4096;
+struct TempSlot
+{
+    std::atomic<bool> used{false};
+    char path[kTempPathBytes];
+};
+TempSlot g_tempSlots[kTempSlots];
+
+extern "C" void RemoveTempFilesAndStop(int sig)
+{
+    for (TempSlot& slot : g_tempSlots)
+        if (slot.used.load())
+            ::unlink(slot.path);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void InstallStopHandlers()
+{
+    static std::atomic<bool> installed{false};
+    if (installed.exchange(true))
+        return;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old;
+        // A signal our starter chose to ignore stays ignored.
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = RemoveTempFilesAndStop;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
+// The slot now holding "path", or -1 when every slot is taken or the path
+// is too long for one (it is then written unguarded).
+int GuardTempFile(const std::string& path)
+{
+    InstallStopHandlers();
+    if (path.size() >= kTempPathBytes)
+        return -1;
+    for (int i = 0; i < kTempSlots; ++i) {
+        TempSlot& slot = g_tempSlots[i];
+        if (slot.used.load())
+            continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.used.store(true);
+        return i;
+    }
+    return -1;
+}
+
+void ReleaseTempFile(int slot)
+{
+    if (slot >= 0)
+        g_tempSlots[slot].used.store(false);
+}
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path))
@@ -40,20 +105,27 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path))
         std::snprintf(name, sizeof name, "/.lmtool-%ld-%08x.tmp", static_cast<long>(::getpid()),
                       static_cast<unsigned>(rd()));
         const std::string temp = folder + name;
+        // Guarded before it exists: a name with our process id that is
+        // already there can only be a leftover of a dead process.
+        const int slot = GuardTempFile(temp);
         // 0666 less the umask, like any new file of the user's.
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno == EEXIST)
+            const int err = errno;
+            ReleaseTempFile(slot);
+            if (err == EEXIST)
                 continue;
-            WriteError(m_path, errno);
+            WriteError(m_path, err);
         }
         m_file = ::fdopen(fd, "wb");
         if (!m_file) {
             const int err = errno;
             ::close(fd);
             ::unlink(temp.c_str());
+            ReleaseTempFile(slot);
             WriteError(m_path, err);
         }
+        m_slot = slot;
         m_tempPath = temp;
         std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
         return;
@@ -67,6 +139,7 @@ AtomicFileWriter::~AtomicFileWriter()
         std::fclose(m_file);
     if (!m_committed && !m_tempPath.empty())
         ::unlink(m_tempPath.c_str());
+    ReleaseTempFile(m_slot);
 }
 
 void AtomicFileWriter::Commit()
@@ -83,6 +156,8 @@ void AtomicFileWriter::Commit()
     if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
         WriteError(m_path, errno);
     m_committed = true;
+    ReleaseTempFile(m_slot);
+    m_slot = -1;
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes)

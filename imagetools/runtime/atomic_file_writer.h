@@ -1,6 +1,7 @@
 // Writes a file under a temporary name in the same folder and moves it into
 // place only when everything was written, so a reader never sees half a file
-// and a failed write leaves whatever was there before.
+// and a failed write leaves whatever was there before. A tool stopped by
+// SIGTERM, SIGINT or SIGHUP removes the temporary file before it ends.
 #pragma once
 
 #include <cstdio>
@@ -35,6 +36,7 @@ private:
     std::string m_tempPath;
     FILE* m_file = nullptr;
     bool m_committed = false;
+    int m_slot = -1;  // of the stop signals' guard, -1 for none
 };
 
 /// The folder part of a path: "." for a bare name, "/" for a file in the root.

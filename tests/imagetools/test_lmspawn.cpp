@@ -7,7 +7,9 @@
 #include <cstring>
 #include <csignal>
 #include <ctime>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,4 +174,44 @@ TEST(Spawner, StopsTheToolWhenTheApplicationDies)
     ::waitpid(app, nullptr, 0);
     EXPECT_TRUE(Gone(tool, 5.0));
     EXPECT_TRUE(Gone(spawner, 5.0));
+}
+
+TEST(Spawner, AStoppedToolRemovesTheFileItWasWriting)
+{
+    // Cancel while a tool writes its output: the spawner passes the stop on
+    // and the tool removes its half-written temporary file before it ends.
+    const std::string dir = MakeTempDir("halfwritten");
+    const std::string input = dir + "/in.bmp";
+    ASSERT_TRUE(lumenade_test::WriteFile(input, tooltest::BmpBytes(tooltest::Pattern(6000, 4000))));
+    const std::string outDir = MakeTempDir("out");
+    auto tempFiles = [&] {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(outDir.c_str())) {
+            while (const dirent* e = ::readdir(d))
+                if (std::string(e->d_name).rfind(".lmtool-", 0) == 0)
+                    names.push_back(e->d_name);
+            ::closedir(d);
+        }
+        return names;
+    };
+    const pid_t spawner = tooltest::StartProgram(
+        {BinPath("lmspawn.exe"), BinPath("cnvrtim.exe"), "-fJ", "-i", input, "-o", outDir + "/out.jpg"});
+    bool seen = false;
+    for (const double end = Now() + 60; !seen && Now() < end;) {
+        seen = !tempFiles().empty();
+        if (!seen && WaitFor(spawner, 0.001) != -1)
+            break;  // finished before we saw it
+    }
+    if (!seen) {
+        ::kill(spawner, SIGKILL);
+        ::waitpid(spawner, nullptr, 0);
+        GTEST_SKIP() << "the tool wrote its output before the test could see it";
+    }
+    ::kill(spawner, SIGTERM);
+    const int status = WaitFor(spawner, 10.0);
+    ASSERT_NE(status, -1) << "the spawner did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_EQ(tempFiles(), std::vector<std::string>{});
+    struct stat st;
+    EXPECT_NE(::stat((outDir + "/out.jpg").c_str(), &st), 0) << "no output of a stopped run";
 }
