@@ -1,10 +1,13 @@
 // Replaces a file only once its new contents are completely on disk.
 #include "docview/atomic_file_save.h"
 
+#include "platform/stale_temp_files.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,10 +113,13 @@ bool AtomicFileSave::Write(const wxString& path, const Writer& writer, wxString*
     wxString folder = name.GetPath();
     if (folder.empty())
         folder = ".";
-    // mkstemp: a new file of our own (exclusive, mode 0600) beside the target,
-    // so the final rename stays on one file system.
-    wxString pattern = folder + "/." + name.GetFullName() + ".XXXXXX";
-    wxCharBuffer tempBytes = pattern.fn_str();
+    // What earlier saves or tool runs that were killed midway left here goes
+    // first; then mkstemp makes a new file of our own (exclusive, mode 0600)
+    // beside the target, so the final rename stays on one file system.
+    const std::string folderBytes(folder.fn_str());
+    lumenade::RemoveStaleTempFiles(folderBytes);
+    wxCharBuffer tempBytes(
+        lumenade::SaveTempPattern(folderBytes, std::string(name.GetFullName().fn_str())).c_str());
     const int fd = mkstemp(tempBytes.data());
     if (fd < 0)
         return fail(SystemError("Cannot create a file in '" + folder + "'", errno));

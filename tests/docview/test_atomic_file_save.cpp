@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,21 @@ TEST(AtomicFileSave, ReplacesContentsAndKeepsPermissions)
     EXPECT_EQ(ReadFile(path), "new");
     EXPECT_EQ(ModeOf(path), 0640u);
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"photo.png"});
+}
+
+TEST(AtomicFileSave, ASaveClearsWhatKilledSavesLeftInTheFolder)
+{
+    // A save that was killed midway left its half-written file; the next save
+    // into that folder removes it (only leftovers older than this run go).
+    const std::string dir = MakeTempDir();
+    const std::string leftover = dir + "/.photo.jpg.lmsave-Zx81Ab";
+    ASSERT_TRUE(WriteFile(leftover, std::string(4096, 'x')));
+    const struct timespec old[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), old, 0), 0);
+
+    wxString error;
+    ASSERT_TRUE(AtomicFileSave::Write(dir + "/other.png", WriteText("new"), &error)) << error;
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"other.png"});
 }
 
 TEST(AtomicFileSave, NewFileGetsUmaskPermissions)

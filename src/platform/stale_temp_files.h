@@ -1,0 +1,28 @@
+// Leftovers of saves and tool runs that were stopped before they could clean
+// up after themselves (the program or a tool killed outright, the machine
+// switched off): the half-written temporary files beside their targets.
+#pragma once
+
+#include <string>
+
+namespace lumenade {
+
+/// The temporary-file pattern of the program's own saves, for mkstemp:
+/// ".NAME.lmsave-XXXXXX" beside the target NAME.
+std::string SaveTempPattern(const std::string& folder, const std::string& targetName);
+
+/// True for a name SaveTempPattern makes.
+bool IsSaveTempName(const std::string& name);
+
+/// True for a tool's temporary output name, ".lmtool-PID-HEX.tmp"; the
+/// process id is stored in pid.
+bool IsToolTempName(const std::string& name, long* pid = nullptr);
+
+/// Removes the leftovers of earlier runs from folder: regular files of this
+/// user, named as the saves or the tools name their temporary files, last
+/// changed before this run of the program started and, for a tool's, whose
+/// process has ended. Files of a save or run still going on are never
+/// touched. Returns how many were removed.
+int RemoveStaleTempFiles(const std::string& folder);
+
+}  // namespace lumenade
