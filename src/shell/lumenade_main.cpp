@@ -1,5 +1,6 @@
 // Program entry point (the application object itself is in lumenade_app.cpp,
 // so tests can link it without this main).
+#include "platform/file_name_arguments.h"
 #include "shell/lumenade_app.h"
 
 #include <cstdlib>
@@ -16,5 +17,7 @@ int main(int argc, char** argv)
         wxLog::SetLogLevel(wxLOG_Info);
 #endif
     wxApp::SetInstance(new LumenadeApp);
-    return wxEntry(argc, argv);
+    // The arguments are file names: a name that is not UTF-8 must not be lost.
+    FileNameArguments args(argc, argv);
+    return wxEntry(argc, args.Argv());
 }

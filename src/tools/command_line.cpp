@@ -112,12 +112,9 @@ wxString ReadToolOutputNameFile(const wxString& path)
         bytes.erase(nul);
     if (bytes.empty())
         return wxString();
-    // The tool writes a file name: take its bytes as UTF-8 when they are,
-    // else byte for byte, so no name is lost.
-    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty())
-        text = wxString::From8BitData(bytes.data(), bytes.size());
-    return text;
+    // The tool writes a file name's bytes: they are taken as every other file
+    // name is, so a name that is not UTF-8 opens the same file again.
+    return wxString(bytes.c_str(), *wxConvFileName);
 }
 
 // ---------------------------------------------------------------------------

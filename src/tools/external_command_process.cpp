@@ -5,8 +5,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -119,7 +121,14 @@ long ExternalCommandProcess::Execute(const wxString& command, bool sync)
         env.env.erase(lumenade::kWorkingDirectoryVariable);
     else
         env.env[lumenade::kWorkingDirectoryVariable] = folder;
-    long result = wxExecute(BuildSpawnerCommand(command), flags, this, &env);
+    // The arguments go to the spawner as bytes: the toolkit's own conversion
+    // of a command string would re-encode a file name that is not UTF-8.
+    const std::vector<std::string> args = lumenade::CommandArgumentBytes(BuildSpawnerCommand(command));
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    long result = wxExecute(argv.data(), flags, this, &env);
     if (sync)
         return result;
     if (result > 0) {

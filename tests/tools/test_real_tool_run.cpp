@@ -10,9 +10,11 @@
 #include "support/test_env.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/image.h>
+#include <wx/filefn.h>
 #include <wx/utils.h>
 
 namespace {
@@ -104,6 +106,50 @@ TEST_F(RealToolRun, NegativeOfAnImageWithAHostileName)
     EXPECT_EQ(negative.GetRed(3, 2), 255 - 30);
     EXPECT_EQ(negative.GetGreen(3, 2), 255 - 40);
     EXPECT_EQ(negative.GetBlue(3, 2), 255 - 200);
+}
+
+TEST_F(RealToolRun, NamesThatAreNotUtf8ReachTheToolAndComeBackByteForByte)
+{
+    // "caf\xe9.bmp" (Latin-1) beside "café.bmp" (UTF-8): the tool must get
+    // the first one's bytes, and the output name must open its own output.
+    auto name = [this](const char* bytes) { return wxString((m_Dir + bytes).c_str(), *wxConvFileName); };
+    wxImage white(8, 4), black(8, 4);
+    memset(white.GetData(), 255, 8 * 4 * 3);
+    memset(black.GetData(), 0, 8 * 4 * 3);
+    const wxString latin1 = name("/caf\xe9.bmp");
+    ASSERT_TRUE(white.SaveFile(latin1, wxBITMAP_TYPE_BMP));
+    ASSERT_TRUE(black.SaveFile(name("/caf\xc3\xa9.bmp"), wxBITMAP_TYPE_BMP));
+    const wxString outDir = name("/out\xe9");
+    ASSERT_TRUE(wxMkdir(outDir));
+    const wxString progress = wxString::FromUTF8(m_Dir) + "/LMP0005";
+    ASSERT_TRUE(lumenade_test::WriteFile(progress.utf8_string(), ""));
+
+    // Directory mode: the tool writes its output name into a private working folder.
+    ToolEnvironment env;
+    const wxString bin = wxString::FromUTF8(m_Bin);
+    const wxString work = wxString::FromUTF8(lumenade_test::MakeTempDir("work") + "/");
+    env.toolDirectory = [bin] { return bin; };
+    env.workingDirectory = [work] { return work; };
+    SetToolEnvironment(env);
+
+    NoParamsCommandLine line(TOOL_FORMAT_BMP, TOOL_NEGATIVE);
+    int result = -99;
+    auto* dlg = new CommandProgressDialog(nullptr, line.Build(latin1, outDir, true, progress), &result,
+                                          progress);
+    ASSERT_TRUE(lumenade_test::RunLoopUntil([&] {
+        return dlg->GetState() == CommandProgressDialog::STATE_ENDED ||
+               dlg->GetState() == CommandProgressDialog::STATE_STOPPED;
+    }));
+    EXPECT_EQ(result, 0) << dlg->GetLogText();
+    dlg->Destroy();
+    lumenade_test::PumpEvents();
+
+    const wxString written = line.ReadOutputFileName();
+    const std::string bytes(written.fn_str());
+    EXPECT_EQ(bytes.rfind(m_Dir + "/out\xe9/", 0), 0u) << bytes;
+    wxImage negative;
+    ASSERT_TRUE(negative.LoadFile(written, wxBITMAP_TYPE_BMP)) << bytes;
+    EXPECT_EQ(negative.GetRed(1, 1), 0) << "the negative of the white picture";
 }
 
 TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
