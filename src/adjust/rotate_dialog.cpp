@@ -10,6 +10,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "controls/field_refusal.h"
 #include "adjust/degree_text_ctrl.h"
 #include "adjust/rotate_sample_picture.h"
 #include "controls/qv_double_validator.h"
@@ -190,4 +191,9 @@ void RotateDialog::OnDirection(wxCommandEvent& event)
 void RotateDialog::OnHelp(wxCommandEvent&)
 {
     ShowHelpPage("tools/rotflip.htm");
+}
+
+bool RotateDialog::Validate()
+{
+    return lumenade::ValidateFields(this);
 }

@@ -39,8 +39,10 @@ void FilterSettingsWindow::BuildFactorPage(const wxString& label, double* factor
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(0, 0, 1, wxALL, 3);
     sizer->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALL, 3);
-    // Greater than 0, no upper bound.
+    // Greater than 0, no upper bound; the gamma and sharpen command lines
+    // write three decimals, so what they would write as 0 is refused too.
     qvDoubleValidator validator(factor, 0.0, 0.0, false, false, true, false);
+    validator.SetWrittenDecimals(3);
     sizer->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                               validator),
                0, wxALL, 3);

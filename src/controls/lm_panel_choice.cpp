@@ -27,13 +27,19 @@ bool lmPanelChoice::AddPanel(wxWindow* panel, const wxString& label, bool select
 
 void lmPanelChoice::OnChoice(wxCommandEvent& event)
 {
-    const int chosen = event.GetInt();
+    ShowPanel(event.GetInt());
+}
+
+void lmPanelChoice::ShowPanel(int index)
+{
     if (m_current >= 0 && m_current < static_cast<int>(m_panels.size()))
         m_panels[m_current]->Hide();
-    if (chosen < 0 || chosen >= static_cast<int>(m_panels.size())) {
+    if (index < 0 || index >= static_cast<int>(m_panels.size())) {
         m_current = -1;
         return;
     }
-    m_current = chosen;
+    m_current = index;
+    if (GetSelection() != index)
+        SetSelection(index);
     m_panels[m_current]->Show();
 }

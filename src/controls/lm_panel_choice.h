@@ -23,6 +23,9 @@ public:
     const std::vector<wxWindow*>& GetPanels() const { return m_panels; }
     /// Index of the panel shown, -1 while none is.
     int GetCurrent() const { return m_current; }
+    /// Shows panel index in place of the current one and selects its item,
+    /// as choosing the item does; an index outside the panels shows none.
+    void ShowPanel(int index);
 
 private:
     /// The user chose an item: its panel replaces the one shown. The event

@@ -5,7 +5,17 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include <wx/textentry.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
 #include "platform/c_number_format.h"
+
+using lumenade::FormatCNumber;
+
+wxBEGIN_EVENT_TABLE(qvDoubleValidator, wxTextValidator)
+    EVT_CHAR(qvDoubleValidator::OnChar)
+wxEND_EVENT_TABLE()
 
 namespace {
 
@@ -13,6 +23,17 @@ locale_t ClassicLocale()
 {
     static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
+}
+
+/// A limit as the user would write it: no exponent, no trailing zeros.
+wxString LimitText(double value)
+{
+    wxString text = FormatCNumber("%.10f", value);
+    while (text.EndsWith("0") && text.Contains("."))
+        text.RemoveLast();
+    if (text.EndsWith("."))
+        text.RemoveLast();
+    return text == "-0" ? wxString("0") : text;
 }
 
 }  // namespace
@@ -45,6 +66,7 @@ qvDoubleValidator::qvDoubleValidator(const qvDoubleValidator& other)
       m_maxInclusive(other.m_maxInclusive),
       m_checkMin(other.m_checkMin),
       m_checkMax(other.m_checkMax),
+      m_writtenDecimals(other.m_writtenDecimals),
       m_buffer(other.m_buffer)
 {
     // The base copied the other validator's buffer pointer: use our own.
@@ -57,14 +79,33 @@ bool qvDoubleValidator::ParseDouble(const wxString& text, double& value)
     const char* begin = utf8.data();
     char* end = nullptr;
     locale_t c = ClassicLocale();
-    value = c ? strtod_l(begin, &end, c) : std::strtod(begin, &end);
-    if (end == begin)
-        value = 0.0;
-    if (text.empty() || end == begin || *end != '\0')
-        return false;
+    const double read = c ? strtod_l(begin, &end, c) : std::strtod(begin, &end);
     // "1e999" reads as infinity and "nan" as not-a-number: neither is a value
-    // the tools can take.
-    return std::isfinite(value);
+    // the tools can take, and neither is ever stored; they count as no number.
+    if (!std::isfinite(read)) {
+        value = 0.0;
+        return false;
+    }
+    value = end == begin ? 0.0 : read;
+    return !text.empty() && end != begin && *end == '\0';
+}
+
+qvDoubleValidator& qvDoubleValidator::SetWrittenDecimals(int decimals)
+{
+    m_writtenDecimals = decimals;
+    return *this;
+}
+
+void qvDoubleValidator::OnChar(wxKeyEvent& event)
+{
+    const int key = event.GetUnicodeKey();
+    if (key == WXK_NONE || key < WXK_SPACE || key == WXK_DELETE ||
+        (key >= '0' && key <= '9') || key == '.' || key == ',' || key == '-') {
+        event.Skip();
+        return;
+    }
+    if (!wxValidator::IsSilent())
+        wxBell();
 }
 
 bool qvDoubleValidator::InRange(double value) const
@@ -76,8 +117,66 @@ bool qvDoubleValidator::InRange(double value) const
     return true;
 }
 
+bool qvDoubleValidator::Accepts(double value) const
+{
+    if (!InRange(value))
+        return false;
+    if (m_writtenDecimals < 0)
+        return true;
+    double written = 0.0;
+    FormatCNumber("%.*f", m_writtenDecimals, value).ToCDouble(&written);
+    return InRange(written);
+}
+
+wxString qvDoubleValidator::ControlText() const
+{
+    const wxTextEntry* entry = const_cast<qvDoubleValidator*>(this)->GetTextEntry();
+    return entry ? entry->GetValue() : wxString();
+}
+
+bool qvDoubleValidator::IsAcceptable() const
+{
+    if (!m_value || !const_cast<qvDoubleValidator*>(this)->GetTextEntry())
+        return false;
+    double value = 0.0;
+    return ParseDouble(ControlText(), value) && Accepts(value);
+}
+
+wxString qvDoubleValidator::WhatItTakes() const
+{
+    // The smallest or largest number that is still taken once written with
+    // the command line's decimals.
+    double min = m_min, max = m_max;
+    bool minInclusive = m_minInclusive, maxInclusive = m_maxInclusive;
+    if (m_writtenDecimals >= 0) {
+        const double step = std::pow(10.0, -m_writtenDecimals);
+        if (m_checkMin && !minInclusive) {
+            min += step;
+            minInclusive = true;
+        }
+        if (m_checkMax && !maxInclusive) {
+            max -= step;
+            maxInclusive = true;
+        }
+    }
+    const wxString low = LimitText(min), high = LimitText(max);
+    if (m_checkMin && m_checkMax) {
+        if (minInclusive && maxInclusive)
+            return "Enter a number from " + low + " to " + high + ".";
+        return "Enter a number " + wxString(minInclusive ? "of at least " : "greater than ") + low +
+               " and " + (maxInclusive ? "at most " : "less than ") + high + ".";
+    }
+    if (m_checkMin)
+        return "Enter a number " + wxString(minInclusive ? "of at least " : "greater than ") + low + ".";
+    if (m_checkMax)
+        return "Enter a number " + wxString(maxInclusive ? "of at most " : "less than ") + high + ".";
+    return "Enter a number.";
+}
+
 bool qvDoubleValidator::Validate(wxWindow* parent)
 {
+    if (m_validatorWindow && !m_validatorWindow->IsEnabled())
+        return true;
     if (!wxTextValidator::Validate(parent))
         return false;
     if (!wxTextValidator::TransferFromWindow())
@@ -86,7 +185,7 @@ bool qvDoubleValidator::Validate(wxWindow* parent)
         return false;
     if (!ParseDouble(m_buffer, *m_value))
         return false;
-    return InRange(*m_value);
+    return Accepts(*m_value);
 }
 
 bool qvDoubleValidator::TransferToWindow()
@@ -103,5 +202,13 @@ bool qvDoubleValidator::TransferFromWindow()
         return false;
     if (!wxTextValidator::TransferFromWindow())
         return false;
+    if (m_validatorWindow && !m_validatorWindow->IsEnabled()) {
+        // A switched-off field never blocks its dialog and never stores a
+        // value it would refuse.
+        double value = 0.0;
+        if (ParseDouble(m_buffer, value) && Accepts(value))
+            *m_value = value;
+        return true;
+    }
     return ParseDouble(m_buffer, *m_value);
 }

@@ -215,12 +215,16 @@ const NumberPrompt kGammaPrompt{
 /// Limits of the factors: above 0, and for sharpen at most 10.
 constexpr double kFactorMin = 0.0;
 constexpr double kSharpenMax = 10.0;
+/// The gamma and sharpen command lines write the factor with three decimals.
+constexpr int kToolDecimals = 3;
 
 /// Asks for a factor starting from value; true, with value set, on OK.
 bool PromptForFactor(wxWindow* parent, const NumberPrompt& prompt, double& value)
 {
-    const qvDoubleValidator validator(&value, kFactorMin, kSharpenMax, false, true, true,
-                                      prompt.checkMax);
+    qvDoubleValidator validator(&value, kFactorMin, kSharpenMax, false, true, true,
+                                prompt.checkMax);
+    // The tools get three decimals: what they would read as 0 is refused.
+    validator.SetWrittenDecimals(kToolDecimals);
     auto* dialog = new TextCtrlDialog(parent, wxID_ANY, prompt.title, prompt.message,
                                       prompt.label, validator, wxDefaultPosition, wxDefaultSize,
                                       wxDEFAULT_DIALOG_STYLE, "dialogBox");

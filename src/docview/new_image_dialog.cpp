@@ -2,6 +2,7 @@
 #include "docview/new_image_dialog.h"
 
 #include <cstring>
+#include <limits>
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -9,11 +10,15 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-#include <wx/valgen.h>
+
+#include "controls/field_refusal.h"
+#include "controls/lm_integer_validator.h"
 
 namespace {
 
 constexpr int kDefaultSide = 600;
+// Any side an int holds; whether the picture fits in memory is checked apart.
+constexpr int kMaxSide = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -28,11 +33,11 @@ NewImageDialog::NewImageDialog(wxWindow* parent, wxWindowID id, const wxSize& in
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->Add(new wxStaticText(this, wxID_ANY, "Width (pixels)"), 0, wxALL, 5);
     grid->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             wxGenericValidator(&m_width)),
+                             lmIntegerValidator(&m_width, 1, kMaxSide)),
               0, wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_ANY, "Height (pixels)"), 0, wxALL, 5);
     grid->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             wxGenericValidator(&m_height)),
+                             lmIntegerValidator(&m_height, 1, kMaxSide)),
               0, wxALL, 5);
     top->Add(grid, 1, wxEXPAND | wxALL, 5);
 
@@ -87,4 +92,9 @@ std::unique_ptr<wxImage> NewImageDialog::MakeWhiteImage() const
 wxImage* NewImageDialog::CreateImage()
 {
     return m_image ? m_image.release() : MakeWhiteImage().release();
+}
+
+bool NewImageDialog::Validate()
+{
+    return lumenade::ValidateFields(this);
 }

@@ -21,6 +21,9 @@ public:
 
     /// Reads the fields; refuses (with a message, the dialog staying open) a
     /// size below one pixel or one too large to hold in memory.
+    /// Refuses OK at the first field whose value it does not take, saying
+    /// what that field takes.
+    bool Validate() override;
     bool TransferDataFromWindow() override;
 
     int GetImageWidth() const { return m_width; }

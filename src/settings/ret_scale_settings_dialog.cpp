@@ -11,6 +11,7 @@
 #include "settings/retinex_scale_list_validator.h"
 #include "settings/retinex_scale_list_window.h"
 #include "controls/dialog_layout.h"
+#include "controls/field_refusal.h"
 #include "controls/wx_scrolled_window_sizer.h"
 #include "shell/lumenade_app.h"
 #include "tools/retinex_settings.h"
@@ -96,7 +97,8 @@ wxSizer* RetScaleSettingsDialog::CreateScalesSizer(wxWindow* parent)
 
 bool RetScaleSettingsDialog::Validate()
 {
-    return ForEachChildValidator(this, [this](wxValidator* v) { return v->Validate(this); });
+    // The rows' fields are checked too, with a word on the one refused.
+    return lumenade::ValidateFields(this);
 }
 
 bool RetScaleSettingsDialog::TransferDataFromWindow()

@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include "controls/field_refusal.h"
 #include "settings/ret_scale_settings_dialog.h"
 #include "controls/dialog_layout.h"
 #include "controls/qv_double_validator.h"
@@ -31,6 +32,8 @@ wxBEGIN_EVENT_TABLE(RetinexSettingsDialog, wxDialog)
                     RetinexSettingsDialog::OnProcessMode)
     EVT_RADIOBUTTON(RetinexSettingsDialog::ID_PORTRAIT_MODE, RetinexSettingsDialog::OnProcessMode)
     EVT_BUTTON(wxID_HELP, RetinexSettingsDialog::OnHelp)
+    EVT_INIT_DIALOG(RetinexSettingsDialog::OnInitDialog)
+    EVT_CHAR_HOOK(RetinexSettingsDialog::OnCharHook)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -41,6 +44,8 @@ constexpr double kGainMax = 1500.0;
 constexpr double kOffsetMin = -4.0;
 constexpr double kOffsetMax = 0.0;
 constexpr double kFactorMin = 0.0;  // sharpness and gamma: above it, no upper bound
+// The engine's switches carry six decimals ("%5f").
+constexpr int kSwitchDecimals = 6;
 
 constexpr int kGroupBorder = 10;
 
@@ -57,7 +62,11 @@ RetinexSettingsDialog::RetinexSettingsDialog(wxWindow* parent, wxWindowID id,
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
-    fileRow->Add(new wxButton(this, ID_DEFAULT, "Default"), 0, wxALL, 3);
+    // Default throws every edit away: a click or its mnemonic runs it, never
+    // a key that lands on it by Tab.
+    auto* defaults = new wxButton(this, ID_DEFAULT, "&Default");
+    defaults->DisableFocusFromKeyboard();
+    fileRow->Add(defaults, 0, wxALL, 3);
     fileRow->Add(0, 0, 1, wxALL, 0);
     fileRow->Add(new wxButton(this, ID_LOAD, "Load"), 0, wxALL, 3);
     fileRow->Add(new wxButton(this, ID_SAVE, "Save"), 0, wxALL, 3);
@@ -174,7 +183,7 @@ wxSizer* RetinexSettingsDialog::CreatePostProcessingSizer(wxWindow* parent)
         bool* enabled;
         qvDoubleValidator validator;
     };
-    const Option options[] = {
+    Option options[] = {
         {"Contrast", &m_settings.usegain,
          qvDoubleValidator(&m_settings.gain, kGainMin, kGainMax, true, true, true, true)},
         {"Brightness", &m_settings.useoffset,
@@ -185,7 +194,8 @@ wxSizer* RetinexSettingsDialog::CreatePostProcessingSizer(wxWindow* parent)
         {"Gamma", &m_settings.alwaysgamma,
          qvDoubleValidator(&m_settings.gammafactor, kFactorMin, 0, false, false, true, false)},
     };
-    for (const Option& o : options) {
+    for (Option& o : options) {
+        o.validator.SetWrittenDecimals(kSwitchDecimals);
         // The box holds its own copy of the validator, so the field becomes
         // that copy's partner once both exist.
         auto* box = new wxCheckBox(parent, wxID_ANY, o.label, wxDefaultPosition, wxDefaultSize, 0,
@@ -211,6 +221,37 @@ void RetinexSettingsDialog::EnableScalesFor(int processmode)
 {
     if (m_scalesButton)
         m_scalesButton->Enable(processmode != RETINEX_MODE_PORTRAIT);
+}
+
+void RetinexSettingsDialog::OnInitDialog(wxInitDialogEvent& event)
+{
+    wxDialog::OnInitDialog(event);
+    // The first field: the mode button that is on.
+    for (int id : {ID_SCENIC_MODE, ID_HIGH_CONTRAST_MODE, ID_PORTRAIT_MODE}) {
+        auto* mode = dynamic_cast<wxRadioButton*>(FindWindow(id));
+        if (mode && mode->GetValue()) {
+            mode->SetFocus();
+            break;
+        }
+    }
+}
+
+void RetinexSettingsDialog::OnCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
+        // Enter is OK wherever the focus is, except on a button that does
+        // something else (Cancel, Help, Load, Save, Scales...).
+        auto* button = dynamic_cast<wxButton*>(FindFocus());
+        if (!button || button->GetId() == ID_DEFAULT || button->GetId() == wxID_OK) {
+            wxWindow* ok = FindWindow(wxID_OK);
+            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+            press.SetEventObject(ok);
+            ProcessWindowEvent(press);
+            return;
+        }
+    }
+    event.Skip();
 }
 
 void RetinexSettingsDialog::OnDefault(wxCommandEvent& /*event*/)
@@ -257,4 +298,9 @@ void RetinexSettingsDialog::OnHelp(wxCommandEvent& /*event*/)
 {
     if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
         help->Display("retinex/retinex.htm");
+}
+
+bool RetinexSettingsDialog::Validate()
+{
+    return lumenade::ValidateFields(this);
 }

@@ -29,6 +29,10 @@ public:
     RetinexSettingsDialog(wxWindow* parent, wxWindowID id, const RetinexSettings* settings);
     ~RetinexSettingsDialog() override = default;
 
+    /// Refuses OK at the first field whose value it does not take, saying
+    /// what that field takes.
+    bool Validate() override;
+
     /// Runs the dialog over a copy of the application's current Retinex
     /// settings and adopts the copy on OK; true when the settings were
     /// adopted. This is what every place that offers the dialog does.
@@ -53,6 +57,10 @@ private:
     void OnScales(wxCommandEvent& event);
     void OnProcessMode(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
+    /// Shows the data, then puts the focus on the first field.
+    void OnInitDialog(wxInitDialogEvent& event);
+    /// Enter means OK.
+    void OnCharHook(wxKeyEvent& event);
 
     /// "Scales..." is for every mode but portrait.
     void EnableScalesFor(int processmode);

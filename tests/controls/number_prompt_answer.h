@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "controls/text_ctrl_dialog.h"
+#include "support/refusal_answer.h"
 
 namespace lumenade_test {
 
@@ -20,6 +21,7 @@ struct NumberPromptRecord
     std::string title;
     std::string initialText;
     std::vector<std::string> refused;  ///< texts for which OK kept the dialog open
+    std::vector<std::string> messages; ///< what the dialog said for each of them
     std::string accepted;              ///< the text OK closed the dialog with
 };
 
@@ -42,12 +44,17 @@ protected:
         m_record->initialText = dialog->GetTextCtrl()->GetValue().utf8_string();
         for (const std::string& text : m_texts) {
             dialog->GetTextCtrl()->SetValue(wxString::FromUTF8(text));
-            // The toolkit's OK: validate every child, then transfer back.
-            if (dialog->Validate() && dialog->TransferDataFromWindow()) {
+            // The toolkit's OK: validate every child, then transfer back. A
+            // refused value brings a message saying what the field takes.
+            RefusalRecord refusal;
+            bool valid = false;
+            wxTEST_DIALOG(valid = dialog->Validate(), AnswerRefusal(&refusal).Optional());
+            if (valid && dialog->TransferDataFromWindow()) {
                 m_record->accepted = text;
                 return wxID_OK;
             }
             m_record->refused.push_back(text);
+            m_record->messages.push_back(refusal.message);
         }
         return wxID_CANCEL;
     }

@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include "controls/lm_field_check.h"
 #include "support/gui_test.h"
 #include "tools/comma_locale.h"
 
@@ -28,6 +29,16 @@ const Limits kSharpen{"sharpen", 0, 10, false, true, true, true};
 const Limits kGamma{"gamma", 0, 0, false, false, true, false};
 const Limits kClosedRange{"-4..0", -4, 0, true, true, true, true};
 const Limits kNoLimits{"none", 0, 0, false, false, false, false};
+
+wxKeyEvent CharEvent(wxWindow* window, int code)
+{
+    wxKeyEvent e(wxEVT_CHAR);
+    e.m_keyCode = code;
+    e.m_uniChar = code;
+    e.SetEventObject(window);
+    e.SetId(window->GetId());
+    return e;
+}
 
 class ValidatorTest : public ::testing::Test
 {
@@ -125,7 +136,9 @@ TEST_F(ValidatorTest, RefusesValuesThatAreNotFinite)
     for (const char* text : {"1e999", "-1e999", "nan", "inf", "infinity"}) {
         SCOPED_TRACE(text);
         field->SetValue(text);
+        m_value = 7;
         EXPECT_FALSE(field->GetValidator()->TransferFromWindow());
+        EXPECT_DOUBLE_EQ(m_value, 0) << "never stored: it counts as no number";
     }
     wxTextCtrl* gamma = MakeField(kGamma);
     gamma->SetValue("1e999");
@@ -169,18 +182,75 @@ TEST_F(ValidatorTest, NonNumericCharactersBringTheToolkitsMessage)
     }
 }
 
-TEST_F(ValidatorTest, ADisabledFieldIsStillParsedAndRangeTested)
+TEST_F(ValidatorTest, ADisabledFieldNeverFailsAndStoresNothingItRefuses)
 {
     wxTextCtrl* field = MakeField(kSharpen);
     field->Disable();
-    field->SetValue("");
-    m_value = 5;
-    EXPECT_FALSE(field->GetValidator()->Validate(m_frame));  // silently
-    EXPECT_DOUBLE_EQ(m_value, 0);
-    field->SetValue("11");
-    EXPECT_FALSE(field->GetValidator()->Validate(m_frame));
+    for (const char* text : {"", "11", "abc", "1e999"}) {
+        SCOPED_TRACE(text);
+        field->SetValue(text);
+        m_value = 5;
+        EXPECT_TRUE(field->GetValidator()->Validate(m_frame));
+        EXPECT_TRUE(field->GetValidator()->TransferFromWindow());
+        EXPECT_DOUBLE_EQ(m_value, 5);
+    }
     field->SetValue("1");
-    EXPECT_TRUE(field->GetValidator()->Validate(m_frame));
+    EXPECT_TRUE(field->GetValidator()->TransferFromWindow());
+    EXPECT_DOUBLE_EQ(m_value, 1);
+}
+
+TEST_F(ValidatorTest, ANumberTheCommandLineWouldWriteAsZeroIsRefused)
+{
+    struct Case
+    {
+        const Limits* limits;
+        int decimals;
+        const char* text;
+        bool accepted;
+        const char* takes;
+    } cases[] = {
+        {&kGamma, 3, "0.0004", false, "Enter a number of at least 0.001."},
+        {&kGamma, 3, "0.0005", true, "Enter a number of at least 0.001."},
+        {&kGamma, 6, "0.0000004", false, "Enter a number of at least 0.000001."},
+        {&kGamma, 6, "0.0004", true, "Enter a number of at least 0.000001."},
+        {&kSharpen, 3, "0.0004", false, "Enter a number from 0.001 to 10."},
+        {&kSharpen, 3, "10", true, "Enter a number from 0.001 to 10."},
+        // Zero itself is allowed here: writing small numbers as 0 is harmless.
+        {&kClosedRange, 6, "-0.0000001", true, "Enter a number from -4 to 0."},
+        {&kGamma, -1, "0.0004", true, "Enter a number greater than 0."},
+        {&kNoLimits, -1, "1e300", true, "Enter a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.limits->name) + " '" + c.text + "'");
+        qvDoubleValidator v(&m_value, c.limits->min, c.limits->max, c.limits->minInclusive,
+                            c.limits->maxInclusive, c.limits->checkMin, c.limits->checkMax);
+        v.SetWrittenDecimals(c.decimals);
+        auto* field = new wxTextCtrl(m_frame, wxID_ANY, c.text, wxDefaultPosition, wxDefaultSize, 0, v);
+        auto* check = dynamic_cast<lmFieldCheck*>(field->GetValidator());
+        ASSERT_TRUE(check);
+        m_value = 99;
+        EXPECT_EQ(check->IsAcceptable(), c.accepted);
+        EXPECT_DOUBLE_EQ(m_value, 99) << "asking stores nothing";
+        EXPECT_EQ(field->GetValidator()->Validate(m_frame), c.accepted);
+        EXPECT_EQ(check->WhatItTakes(), c.takes);
+        field->Destroy();
+    }
+}
+
+TEST_F(ValidatorTest, TypingTakesDigitsPointCommaAndMinusOnly)
+{
+    auto* field = MakeField(kNoLimits);
+    for (int key : {int('0'), int('9'), int('.'), int(','), int('-'), int(WXK_BACK)}) {
+        wxKeyEvent e = CharEvent(field, key);
+        field->GetValidator()->ProcessEventLocally(e);
+        EXPECT_TRUE(e.GetSkipped()) << "key " << key << " passes on to the field";
+    }
+    // A sign or an exponent would let "+", "1e5" or "1e999" be typed.
+    for (int key : {'+', 'e', 'E', 'x', ' '}) {
+        wxKeyEvent e = CharEvent(field, key);
+        field->GetValidator()->ProcessEventLocally(e);
+        EXPECT_FALSE(e.GetSkipped()) << "key " << char(key) << " is refused";
+    }
 }
 
 TEST_F(ValidatorTest, WithoutABoundValueEverythingFails)
@@ -216,16 +286,6 @@ public:
     int texts = 0;
     bool handle = false;
 };
-
-wxKeyEvent CharEvent(wxWindow* window, int code)
-{
-    wxKeyEvent e(wxEVT_CHAR);
-    e.m_keyCode = code;
-    e.m_uniChar = code;
-    e.SetEventObject(window);
-    e.SetId(window->GetId());
-    return e;
-}
 
 TEST_F(ValidatorTest, ProxyGivesTheTargetOnlyWhatTheValidatorLeaves)
 {

@@ -4,6 +4,7 @@
 #include "docview/new_image_dialog.h"
 
 #include "support/gui_test.h"
+#include "support/refusal_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -64,25 +65,25 @@ TEST(NewImageDialog, ShowsInitialSizeOrItsDefault)
     }
 }
 
-TEST(NewImageDialog, ReadsNumbersLikeTheStandardConversion)
-{
-    NewImageDialog dialog(nullptr, wxID_ANY, wxDefaultSize, "New Image");
-    dialog.TransferDataToWindow();
-    auto fields = Fields(&dialog);
-    fields[0]->ChangeValue("12px");
-    fields[1]->ChangeValue("  34");
-    ASSERT_TRUE(dialog.TransferDataFromWindow());
-    EXPECT_EQ(dialog.GetImageWidth(), 12);
-    EXPECT_EQ(dialog.GetImageHeight(), 34);
-}
-
-TEST(NewImageDialog, RefusesSizesThatCannotBeMadeAndStaysOpen)
+TEST(NewImageDialog, TakesWholeNumbersWithinTheSidesLimitsAndSaysSoOtherwise)
 {
     const struct
     {
         const char* width;
         const char* height;
-    } cases[] = {{"0", "10"}, {"10", "-5"}, {"abc", "10"}, {"100000", "100000"}};
+        bool accepted;
+    } cases[] = {
+        {"12", "  34", true},
+        {"2147483647", "1", true},  // a size the memory check refuses later
+        {"12px", "10", false},
+        {"0", "10", false},
+        {"10", "-5", false},
+        {"abc", "10", false},
+        {"4294967897", "10", false},  // would wrap to 601
+        {"10", "99999999999", false},
+        {"1e999", "10", false},
+        {"", "10", false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width + std::string("x") + c.height);
         NewImageDialog dialog(nullptr, wxID_ANY, wxDefaultSize, "New Image");
@@ -90,11 +91,32 @@ TEST(NewImageDialog, RefusesSizesThatCannotBeMadeAndStaysOpen)
         auto fields = Fields(&dialog);
         fields[0]->ChangeValue(c.width);
         fields[1]->ChangeValue(c.height);
-        bool accepted = true;
-        wxTEST_DIALOG(accepted = dialog.TransferDataFromWindow(),
-                      wxExpectModal<wxMessageDialog>(wxOK));
-        EXPECT_FALSE(accepted);
+        lumenade_test::RefusalRecord refusal;
+        bool valid = !c.accepted;
+        wxTEST_DIALOG(valid = dialog.Validate(), lumenade_test::AnswerRefusal(&refusal).Optional());
+        EXPECT_EQ(valid, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(refusal.shown, 0);
+            continue;
+        }
+        EXPECT_EQ(refusal.message, "Enter a whole number from 1 to 2147483647.");
+        // The refused number is not stored.
+        EXPECT_EQ(dialog.GetImageWidth(), 600);
+        EXPECT_EQ(dialog.GetImageHeight(), 600);
     }
+}
+
+TEST(NewImageDialog, RefusesASizeThatCannotBeMadeAndStaysOpen)
+{
+    NewImageDialog dialog(nullptr, wxID_ANY, wxDefaultSize, "New Image");
+    dialog.TransferDataToWindow();
+    auto fields = Fields(&dialog);
+    fields[0]->ChangeValue("100000");
+    fields[1]->ChangeValue("100000");
+    ASSERT_TRUE(dialog.Validate());
+    bool accepted = true;
+    wxTEST_DIALOG(accepted = dialog.TransferDataFromWindow(), wxExpectModal<wxMessageDialog>(wxOK));
+    EXPECT_FALSE(accepted);
 }
 
 class NewImageDocument : public lumenade_test::DocumentFixture

@@ -214,11 +214,14 @@ TEST_F(ViewCommandsTest, SharpenPromptTakesAFactorAboveZeroUpToTen)
     {
         ProgressDialogDriver driver;
         wxTEST_DIALOG(Command(ID_SHARPEN),
-                      AnswerNumberPrompt(&record, {"0", "10.5", "-1", "1e999", "10"}));
+                      AnswerNumberPrompt(&record, {"0", "0.0004", "10.5", "-1", "1e999", "10"}));
     }
     EXPECT_EQ(record.title, "Sharpen Image");
     EXPECT_EQ(record.initialText, "0.200");
-    EXPECT_EQ(record.refused, (std::vector<std::string>{"0", "10.5", "-1", "1e999"}));
+    // 0.0004 would reach the tool as 0.000.
+    EXPECT_EQ(record.refused,
+              (std::vector<std::string>{"0", "0.0004", "10.5", "-1", "1e999"}));
+    EXPECT_EQ(record.messages, std::vector<std::string>(5, "Enter a number from 0.001 to 10."));
     EXPECT_EQ(record.accepted, "10");
     const auto args = FileLines(ArgumentsFile("sharpen.exe"));
     EXPECT_EQ(ValueAfter(args, "-F"), "10.000");
@@ -239,11 +242,12 @@ TEST_F(ViewCommandsTest, GammaPromptTakesAnyFactorAboveZero)
     {
         ProgressDialogDriver driver;
         wxTEST_DIALOG(Command(ID_GAMMA),
-                      AnswerNumberPrompt(&record, {"0", "-0.5", "1e999", "25"}));
+                      AnswerNumberPrompt(&record, {"0", "0.0004", "-0.5", "1e999", "25"}));
     }
     EXPECT_EQ(record.title, "Gamma Adjust");
     EXPECT_EQ(record.initialText, "1.800");
-    EXPECT_EQ(record.refused, (std::vector<std::string>{"0", "-0.5", "1e999"}));
+    EXPECT_EQ(record.refused, (std::vector<std::string>{"0", "0.0004", "-0.5", "1e999"}));
+    EXPECT_EQ(record.messages, std::vector<std::string>(4, "Enter a number of at least 0.001."));
     EXPECT_EQ(record.accepted, "25");
     EXPECT_EQ(ValueAfter(FileLines(ArgumentsFile("gamma.exe")), "-g"), "25.000");
     EXPECT_DOUBLE_EQ(AppRetinexSettings().gammafactor, 1.8);

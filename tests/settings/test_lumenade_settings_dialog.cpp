@@ -17,6 +17,7 @@
 #include "support/app_fixture.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
+#include "support/refusal_answer.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(SettingsDialogTest, TheFixedBoxesEnableTheirRowsAndOkStoresEveryControl)
     c.texts[0]->ChangeValue("/home/me/photos//");  // disabled, stored all the same
     c.texts[1]->ChangeValue("/home/me/out/");
     c.texts[2]->ChangeValue("/");
-    c.texts[3]->ChangeValue("150% or so");
+    c.texts[3]->ChangeValue("150");
     for (int i = 2; i < 5; ++i)
         c.boxes[i]->SetValue(true);
     ASSERT_TRUE(PressOk());
@@ -123,9 +124,35 @@ TEST_F(SettingsDialogTest, TheFixedBoxesEnableTheirRowsAndOkStoresEveryControl)
     EXPECT_TRUE(m_settings.m_ShowBatchProgress);
     EXPECT_TRUE(m_settings.m_ShowTIFFErrors);
 
-    c.texts[3]->ChangeValue("none");
+    c.texts[3]->ChangeValue("0");
     ASSERT_TRUE(PressOk());
     EXPECT_EQ(m_settings.m_AutoZoomMax, 0);
+}
+
+TEST_F(SettingsDialogTest, TheAutoZoomMaximumIsAWholePercentageTheViewsCanShow)
+{
+    SettingsControls c = Open();
+    const struct
+    {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"3200", true}, {"0", true},        {"-5", false},   {"3201", false},
+                 {"99999999999", false}, {"none", false}, {"150% or so", false}, {"", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        m_settings.m_AutoZoomMax = 77;
+        c.texts[3]->ChangeValue(k.text);
+        lumenade_test::RefusalRecord refusal;
+        bool accepted = !k.accepted;
+        wxTEST_DIALOG(accepted = PressOk(), lumenade_test::AnswerRefusal(&refusal).Optional());
+        EXPECT_EQ(accepted, k.accepted);
+        if (k.accepted) {
+            EXPECT_EQ(wxString::Format("%d", m_settings.m_AutoZoomMax), k.text);
+        } else {
+            EXPECT_EQ(refusal.message, "Enter a whole number from 0 to 3200.");
+            EXPECT_EQ(m_settings.m_AutoZoomMax, 77) << "nothing stored";
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, StoredSettingsOpenWithTheirRowsEnabled)

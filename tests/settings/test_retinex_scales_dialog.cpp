@@ -14,6 +14,7 @@
 #include "settings/retinex_scale_window.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
+#include "support/refusal_answer.h"
 #include "tools/retinex_settings.h"
 
 namespace {
@@ -147,9 +148,19 @@ TEST_F(ScalesDialogTest, OkStoresTheRowsAsTheirFieldsReadThem)
     EXPECT_DOUBLE_EQ(m_settings.scales[1].sigma, -3.0);
     EXPECT_DOUBLE_EQ(m_settings.scales[1].weight, 0.0);
 
-    // Nothing inside the list blocks OK: not a text that is no number, not
-    // shares that cannot be worked out because the weights add up to 0.
-    Fields(m_list->GetRows()[0])[0]->ChangeValue("abc");
+    // A text that is no number (or none the engine could take) is refused
+    // with a word; shares that cannot be worked out because the weights add
+    // up to 0 do not block OK.
+    for (const char* text : {"abc", "1e999", "nan"}) {
+        SCOPED_TRACE(text);
+        Fields(m_list->GetRows()[0])[0]->ChangeValue(text);
+        lumenade_test::RefusalRecord refusal;
+        bool accepted = true;
+        wxTEST_DIALOG(accepted = PressOk(), lumenade_test::AnswerRefusal(&refusal));
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(refusal.message, "Enter a number.");
+    }
+    Fields(m_list->GetRows()[0])[0]->ChangeValue("0");
     for (RetinexScaleWindow* row : m_list->GetRows())
         Fields(row)[1]->ChangeValue("0");
     ASSERT_TRUE(PressOk());

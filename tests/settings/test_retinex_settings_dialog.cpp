@@ -18,6 +18,7 @@
 #include "support/app_fixture.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
+#include "support/refusal_answer.h"
 #include "support/test_env.h"
 #include "tools/retinex_settings_file.h"
 
@@ -180,7 +181,7 @@ TEST_F(RetinexDialogTest, ProcessModeButtonsFormOneGroupAndDriveScales)
     EXPECT_EQ(m_dialog->m_settings.processmode, RETINEX_MODE_HIGH_CONTRAST);
 }
 
-TEST_F(RetinexDialogTest, NumberFieldsFollowTheirBoxesAndKeepTheirLimitsWhenDisabled)
+TEST_F(RetinexDialogTest, NumberFieldsFollowTheirBoxesAndOnlySwitchedOnOnesAreChecked)
 {
     RetinexControls c = Open(RetinexSettings());
     ClickCheckBox(c.Box("Contrast"), true);
@@ -193,27 +194,109 @@ TEST_F(RetinexDialogTest, NumberFieldsFollowTheirBoxesAndKeepTheirLimitsWhenDisa
     EXPECT_FALSE(m_dialog->m_settings.usegain);
     EXPECT_DOUBLE_EQ(m_dialog->m_settings.gain, 300.0);
 
+    for (const char* box : {"Contrast", "Brightness", "Sharpness", "Gamma"})
+        ClickCheckBox(c.Box(box), true);
+    const char* const gainTakes = "Enter a number from 0 to 1500.";
+    const char* const offsetTakes = "Enter a number from -4 to 0.";
+    const char* const factorTakes = "Enter a number of at least 0.000001.";
     struct Case
     {
         wxTextCtrl* field;
         const char* text;
-        bool accepted;
+        const char* refusal;  // null: accepted
     };
     const Case cases[] = {
-        {c.gain, "0", true},        {c.gain, "1500", true},     {c.gain, "1500.5", false},
-        {c.gain, "-0.1", false},    {c.offset, "-4.0", true},   {c.offset, "0", true},
-        {c.offset, "0.1", false},   {c.offset, "-4.1", false},  {c.sharpness, "0", false},
-        {c.sharpness, "0.001", true}, {c.sharpness, "1e6", true}, {c.gamma, "0", false},
-        {c.gamma, "0.001", true},   {c.gamma, "", false},
+        {c.gain, "0", nullptr},          {c.gain, "1500", nullptr},
+        {c.gain, "0.0000001", nullptr},  // goes out as 0, which the engine takes
+        {c.gain, "1500.5", gainTakes},   {c.gain, "-0.1", gainTakes},
+        {c.offset, "-4.0", nullptr},     {c.offset, "0", nullptr},
+        {c.offset, "0.1", offsetTakes},  {c.offset, "-4.1", offsetTakes},
+        {c.sharpness, "0", factorTakes}, {c.sharpness, "0.001", nullptr},
+        {c.sharpness, "1e6", nullptr},
+        {c.sharpness, "0.0000004", factorTakes},  // would go out as 0.000000
+        {c.gamma, "0", factorTakes},     {c.gamma, "0.001", nullptr},
+        {c.gamma, "", factorTakes},      {c.gamma, "1e999", factorTakes},
+        {c.gamma, "nan", factorTakes},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
-        // Every box is unticked: the limits hold for disabled fields too.
-        ASSERT_FALSE(k.field->IsEnabled());
         const wxString before = k.field->GetValue();
         k.field->ChangeValue(k.text);
-        EXPECT_EQ(PressOk(), k.accepted);
+        lumenade_test::RefusalRecord refusal;
+        bool accepted = false;
+        wxTEST_DIALOG(accepted = PressOk(), lumenade_test::AnswerRefusal(&refusal).Optional());
+        EXPECT_EQ(accepted, k.refusal == nullptr);
+        EXPECT_EQ(refusal.message, k.refusal ? k.refusal : "");
         k.field->ChangeValue(before);
+    }
+
+    // A switched-off field never blocks OK, and keeps the value it had.
+    ASSERT_TRUE(PressOk());
+    for (const char* box : {"Contrast", "Brightness", "Sharpness", "Gamma"})
+        ClickCheckBox(c.Box(box), false);
+    c.gain->ChangeValue("2000");
+    c.offset->ChangeValue("abc");
+    c.sharpness->ChangeValue("0");
+    c.gamma->ChangeValue("1e999");
+    ASSERT_TRUE(PressOk());
+    EXPECT_DOUBLE_EQ(m_dialog->m_settings.gain, 300.0);
+    EXPECT_DOUBLE_EQ(m_dialog->m_settings.offset, -0.575);
+    EXPECT_DOUBLE_EQ(m_dialog->m_settings.sharpnessfactor, 0.2);
+    EXPECT_DOUBLE_EQ(m_dialog->m_settings.gammafactor, 1.4);
+}
+
+TEST_F(RetinexDialogTest, ARefusedFieldIsFocusedAndSelected)
+{
+    RetinexControls c = Open(RetinexSettings());
+    m_dialog->Show();
+    ClickCheckBox(c.Box("Gamma"), true);
+    c.gamma->ChangeValue("0");
+    lumenade_test::RefusalRecord refusal;
+    bool accepted = true;
+    wxTEST_DIALOG(accepted = PressOk(), lumenade_test::AnswerRefusal(&refusal));
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(refusal.focus, c.gamma);
+    EXPECT_TRUE(refusal.selectedAll);
+}
+
+TEST_F(RetinexDialogTest, EnterMeansOkAndDefaultIsOffTheKeyboard)
+{
+    RetinexSettings settings;
+    settings.gammafactor = 2.5;
+    settings.processmode = RETINEX_MODE_HIGH_CONTRAST;
+    // Enter from where the focus starts, then from "Default" once clicked.
+    for (bool onDefault : {false, true}) {
+        SCOPED_TRACE(onDefault ? "focus on Default" : "focus where it starts");
+        m_dialog = new RetinexSettingsDialog(nullptr, wxID_ANY, &settings);
+        RetinexControls c(m_dialog);
+        wxWindow* defaults = m_dialog->FindWindow(RetinexSettingsDialog::ID_DEFAULT);
+        // Tab never lands on it, so neither Enter nor Space runs it by chance.
+        EXPECT_FALSE(defaults->CanAcceptFocusFromKeyboard());
+        EXPECT_EQ(defaults->GetLabel(), "&Default");
+        m_dialog->Show();  // shows the data as ShowModal does
+        m_dialog->Raise();
+        if (onDefault) {
+            defaults->SetFocus();
+            ASSERT_TRUE(lumenade_test::PumpUntil([&] { return wxWindow::FindFocus() == defaults; }));
+        } else {
+            EXPECT_TRUE(lumenade_test::PumpUntil([&] { return wxWindow::FindFocus() == c.highContrast; }))
+                << "the focus starts on the first field: the mode that is on";
+        }
+        c.gamma->ChangeValue("3.5");  // an edit Default would throw away
+        // Enter as the toolkit first reports it, from the focused window.
+        wxWindow* focus = wxWindow::FindFocus();
+        ASSERT_TRUE(focus);
+        wxKeyEvent enter(wxEVT_CHAR_HOOK);
+        enter.m_keyCode = WXK_RETURN;
+        enter.SetEventObject(focus);
+        focus->GetEventHandler()->ProcessEvent(enter);
+        ASSERT_TRUE(lumenade_test::PumpUntil([&] { return !m_dialog->IsShown(); }));
+        // OK closed it, having taken the fields.
+        EXPECT_DOUBLE_EQ(m_dialog->m_settings.gammafactor, 3.5);
+        EXPECT_EQ(m_dialog->m_settings.processmode, RETINEX_MODE_HIGH_CONTRAST);
+        m_dialog->Destroy();
+        m_dialog = nullptr;
+        lumenade_test::PumpEvents();
     }
 }
 
@@ -268,10 +351,14 @@ TEST_F(RetinexDialogTest, SaveRefusesInvalidFieldsAndWritesValidOnes)
     const std::string original = "# mine\ngain 100.0\n";
     ASSERT_TRUE(lumenade_test::WriteFile(m_rc, original));
     RetinexControls c = Open(RetinexSettings());
+    ClickCheckBox(c.Box("Contrast"), true);
     c.gain->ChangeValue("2000");
+    lumenade_test::RefusalRecord refusal;
     wxTEST_DIALOG(ClickButton(m_dialog->FindWindow(RetinexSettingsDialog::ID_SAVE)),
+                  lumenade_test::AnswerRefusal(&refusal),
                   wxExpectModal<wxMessageDialog>(wxID_OK)
                       .Describe("Settings are invalid, did not save"));
+    EXPECT_EQ(refusal.message, "Enter a number from 0 to 1500.");
     EXPECT_EQ(lumenade_test::ReadFile(m_rc), original);
     EXPECT_TRUE(m_savedMessages.empty());
 
