@@ -594,7 +594,11 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     surround = {};
     if (options_.sharpen > 0) {
         LargeBuffer<float> planes(static_cast<std::size_t>(2 * n));
-        Sharpen(image, static_cast<float>(options_.sharpen), planes.Data(), planes.Data() + n);
+        // Beyond this every edge already clips to black and white; it also
+        // keeps the amount a finite float.
+        constexpr double kMaxSharpen = 1000.0;
+        Sharpen(image, static_cast<float>(std::min(options_.sharpen, kMaxSharpen)), planes.Data(),
+                planes.Data() + n);
     }
     if (options_.autoLevels || options_.gamma != 1.0)
         LevelsAndGamma(image, options_.autoLevels, options_.gamma);

@@ -125,10 +125,11 @@ int main(int argc, char** argv)
     tool.AddSwitch("-w", list("weights", weights, haveWeights));
 
     tool.SetCheck([&] {
-        if (options.gain && !(*options.gain > 0))
-            throw lmtool::UsageError("the gain after -g must be greater than 0");
-        if (!(options.sharpen >= 0 && options.sharpen <= 10))
-            throw lmtool::UsageError("the sharpness after -S must lie between 0 and 10");
+        // A gain of 0 leaves no contrast: every pixel at the median's tone.
+        if (options.gain && !(*options.gain >= 0))
+            throw lmtool::UsageError("the gain after -g must not be negative");
+        if (!(options.sharpen >= 0))
+            throw lmtool::UsageError("the sharpness after -S must not be negative");
         if (!(options.gamma > 0))
             throw lmtool::UsageError("the gamma after -G must be greater than 0");
         if (count > 0 || haveSigmas || haveWeights) {

@@ -2,13 +2,14 @@
 #include "retinex/retinex_options.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumenade::retinex {
 
 namespace {
 
-// The largest sigma accepted; far beyond any photograph's size, it only keeps
-// the filter set-up bounded.
+// The widest surround computed; far beyond any photograph's size, where the
+// surround is flat already, it keeps the filter set-up bounded.
 constexpr double kMaxSigma = 100000.0;
 
 std::string CountText(std::size_t n, const char* what)
@@ -31,18 +32,18 @@ bool MakeScales(int count, const std::vector<double>& sigmas, const std::vector<
     double sum = 0;
     std::vector<RetinexScale> made;
     for (std::size_t k = 0; k < n; ++k) {
-        if (!(sigmas[k] > 0 && sigmas[k] <= kMaxSigma)) {
-            error = "every sigma after -s must be greater than 0 and at most 100000";
+        if (!std::isfinite(sigmas[k]) || !std::isfinite(weights[k])) {
+            error = "the sigmas after -s and the weights after -w must be numbers";
             return false;
         }
-        if (!(weights[k] >= 0)) {
-            error = "the weights after -w must not be negative";
-            return false;
-        }
+        // The Gaussian depends on sigma squared: a negative sigma is the
+        // surround of its size, 0 the pixel itself. Beyond kMaxSigma every
+        // surround is as flat as it gets.
+        const double sigma = std::min(std::fabs(sigmas[k]), kMaxSigma);
         sum += weights[k];
-        made.push_back({sigmas[k], weights[k]});
+        made.push_back({sigma, weights[k]});
     }
-    if (!(sum > 0)) {
+    if (!(sum != 0) || !std::isfinite(sum)) {
         error = "the weights after -w add up to 0";
         return false;
     }

@@ -35,13 +35,14 @@ struct RetinexOptions {
     bool verbose = true;           ///< -v makes the engine quiet
 };
 
-/// The largest scale count -N accepts.
-constexpr int kMaxScaleCount = 64;
+/// The largest scale count -N accepts: more than a command line can carry.
+constexpr int kMaxScaleCount = 1000000;
 
-/// Pairs the sigmas and weights of -s and -w into scales. Returns false with
-/// a message in `error` when the lists differ in length from each other or
-/// from `count`, a sigma is not positive, a weight is negative, or the
-/// weights add up to 0.
+/// Pairs the sigmas and weights of -s and -w into scales. Sigmas are taken
+/// by size (a negative one as its magnitude, 0 as no surround at all) and
+/// limited to the widest surround computed; weights may be negative. Returns
+/// false with a message in `error` when the lists differ in length from each
+/// other or from `count`, a number is not finite, or the weights add up to 0.
 bool MakeScales(int count, const std::vector<double>& sigmas, const std::vector<double>& weights,
                 std::vector<RetinexScale>& scales, std::string& error);
 

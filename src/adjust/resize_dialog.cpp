@@ -12,6 +12,8 @@
 
 #include "controls/wx_spin_text_ctrl.h"
 #include "shell/help_page.h"
+#include "controls/field_refusal.h"
+#include "platform/whole_number.h"
 
 using namespace lumenade;
 
@@ -129,11 +131,20 @@ bool ResizeDialog::TransferDataFromWindow()
 bool ResizeDialog::Validate()
 {
     TransferDataFromWindow();
-    if (m_size->GetWidth() > 0 && m_size->GetHeight() > 0)
-        return true;
-    wxMessageBox("Width and Height must be greater than zero.", "Error",
-                 wxOK | wxICON_INFORMATION | wxCENTRE, this);
-    return false;
+    // Read with a range check: a number beyond what the resize tool makes
+    // is refused, never clamped or wrapped.
+    for (ResizeField side : {RESIZE_WIDTH, RESIZE_HEIGHT}) {
+        long pixels = 0;
+        if (!lumenade::ParseWholeNumber(m_fields[side]->GetValue(), 1, kMaxResizeSide, pixels)) {
+            lumenade::ShowRefusedField(
+                m_fields[side],
+                wxString::Format("Width and Height must be whole numbers from 1 to %ld pixels.",
+                                 kMaxResizeSide),
+                "Error", wxICON_INFORMATION);
+            return false;
+        }
+    }
+    return true;
 }
 
 void ResizeDialog::FieldEdited(ResizeField field)

@@ -5,6 +5,9 @@
 
 namespace lumenade {
 
+/// The largest side, in pixels, that the resize tool makes.
+constexpr long kMaxResizeSide = 1000000;
+
 /// The fields, in the order of their rows: width, width percent, height,
 /// height percent.
 enum ResizeField

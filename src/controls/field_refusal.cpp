@@ -65,7 +65,8 @@ bool ValidateFields(wxWindow* root)
     return root && ValidateDescendants(root, root);
 }
 
-void ShowRefusedField(wxWindow* field, const wxString& message)
+void ShowRefusedField(wxWindow* field, const wxString& message, const wxString& caption,
+                      long icon)
 {
     wxWindow* top = wxGetTopLevelParent(field);
     for (wxWindow* w = field; w && w != top; w = w->GetParent()) {
@@ -75,8 +76,8 @@ void ShowRefusedField(wxWindow* field, const wxString& message)
     field->SetFocus();
     if (auto* entry = dynamic_cast<wxTextEntry*>(field))
         entry->SelectAll();
-    const wxString title = top ? top->GetLabel() : wxString();
-    wxMessageBox(message, title, wxOK | wxICON_EXCLAMATION, top);
+    const wxString title = !caption.empty() ? caption : top ? top->GetLabel() : wxString();
+    wxMessageBox(message, title, wxOK | (icon ? icon : wxICON_EXCLAMATION), top);
 }
 
 }  // namespace lumenade

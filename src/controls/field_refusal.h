@@ -18,7 +18,9 @@ bool ValidateFields(wxWindow* root);
 
 /// Shows the panel that holds the field where a panel choice hides it,
 /// gives the field the focus, selects its text and shows the message over
-/// the field's top-level window.
-void ShowRefusedField(wxWindow* field, const wxString& message);
+/// the field's top-level window, captioned with that window's title unless
+/// a caption is given; icon is a wxICON_* style.
+void ShowRefusedField(wxWindow* field, const wxString& message,
+                      const wxString& caption = wxString(), long icon = 0);
 
 }  // namespace lumenade

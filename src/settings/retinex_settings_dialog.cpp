@@ -38,12 +38,12 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// Limits of the number fields.
-constexpr double kGainMin = 0.0;
-constexpr double kGainMax = 1500.0;
-constexpr double kOffsetMin = -4.0;
-constexpr double kOffsetMax = 0.0;
-constexpr double kFactorMin = 0.0;  // sharpness and gamma: above it, no upper bound
+// Limits of the number fields: the record's ranges.
+constexpr double kGainMin = RETINEX_GAIN_MIN;
+constexpr double kGainMax = RETINEX_GAIN_MAX;
+constexpr double kOffsetMin = RETINEX_OFFSET_MIN;
+constexpr double kOffsetMax = RETINEX_OFFSET_MAX;
+constexpr double kFactorMin = RETINEX_FACTOR_MIN;  // sharpness and gamma: above it, no upper bound
 // The engine's switches carry six decimals ("%5f").
 constexpr int kSwitchDecimals = 6;
 

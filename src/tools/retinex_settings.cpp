@@ -2,6 +2,8 @@
 // the engine switches.
 #include "tools/retinex_settings.h"
 
+#include <cmath>
+
 #include "platform/c_number_format.h"
 
 using lumenade::FormatCNumber;
@@ -76,7 +78,9 @@ void RetinexSettings::GetScaleStrings(const RetinexScaleParamList& list, int& co
         ++count;
         sum += scale.weight;
     }
-    if (sum == 0.0) {
+    // Weights so large that their sum overflows cannot be divided by it:
+    // such a list is treated as one whose weights add up to nothing.
+    if (sum == 0.0 || !std::isfinite(sum)) {
         count = 0;
         return;
     }

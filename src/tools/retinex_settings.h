@@ -40,6 +40,15 @@ extern const wxString RetinexModeNames[RETINEX_MODE_COUNT];
 /// The display name of a mode, empty for a value outside 0..2.
 wxString RetinexModeName(int processmode);
 
+/// The ranges of the record's numbers, as the settings dialog takes them:
+/// the gain (contrast) and the offset (brightness) within their bounds, the
+/// sharpness and gamma factors above 0 with no upper bound.
+constexpr double RETINEX_GAIN_MIN = 0.0;
+constexpr double RETINEX_GAIN_MAX = 1500.0;
+constexpr double RETINEX_OFFSET_MIN = -4.0;
+constexpr double RETINEX_OFFSET_MAX = 0.0;
+constexpr double RETINEX_FACTOR_MIN = 0.0;  ///< exclusive
+
 /// Every option of the Retinex engine that the application manages. A plain
 /// value: copies are fully independent.
 class RetinexSettings
@@ -58,8 +67,8 @@ public:
 
     /// The engine's text form of a scale list: the count, the sigmas and the
     /// weights divided by their sum, each "%f" and separated by one blank.
-    /// An empty list, or one whose weights sum to 0.0, gives 0 and two empty
-    /// texts.
+    /// An empty list, or one whose weights sum to 0.0 (or to no finite
+    /// number), gives 0 and two empty texts.
     static void GetScaleStrings(const RetinexScaleParamList& list, int& count,
                                 wxString& sigmas, wxString& weights);
 

@@ -8,6 +8,7 @@
 
 #include "platform/c_number_format.h"
 
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -134,6 +135,16 @@ bool ParseLeadingInt(int& value, const wxString& text)
         number = INT_MIN;
     value = static_cast<int>(number);
     return end != start && *end == '\0' && errno == 0;
+}
+
+/// Whether a number key's value lies in the record's range.
+bool InRange(const wxString& key, double value)
+{
+    if (key == "gain")
+        return value >= RETINEX_GAIN_MIN && value <= RETINEX_GAIN_MAX;
+    if (key == "offset")
+        return value >= RETINEX_OFFSET_MIN && value <= RETINEX_OFFSET_MAX;
+    return value > RETINEX_FACTOR_MIN;  // sharpnessfactor, gammafactor
 }
 
 void LogInvalidValue(const wxString& key, const wxString& value)
@@ -290,8 +301,13 @@ bool ParseDouble(double& value, const wxString& text)
     const char* start = utf8.c_str();
     char* end = nullptr;
     locale_t c = CLocale();
-    value = c ? strtod_l(start, &end, c) : std::strtod(start, &end);
-    return !utf8.empty() && end != start && *end == '\0';
+    const double read = c ? strtod_l(start, &end, c) : std::strtod(start, &end);
+    // Only one whole, finite number is taken: "abc", "1.5x", "nan" and
+    // "1e999" leave the value as it was.
+    if (utf8.empty() || end == start || *end != '\0' || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
 }
 
 bool ParseDoubleList(std::vector<double>& values, const wxString& text)
@@ -345,9 +361,17 @@ bool RetinexSettings::SetOption(const wxString& key, const wxString& value)
     case KeyKind::Bool:
         valid = ParseBool(this->*(known->flag), value);
         break;
-    case KeyKind::Double:
-        valid = ParseDouble(this->*(known->number), value);
+    case KeyKind::Double: {
+        // A number the settings cannot hold (out of the dialog's range, or
+        // no number at all) is skipped with a word; the other lines apply.
+        double number = this->*(known->number);
+        if (!ParseDouble(number, value) || !InRange(key, number)) {
+            wxLogWarning("option '%s' has invalid value '%s'", key, value);
+            return true;
+        }
+        this->*(known->number) = number;
         break;
+    }
     case KeyKind::Mode: {
         const wxString word = value.Upper();
         valid = false;

@@ -134,13 +134,18 @@ TEST_F(ResizeDialogTest, OkTakesThePixelFieldsAndTheMethod)
     EXPECT_EQ(m_size, wxSize(333, 250));
     EXPECT_EQ(m_method, 1);
 
-    // A typed size above the arrows' range is taken as typed.
+    // A typed size above the arrows' range is taken as typed, up to the
+    // largest side the resize tool makes.
     Edit(RESIZE_WIDTH, "20000");
     EXPECT_TRUE(m_dialog->Validate());
     EXPECT_EQ(m_size, wxSize(20000, 15000));
+    m_dialog->GetAspectCheck()->SetValue(false);
+    Edit(RESIZE_WIDTH, "1000000");
+    EXPECT_TRUE(m_dialog->Validate());
+    EXPECT_EQ(m_size, wxSize(1000000, 15000));
 }
 
-TEST_F(ResizeDialogTest, OkIsRefusedUnlessBothSidesAreAboveZero)
+TEST_F(ResizeDialogTest, OkIsRefusedUnlessBothSidesAreWithinTheToolsLimits)
 {
     Open(640, 480);
     struct Case { ResizeField field; const char* text; bool keep; wxSize refused; };
@@ -149,6 +154,10 @@ TEST_F(ResizeDialogTest, OkIsRefusedUnlessBothSidesAreAboveZero)
         {RESIZE_WIDTH, "abc", true, {0, 0}},
         {RESIZE_HEIGHT, "-5", false, {0, -5}},
         {RESIZE_WIDTH_PERCENT, "0", false, {0, -5}},
+        {RESIZE_HEIGHT, "1000000", false, {0, 1000000}},  // the width is still 0
+        {RESIZE_WIDTH, "1000001", false, {1000001, 1000000}},
+        {RESIZE_WIDTH, "99999999999", false, {2147483647, 1000000}},
+        {RESIZE_WIDTH, "12px", false, {12, 1000000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -159,7 +168,7 @@ TEST_F(ResizeDialogTest, OkIsRefusedUnlessBothSidesAreAboveZero)
         bool accepted = true;
         wxTEST_DIALOG(accepted = m_dialog->Validate(), AnswerMessage(&message, &style));
         EXPECT_FALSE(accepted);
-        EXPECT_EQ(message, "Width and Height must be greater than zero.");
+        EXPECT_EQ(message, "Width and Height must be whole numbers from 1 to 1000000 pixels.");
         EXPECT_TRUE(style & wxICON_INFORMATION);
         // The refused values were written all the same.
         EXPECT_EQ(m_size, c.refused);

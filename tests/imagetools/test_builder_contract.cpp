@@ -6,6 +6,7 @@
 
 #include "support/test_env.h"
 #include "tools/command_line.h"
+#include "tools/retinex_settings.h"
 #include "tools/tool_environment.h"
 
 #include <gtest/gtest.h>
@@ -110,5 +111,64 @@ TEST_F(BuilderContract, DirectoryModeOutputNamesAreReadBack)
         const std::string written = b->ReadOutputFileName().utf8_string();
         EXPECT_EQ(written.rfind(outDir + "/", 0), 0u) << written;
         EXPECT_TRUE(Exists(written)) << written;
+    }
+}
+
+TEST_F(BuilderContract, TheExtremesTheDialogsAcceptRunTheTools)
+{
+    // What the Retinex settings and scales dialogs, the Tools prompts, the
+    // batch pages and the resize dialog let through, at their limits.
+    auto retinex = [](auto change) {
+        RetinexSettings s;
+        change(s);
+        return std::make_unique<RetinexCommandLine>(TOOL_FORMAT_BMP, s);
+    };
+    auto scales = [&](RetinexScaleParamList list) {
+        return retinex([list](RetinexSettings& s) {
+            s.usecustomscales = true;
+            s.scales = list;
+        });
+    };
+    RetinexScaleParamList many;
+    for (int k = 0; k < 200; ++k)  // far more than a few
+        many.push_back({1.0 + k, 1.0});
+    struct Case { const char* what; std::unique_ptr<CommandLine> builder; int width, height; };
+    Case cases[] = {
+        {"gain 0", retinex([](RetinexSettings& s) { s.usegain = true; s.gain = 0; }), 4, 3},
+        {"gain 1500", retinex([](RetinexSettings& s) { s.usegain = true; s.gain = 1500; }), 4, 3},
+        {"offset -4", retinex([](RetinexSettings& s) { s.useoffset = true; s.offset = -4; }), 4, 3},
+        {"offset 0", retinex([](RetinexSettings& s) { s.useoffset = true; s.offset = 0; }), 4, 3},
+        {"sharpness 1e6", retinex([](RetinexSettings& s) { s.alwayssharpen = true; s.sharpnessfactor = 1e6; }), 4, 3},
+        {"sharpness 1e300", retinex([](RetinexSettings& s) { s.alwayssharpen = true; s.sharpnessfactor = 1e300; }), 4, 3},
+        {"sharpness 0.000001", retinex([](RetinexSettings& s) { s.alwayssharpen = true; s.sharpnessfactor = 1e-6; }), 4, 3},
+        {"gamma 0.000001", retinex([](RetinexSettings& s) { s.alwaysgamma = true; s.gammafactor = 1e-6; }), 4, 3},
+        {"gamma 1e300", retinex([](RetinexSettings& s) { s.alwaysgamma = true; s.gammafactor = 1e300; }), 4, 3},
+        {"high contrast", retinex([](RetinexSettings& s) { s.processmode = RETINEX_MODE_HIGH_CONTRAST; }), 4, 3},
+        {"an added scale: sigma 0", scales({{5, 1}, {0, 1}}), 4, 3},
+        {"a negative sigma", scales({{-3, 1}, {20, 1}}), 4, 3},
+        {"sigmas beyond 100000", scales({{1e6, 1}, {1e300, 1}}), 4, 3},
+        {"a sigma written as 0.000000", scales({{1e-7, 1}}), 4, 3},
+        {"negative weights", scales({{5, 2}, {20, -1}, {240, 0}}), 4, 3},
+        {"weights whose sum overflows", scales({{5, 1e308}, {20, 1e308}}), 4, 3},
+        {"weights that nearly cancel", scales({{5, 1e300}, {20, -1e300}, {240, 1}}), 4, 3},
+        {"200 scales", scales(many), 4, 3},
+        {"gamma tool 0.0005", std::make_unique<GammaCommandLine>(TOOL_FORMAT_BMP, 0.0005), 4, 3},
+        {"gamma tool 1e300", std::make_unique<GammaCommandLine>(TOOL_FORMAT_BMP, 1e300), 4, 3},
+        {"sharpen tool 0.0005", std::make_unique<SharpenCommandLine>(TOOL_FORMAT_BMP, 0.0005), 4, 3},
+        {"sharpen tool 1e300", std::make_unique<SharpenCommandLine>(TOOL_FORMAT_BMP, 1e300), 4, 3},
+        {"resize to 1000000 x 1", std::make_unique<ResizeCommandLine>(TOOL_FORMAT_BMP, 0, 1000000, 1), 1000000, 1},
+        {"resize to 1 x 1000000", std::make_unique<ResizeCommandLine>(TOOL_FORMAT_BMP, 1, 1, 1000000), 1, 1000000},
+        {"resize to 1 x 1", std::make_unique<ResizeCommandLine>(TOOL_FORMAT_BMP, 2, 1, 1), 1, 1},
+    };
+    const std::string output = m_dir + "/extreme.bmp";
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::remove(output.c_str());
+        const tooltest::RunResult r =
+            Run(c.builder->Build(wxString::FromUTF8(m_input), wxString::FromUTF8(output), false, ""));
+        ASSERT_EQ(r.code, 0) << r.err;
+        const tooltest::Rgb out = tooltest::ParseBmp24(ReadFile(output));
+        EXPECT_EQ(out.width, c.width);
+        EXPECT_EQ(out.height, c.height);
     }
 }

@@ -117,12 +117,14 @@ TEST(RetinexFileParsers, BoolAcceptsOnlyTheDigitsZeroAndOne)
     }
 }
 
-TEST(RetinexFileParsers, DoubleTakesTheLeadingNumberAndTellsWhetherItIsWhole)
+TEST(RetinexFileParsers, DoubleTakesOnlyOneWholeFiniteNumber)
 {
     struct Case { const char* text; bool ok; double value; };
     const Case cases[] = {
         {"200", true, 200.0}, {"-0.575", true, -0.575}, {" 2.5", true, 2.5},
-        {"1.5x", false, 1.5}, {"abc", false, 0.0}, {"", false, 0.0}, {"3 ", false, 3.0},
+        // Anything else leaves the value as it was.
+        {"1.5x", false, 99.0}, {"abc", false, 99.0}, {"", false, 99.0}, {"3 ", false, 99.0},
+        {"nan", false, 99.0}, {"-nan", false, 99.0}, {"inf", false, 99.0}, {"1e999", false, 99.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -141,7 +143,7 @@ TEST(RetinexFileParsers, NumbersUseAPointWhateverTheUserLocale)
     EXPECT_TRUE(ParseDouble(value, "1.25"));
     EXPECT_DOUBLE_EQ(value, 1.25);
     EXPECT_FALSE(ParseDouble(value, "1,25"));
-    EXPECT_DOUBLE_EQ(value, 1.0);
+    EXPECT_DOUBLE_EQ(value, 1.25) << "refused, so left as it was";
 }
 
 // ---------------------------------------------------------------------------
@@ -176,18 +178,14 @@ TEST_F(RetinexFileTest, ReaderTableOfSingleLines)
              EXPECT_TRUE(s.useblackbalance);
          }},
         {"bool word", "verbose no\n", [](const RetinexSettings& s) { EXPECT_TRUE(s.verbose); }},
-        {"number that is no number", "gain abc\n",
-         [](const RetinexSettings& s) { EXPECT_DOUBLE_EQ(s.gain, 0.0); }},
-        {"number with junk after it", "gain 1.5x\n",
-         [](const RetinexSettings& s) { EXPECT_DOUBLE_EQ(s.gain, 1.5); }},
         {"tab does not split", "gain\t200\n",
          [&](const RetinexSettings& s) { EXPECT_DOUBLE_EQ(s.gain, defaults.gain); }},
         {"later line wins", "gain 1\r\ngain 2\r\n",
          [](const RetinexSettings& s) { EXPECT_DOUBLE_EQ(s.gain, 2.0); }},
-        {"CR line ends", "gain 3\roffset 4\r",
+        {"CR line ends", "gain 3\roffset -4\r",
          [](const RetinexSettings& s) {
              EXPECT_DOUBLE_EQ(s.gain, 3.0);
-             EXPECT_DOUBLE_EQ(s.offset, 4.0);
+             EXPECT_DOUBLE_EQ(s.offset, -4.0);
          }},
         {"only a comment in the first column counts", "#gain 5\n #gain 6\n",
          [&](const RetinexSettings& s) { EXPECT_DOUBLE_EQ(s.gain, defaults.gain); }},
@@ -207,6 +205,44 @@ TEST_F(RetinexFileTest, ReaderTableOfSingleLines)
         // Invalid values and unknown keys are diagnostics only.
         EXPECT_EQ(log.CountAt(wxLOG_Warning) + log.CountAt(wxLOG_Error), 0);
     }
+}
+
+TEST_F(RetinexFileTest, ReaderSkipsNumbersTheSettingsCannotHoldWithAWordAndKeepsTheRest)
+{
+    const struct
+    {
+        const char* line;
+        const char* key;
+    } cases[] = {
+        {"gain abc", "gain"},         {"gain 1.5x", "gain"},          {"gain nan", "gain"},
+        {"gain 2000", "gain"},        {"offset inf", "offset"},       {"offset 0.5", "offset"},
+        {"sharpnessfactor -3", "sharpnessfactor"}, {"sharpnessfactor 0", "sharpnessfactor"},
+        {"gammafactor 1e999", "gammafactor"},      {"gammafactor -nan", "gammafactor"},
+    };
+    const RetinexSettings defaults;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        LogCapture log;
+        RetinexSettings s;
+        ASSERT_TRUE(LoadText(s, std::string("alwaysgamma 1\n") + c.line + "\nverbose 0\n"));
+        EXPECT_DOUBLE_EQ(s.gain, defaults.gain);
+        EXPECT_DOUBLE_EQ(s.offset, defaults.offset);
+        EXPECT_DOUBLE_EQ(s.sharpnessfactor, defaults.sharpnessfactor);
+        EXPECT_DOUBLE_EQ(s.gammafactor, defaults.gammafactor);
+        EXPECT_TRUE(s.alwaysgamma);
+        EXPECT_FALSE(s.verbose);
+        EXPECT_EQ(log.Count(wxLOG_Warning, std::string("option '") + c.key + "' has invalid value '"), 1);
+    }
+
+    // Scale pieces that are not finite numbers are skipped like any other
+    // piece that is no number; what is saved again holds only numbers.
+    RetinexSettings s;
+    ASSERT_TRUE(LoadText(s, "numscales 2\nsigma 5 nan 20 inf\nweights -nan 1 1e999 2\n"));
+    ASSERT_EQ(s.scales.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.scales[0].sigma, 5);
+    EXPECT_DOUBLE_EQ(s.scales[0].weight, 1);
+    EXPECT_DOUBLE_EQ(s.scales[1].sigma, 20);
+    EXPECT_DOUBLE_EQ(s.scales[1].weight, 2);
 }
 
 TEST_F(RetinexFileTest, ReaderReportsInvalidValuesAndUnknownKeysToTheDebugLogWithLineNumbers)

@@ -174,7 +174,6 @@ TEST_F(RetinexPrograms, ScaleListsThatDisagreeWithTheCountAreUsageErrors)
         " -PS -N 3 -s 5 20 240",               // no weights
         " -PS -s 5 20 240 -w 1 1 1",           // no count
         " -PS -N 0 -s -w",                     // no scales at all
-        " -PS -N 2 -s 5 0 -w 1 1",             // a zero sigma
         " -PS -N 2 -s 5 20 -w 0 0",            // weights adding up to 0
         " -PP -N 2 -s 5 -w 1 1",               // portrait ignores scales, not malformed ones
     };
