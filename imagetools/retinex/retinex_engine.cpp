@@ -10,23 +10,34 @@
 // so large-scale light is compressed (dark regions come up, bright ones come
 // down) while the pixel-over-surround detail is kept or amplified.
 //
+// Looked at closely, a Gaussian surround bleeds across strong edges (a bright
+// band along a dark branch against the sky) and the detail gain amplifies
+// grain as much as structure. So the fine scales (sigma up to 64) take an
+// edge-aware surround of the log luminance instead (see GuidedSurround), and
+// the detail against it is rendered like the surround's light where it is no
+// stronger than a few times the picture's noise, which is measured first.
+// The wide scales keep the per-channel Gaussian surrounds.
+//
 // Tone and colour are then handled apart. The mean of z over the channels is
 // the log luminance; it is mapped to 0..255 by a curve fitted to this image:
 // its robust extremes (percentiles, not the absolute min and max) become
-// black and white, a soft shoulder keeps highlights from clipping flat, and a
+// black and white, a soft shoulder keeps highlights from clipping flat, a
 // power is fitted so that the median lands at a brightness that suits the
-// input. -g and -go scale the contrast and shift that target around the
+// input, and a toe keeps the darkest pixels about as deep as the input's
+// own. -g and -go scale the contrast and shift that target around the
 // neutral values 175 and -0.575. The colour of each pixel is its log share
 // of the channel total: colour restoration takes most of it from the input
 // (the per-channel surround would otherwise bleach large coloured areas),
-// the rest from the Retinex result, which removes local casts. The output is
-// luminance times colour, desaturated toward grey where a channel would
-// clip, so hue survives at the top end. White balance removes part of the
-// global cast, black balance neutralises the shadows, and automatic levels,
-// sharpening and gamma act last on the 8-bit result.
+// the rest from the Retinex result, which removes local casts; near white
+// the input's own colour is kept. The output is luminance times colour,
+// desaturated toward grey where a channel would clip, so hue survives at the
+// top end. White balance removes part of the global cast, black balance
+// neutralises the shadows, and automatic levels, sharpening and gamma act
+// last on the 8-bit result.
 #include "retinex/retinex_engine.h"
 
 #include "retinex/fast_math.h"
+#include "retinex/guided_surround.h"
 #include "retinex/large_buffer.h"
 #include "retinex/log_surround.h"
 #include "retinex/parallel.h"
@@ -75,7 +86,7 @@ constexpr double kBlackShare = 0.001;
 constexpr double kWhiteShare = 0.004;
 // Narrowest log range that is stretched to the full scale: a flat picture
 // stays flat instead of having its noise blown up.
-constexpr double kMinRange = 1.0;
+constexpr double kMinRange = 0.8;
 // Where the highlight shoulder starts, on the 0..1 tone scale.
 constexpr double kShoulder = 0.85;
 // Offset added to pixel values before taking logs. The log of a bare 8-bit
@@ -99,8 +110,40 @@ constexpr float kBlackBalanceReach = 0.3f;  // on the 0..1 tone scale
 // They end just short of pure white, like the top of the tone curve.
 constexpr float kProtectFrom = 232.0f;
 constexpr float kProtectTo = 0.98f;
+// The darkest pixels keep their depth: the share of pixels, from the bottom,
+// and how far in L* the curve may lift the input's lightness there.
+struct BlackGuard {
+    double share, lift;
+};
+constexpr BlackGuard kBlackGuards[] = {{0.01, 4.0}};
+// The least power of the tone curve: the most it lifts the dark end.
+constexpr double kLeastLift = 0.4;
+// The widest toe, in units of the value it brings down.
+constexpr double kWidestToe = 2.0;
+// Past this L* of the input, the allowance grows fast: such a picture has no
+// deep blacks to keep.
+constexpr double kDeepBlack = 10.0;
 // Clip points of automatic levels.
 constexpr double kLevelsClip = 0.003;
+
+// Scales up to this sigma are fine ones: their surround is edge-aware and
+// their detail is held back where it is no stronger than the noise. Wider
+// ones carry the light of whole regions.
+constexpr double kFineSigma = 64.0;
+// Standard deviation of the log luminance in a fine window that marks it as
+// holding an edge (about a 12 % step either way).
+constexpr float kEdge = 0.12f;
+// Detail within this many times the noise level is rendered like the
+// surround's light, not amplified.
+constexpr float kNoiseCore = 5.0f;
+// The least noise level assumed, in 8-bit steps: the rounding to 8 bits.
+constexpr double kLeastNoise = 0.3;
+// Input pixels whose darkest channel reaches past the first value keep more
+// and more of their own colour, all of it at the second: near white there is
+// no cast to take out, and a neighbourhood's colour taken out of a white sky
+// paints it in the opposite hue.
+constexpr float kOwnColourFrom = 130.0f;
+constexpr float kOwnColourTo = 200.0f;
 
 constexpr float kNeutralGain = 175.0f;
 constexpr float kNeutralOffset = -0.575f;
@@ -154,6 +197,7 @@ struct LumaStats {
     double low = 0;             // 1st percentile
     double high = 0;            // 99th percentile
     double darkFifthMean = 0;   // mean of the darkest fifth
+    std::array<std::uint64_t, 256> hist{};
 };
 
 LumaStats MeasureLuma(const RgbImage& image)
@@ -172,6 +216,7 @@ LumaStats MeasureLuma(const RgbImage& image)
             hist[i] += local[i];
     });
     LumaStats stats;
+    stats.hist = hist;
     stats.median = Percentile(hist.data(), 256, 0.0, 1.0, 0.5);
     stats.low = Percentile(hist.data(), 256, 0.0, 1.0, 0.01);
     stats.high = Percentile(hist.data(), 256, 0.0, 1.0, 0.99);
@@ -186,6 +231,29 @@ LumaStats MeasureLuma(const RgbImage& image)
     return stats;
 }
 
+// L* of a grey of 8-bit value v, and the value of a grey of lightness l.
+double LightnessOf(double v)
+{
+    const double c = v / 255.0;
+    const double y = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    return y > 0.008856 ? 116.0 * std::cbrt(y) - 16.0 : 903.3 * y;
+}
+
+double ValueOfLightness(double l)
+{
+    const double y = l > 8.0 ? std::pow((l + 16.0) / 116.0, 3.0) : l / 903.3;
+    const double c = y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1.0 / 2.4) - 0.055;
+    return 255.0 * std::clamp(c, 0.0, 1.0);
+}
+
+// How bright, on the 0..1 tone scale, dark pixels of the result may come out
+// for input of luminance `low`, lifted by `lift` in L*.
+double BlackAllowed(double low, double lift)
+{
+    const double l = LightnessOf(low);
+    return std::max(ValueOfLightness(l + lift + 3.0 * std::max(0.0, l - kDeepBlack)) / 255.0, 1e-3);
+}
+
 // A picture that has been through levels or a Retinex already uses the whole
 // range and has open shadows; running the full strength again overcooks it.
 bool LooksEdited(const LumaStats& s)
@@ -193,40 +261,132 @@ bool LooksEdited(const LumaStats& s)
     return s.low <= 32 && s.high >= 235 && s.median >= 60 && s.darkFifthMean >= 0.45 * s.median;
 }
 
+// The noise level of the picture in 8-bit steps of luminance: in blocks of
+// 16 x 16 pixels, the median absolute deviation of each pixel from the mean
+// of its four neighbours; the quietest tenth of the blocks, whose residual is
+// only noise, sets the level. Blocks with clipped pixels are left out, and
+// one block in four is looked at.
+double EstimateNoise(const RgbImage& image)
+{
+    constexpr int kBlock = 16;
+    std::vector<float> mads;
+    std::mutex lock;
+    const int blockRows = (image.height - 2) / kBlock;
+    ParallelFor(0, blockRows, 4, [&](int b0, int b1) {
+        std::vector<float> local;
+        std::array<int, 1024> hist;
+        for (int b = b0; b < b1; ++b) {
+            const int top = 1 + b * kBlock;
+            for (int left = 1 + (b % 2) * kBlock; left + kBlock < image.width; left += 2 * kBlock) {
+                if (b % 2 == 1 && ((left / kBlock) % 2) == 0)
+                    continue;
+                hist.fill(0);
+                bool clipped = false;
+                for (int y = top; y < top + kBlock && !clipped; ++y) {
+                    const std::uint8_t* row = image.pixels + y * image.stride;
+                    for (int x = left; x < left + kBlock; ++x) {
+                        const int v = LumaOf(row + 3 * x);
+                        if (v < 2 || v > 253) {
+                            clipped = true;
+                            break;
+                        }
+                        const int around = LumaOf(row + 3 * x - 3) + LumaOf(row + 3 * x + 3) +
+                                           LumaOf(row + 3 * x - image.stride) + LumaOf(row + 3 * x + image.stride);
+                        // In quarter steps.
+                        ++hist[std::min(std::abs(4 * v - around), 1023)];
+                    }
+                }
+                if (clipped)
+                    continue;
+                int below = 0, i = 0;
+                while (i < 1023 && below + hist[i] < kBlock * kBlock / 2)
+                    below += hist[i++];
+                local.push_back(0.25f * (i + 0.5f));
+            }
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        mads.insert(mads.end(), local.begin(), local.end());
+    });
+    if (mads.empty())
+        return kLeastNoise;
+    std::nth_element(mads.begin(), mads.begin() + mads.size() / 10, mads.end());
+    // The residual of Gaussian noise has sqrt(5/4) its deviation, and its
+    // median absolute deviation is 0.6745 of that.
+    const double sigma = mads[mads.size() / 10] / (0.6745 * std::sqrt(1.25));
+    return std::max(sigma, kLeastNoise);
+}
+
 // Pixels the per-pixel passes take at a time.
 constexpr int kRun = 256;
 
 // The per-pixel model: log luminance y and colour d of one pixel from its
-// 8-bit channels and its three log surrounds.
+// 8-bit channels, its edge-aware fine surround f (of the log luminance) and
+// its three wide log surrounds M_c. With D = log luminance - f,
+//   y = G(D) + fromFine * f + fromWide * mean(M),
+// where G amplifies detail by `detail` but gives detail within a few times
+// the noise level the slope `flatGain` of the picture's light as a whole
+// (1 - compression), so that grain comes out as the picture does.
+// The surround planes of the pixel model, each null when there is none: the
+// fine surround f and the wide surround codes.
+struct Surrounds {
+    const float* fine = nullptr;
+    const std::uint16_t* wide[3] = {nullptr, nullptr, nullptr};
+};
+
 struct PixelModel {
-    float lumaFromLog, lumaFromSurround;      // y = a * mean(log I) + b * mean(M)
+    float detail, flatGain;                   // G's slope beyond and within the noise
+    float noiseScale;                         // 1 / (kNoiseCore * noise level in steps)
+    float fromFine, fromWide;
     float colourFromLog, colourFromSurround;  // d = a * (log I - mean) + b * (M - mean)
+    bool fine = false, wide = false;          // which surrounds there are
     float logPixel[256];                      // log(v + kLogFloor)
     float logColour[256];                     // log(v + kChromaFloor)
-    float logBase, logStep;                   // surround = logBase + logStep * code
+    float logBase, logStep;                   // wide surround = logBase + logStep * code
 
     // The model over a run of up to kRun pixels: log luminance y[j] and
-    // colour d[c][j] from the pixels' bytes and their surround codes. The
-    // table look-ups go first, so that the arithmetic vectorises.
-    void EvalRun(const std::uint8_t* px, const std::uint16_t* c0, const std::uint16_t* c1, const std::uint16_t* c2,
-                 int count, float* y, float (*d)[kRun]) const
+    // colour d[c][j] from the pixels' bytes, their fine surrounds and their
+    // wide surround codes (both may be null when there are none). The table
+    // look-ups go first, so that the arithmetic vectorises.
+    void EvalRun(const std::uint8_t* px, const Surrounds& at, std::ptrdiff_t i, int count, float* y,
+                 float (*d)[kRun]) const
     {
-        float lp[3][kRun], lc[3][kRun];
+        const float* f = at.fine ? at.fine + i : nullptr;
+        const std::uint16_t* c0 = at.wide[0] ? at.wide[0] + i : nullptr;
+        const std::uint16_t* c1 = at.wide[1] ? at.wide[1] + i : nullptr;
+        const std::uint16_t* c2 = at.wide[2] ? at.wide[2] + i : nullptr;
+        float lp[3][kRun], lc[3][kRun], m[3][kRun], fs[kRun];
         for (int j = 0; j < count; ++j)
             for (int c = 0; c < 3; ++c) {
                 lp[c][j] = logPixel[px[3 * j + c]];
                 lc[c][j] = logColour[px[3 * j + c]];
             }
+        if (wide) {
+            for (int j = 0; j < count; ++j) {
+                m[0][j] = logBase + logStep * c0[j];
+                m[1][j] = logBase + logStep * c1[j];
+                m[2][j] = logBase + logStep * c2[j];
+            }
+        } else {
+            for (int c = 0; c < 3; ++c)
+                std::fill(m[c], m[c] + count, 0.0f);
+        }
+        if (fine)
+            std::copy(f, f + count, fs);
+        else
+            for (int j = 0; j < count; ++j)
+                fs[j] = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
         for (int j = 0; j < count; ++j) {
-            const float m0 = logBase + logStep * c0[j];
-            const float m1 = logBase + logStep * c1[j];
-            const float m2 = logBase + logStep * c2[j];
-            const float mm = (m0 + m1 + m2) * (1.0f / 3.0f);
-            y[j] = lumaFromLog * (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f) + lumaFromSurround * mm;
+            const float mm = (m[0][j] + m[1][j] + m[2][j]) * (1.0f / 3.0f);
+            const float l = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
+            const float detailD = l - fs[j];
+            // exp(f) is the surround's level plus the log floor.
+            const float u = detailD * FastExp(fs[j]) * noiseScale;
+            const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u);
+            y[j] = g + fromFine * fs[j] + fromWide * mm;
             const float cm = (lc[0][j] + lc[1][j] + lc[2][j]) * (1.0f / 3.0f);
-            d[0][j] = colourFromLog * (lc[0][j] - cm) + colourFromSurround * (m0 - mm);
-            d[1][j] = colourFromLog * (lc[1][j] - cm) + colourFromSurround * (m1 - mm);
-            d[2][j] = colourFromLog * (lc[2][j] - cm) + colourFromSurround * (m2 - mm);
+            d[0][j] = colourFromLog * (lc[0][j] - cm) + colourFromSurround * (m[0][j] - mm);
+            d[1][j] = colourFromLog * (lc[1][j] - cm) + colourFromSurround * (m[1][j] - mm);
+            d[2][j] = colourFromLog * (lc[2][j] - cm) + colourFromSurround * (m[2][j] - mm);
         }
     }
 };
@@ -270,7 +430,35 @@ struct ToneCurve {
             t = kShoulder + (1.0 - kShoulder) * (1.0 - std::exp(-(t - kShoulder) / (1.0 - kShoulder)));
         return t;
     }
-    double operator()(double y) const { return std::pow(Linear(y), power); }
+    double operator()(double y) const
+    {
+        double x = std::pow(Linear(y), power);
+        for (const Toe& toe : toes)
+            x *= 1.0 - toe.depth * std::exp(-x / toe.scale);
+        return x;
+    }
+
+    // Brings the value `from` down toward `to` (both 0..1) with a toe that
+    // leaves values well above `from` alone: x (1 - r exp(-x / s)), s
+    // normally `from`, wider where even r = 1 would not be enough, but never
+    // so wide that it reaches the mid-tones: then `from` stays above `to`.
+    void AddToe(double from, double to)
+    {
+        if (!(from > to && from > 0))
+            return;
+        const double ratio = to / from;
+        double depth = std::exp(1.0) * (1.0 - ratio), scale = from;
+        if (depth > 1.0) {
+            depth = 1.0;
+            scale = std::min(-from / std::log(1.0 - ratio), kWidestToe * from);
+        }
+        toes.push_back({depth, scale});
+    }
+
+    struct Toe {
+        double depth, scale;
+    };
+    std::vector<Toe> toes;
 };
 
 void Invert(RgbImage& image)
@@ -408,37 +596,78 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         render.detail = 1.0f + 0.5f * (render.detail - 1.0f);
     }
 
-    // Log surrounds of the three channels, one channel at a time.
-    const std::vector<RetinexScale> scales = EffectiveScales(options_);
-    // They are kept as 16-bit codes.
-    LargeBuffer<std::uint16_t> surround(static_cast<std::size_t>(3 * n));
-    PixelModel model;
-    {
-        LogSurround logSurround(w, h, scales, kLogFloor);
-        model.logBase = logSurround.LogBase();
-        model.logStep = logSurround.LogStep();
-        for (int c = 0; c < 3; ++c) {
-            logSurround.Compute({image.pixels + c, w, h, image.stride, 3}, surround.Data() + c * n);
-            tell(2 + 80 * (c + 1) / 3);
+    // The fine scales get an edge-aware surround of the log luminance, the
+    // wide ones the log surrounds of the three channels, one channel at a
+    // time. Weights stay as they are (summing to 1 over all scales).
+    std::vector<RetinexScale> fineScales, wideScales;
+    double fineWeight = 0, wideWeight = 0;
+    for (const RetinexScale& s : EffectiveScales(options_)) {
+        if (s.sigma <= kFineSigma) {
+            fineScales.push_back(s);
+            fineWeight += s.weight;
+        } else {
+            wideScales.push_back(s);
+            wideWeight += s.weight;
         }
     }
-    const std::uint16_t* m0 = surround.Data();
-    const std::uint16_t* m1 = m0 + n;
-    const std::uint16_t* m2 = m1 + n;
-
+    PixelModel model;
     for (int v = 0; v < 256; ++v) {
         model.logPixel[v] = std::log(v + kLogFloor);
         model.logColour[v] = std::log(v + kChromaFloor);
     }
+    model.fine = !fineScales.empty() && std::abs(fineWeight) > 1e-6;
+    model.wide = !wideScales.empty();
+    LargeBuffer<float> fine;
+    if (model.fine) {
+        fine = LargeBuffer<float>(static_cast<std::size_t>(n));
+        GuidedSurround(w, h, fineScales, kEdge).Compute(image.pixels, image.stride, model.logPixel, fine.Data());
+        // The weighted sum, as the mean fine surround.
+        const float norm = static_cast<float>(1.0 / fineWeight);
+        float* f = fine.Data();
+        ParallelFor(0, h, 64, [&](int y0, int y1) {
+            for (std::ptrdiff_t i = std::ptrdiff_t(y0) * w; i < std::ptrdiff_t(y1) * w; ++i)
+                f[i] *= norm;
+        });
+    }
+    tell(30);
+    // The wide surrounds are kept as 16-bit codes of their weighted sums.
+    LargeBuffer<std::uint16_t> surround;
+    if (model.wide) {
+        surround = LargeBuffer<std::uint16_t>(static_cast<std::size_t>(3 * n));
+        LogSurround logSurround(w, h, wideScales, kLogFloor);
+        model.logBase = logSurround.LogBase();
+        model.logStep = logSurround.LogStep();
+        for (int c = 0; c < 3; ++c) {
+            logSurround.Compute({image.pixels + c, w, h, image.stride, 3}, surround.Data() + c * n);
+            tell(30 + 52 * (c + 1) / 3);
+        }
+    }
+    tell(86);
+    Surrounds planes;
+    planes.fine = model.fine ? fine.Data() : nullptr;
+    for (int c = 0; c < 3 && model.wide; ++c)
+        planes.wide[c] = surround.Data() + c * n;
+
+    // The original model, y = detail (log I - M) + (1 - compression) M with
+    // M = fineWeight f + the wide sum, split at the fine surround: the
+    // surround's light gets the slope that the original gives to structure
+    // wider than the fine scales, and the colour the share of the fine
+    // surrounds that now follows the pixel.
     const float keep = 1.0f - render.compression - render.detail;  // weight of M in z
-    model.lumaFromLog = render.detail;
-    model.lumaFromSurround = keep;
+    const float fw = model.fine ? static_cast<float>(fineWeight) : 0.0f;
+    const float ww = 1.0f - fw;
+    model.detail = render.detail;
+    model.flatGain = 1.0f - render.compression;
+    model.fromFine = render.detail * ww + (1.0f - render.compression) * fw;
+    model.fromWide = keep;
+    const double noiseLevel = EstimateNoise(image);
+    model.noiseScale = static_cast<float>(1.0 / (kNoiseCore * noiseLevel));
     if (options_.colorRestoration) {
         const float rho = render.restoration;
-        model.colourFromLog = render.saturation * ((1.0f - rho) * render.detail + rho);
+        model.colourFromLog = render.saturation * ((1.0f - rho) * (render.detail + fw * keep) + rho);
         model.colourFromSurround = render.saturation * (1.0f - rho) * keep;
     } else {
-        model.colourFromLog = render.detail;
+        model.colourFromLog = render.detail + fw * keep;
         model.colourFromSurround = keep;
     }
 
@@ -455,7 +684,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
                 for (int x0 = 0; x0 < w; x0 += kRun) {
                     const int count = std::min(kRun, w - x0);
                     const std::uint8_t* px = line + 3 * x0;
-                    model.EvalRun(px, m0 + base + x0, m1 + base + x0, m2 + base + x0, count, y, d);
+                    model.EvalRun(px, planes, base + x0, count, y, d);
                     for (int j = 0; j < count; ++j, px += 3) {
                         const int bin = BinOf(y[j]);
                         ++local.hist[bin];
@@ -479,7 +708,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
             stats.Add(local);
         });
     }
-    tell(86);
+    tell(88);
 
     // The tone curve.
     const double binWidth = 1.0 / kBinsPerUnit;
@@ -496,16 +725,63 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     tone.median = yMedian;
     tone.high = yHigh;
     tone.floor = std::exp(yLow - yHigh);
-    {
-        // Dark pictures come up to a normal brightness; bright ones keep
-        // about their own. -go moves the target.
-        double target = std::clamp(0.6 * input.median + 75.0, 110.0, 150.0) / 255.0;
-        if (options_.offset)
-            target *= std::exp(*options_.offset - kNeutralOffset);
-        target = std::clamp(target, 0.05, 0.9);
-        const double t = tone.Linear(yMedian);
-        if (t > 0.001 && t < 0.999)
-            tone.power = std::clamp(std::log(target) / std::log(t), 0.4, 1.0);
+    // Dark pictures come up to a normal brightness; bright ones keep about
+    // their own. -go moves the target.
+    const double neutralTarget = std::clamp(0.6 * input.median + 75.0, 110.0, 150.0) / 255.0;
+    double target = neutralTarget;
+    // The power that puts the median at the target, toes included. A
+    // brighter target asked for with -go may lift the dark end further.
+    auto placeMedian = [&](ToneCurve& curve) {
+        const double leastPower = kLeastLift * std::min(1.0, neutralTarget / target);
+        const double t = curve.Linear(yMedian);
+        if (!(t > 0.001 && t < 0.999)) {
+            curve.power = 1;
+            return;
+        }
+        curve.power = std::clamp(std::log(target) / std::log(t), leastPower, 1.0);
+        if (curve.toes.empty())
+            return;
+        double lo = leastPower, hi = 1.0;  // a higher power, a darker median
+        for (int i = 0; i < 30; ++i) {
+            curve.power = 0.5 * (lo + hi);
+            (curve(yMedian) > target ? lo : hi) = curve.power;
+        }
+    };
+    placeMedian(tone);
+    // Blacks stay about as deep as the input's: where the curve would lift
+    // the darkest pixels past what their input allows, a toe takes them
+    // down, with their detail and without moving the mid-tones; the median
+    // is placed again, and the toes fitted to that, a few times. -go then
+    // moves the median with the toes in place: a brighter picture asked for
+    // lifts the blacks too.
+    for (int round = 0; round < 3; ++round) {
+        tone.toes.clear();
+        for (const BlackGuard& guard : kBlackGuards) {
+            const double allowed =
+                BlackAllowed(Percentile(input.hist.data(), 256, 0.0, 1.0, guard.share), guard.lift);
+            const double yDark = Percentile(stats.hist.data(), kBins, kYMin, binWidth, guard.share);
+            tone.AddToe(tone(yDark), allowed);
+        }
+        if (tone.toes.empty())
+            break;
+        placeMedian(tone);
+    }
+    // Where the toes are not enough, the black point moves up.
+    for (const BlackGuard& guard : kBlackGuards) {
+        const double allowed = BlackAllowed(Percentile(input.hist.data(), 256, 0.0, 1.0, guard.share), guard.lift);
+        const double yDark = Percentile(stats.hist.data(), kBins, kYMin, binWidth, guard.share);
+        double lo = tone.floor, hi = std::exp(tone.median + tone.contrast * (yDark - tone.median) - tone.high);
+        if (!(tone(yDark) > allowed && hi > lo && hi < 1))
+            continue;
+        for (int i = 0; i < 30; ++i) {
+            tone.floor = 0.5 * (lo + hi);
+            (tone(yDark) > allowed ? lo : hi) = tone.floor;
+        }
+        tone.floor = hi;
+    }
+    if (options_.offset) {
+        target = std::clamp(neutralTarget * std::exp(*options_.offset - kNeutralOffset), 0.05, 0.9);
+        placeMedian(tone);
     }
     std::vector<float> toneTable(kBins + 1);
     for (int i = 0; i <= kBins; ++i)
@@ -549,14 +825,14 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     // Render into the picture, a run of pixels at a time: the table
     // look-ups first, then the arithmetic in a loop the compiler vectorises.
     ParallelFor(0, h, 32, [&](int y0, int y1) {
-        float y[kRun], lum[kRun], lift[kRun], cap[kRun], colour[3][kRun], out[3][kRun];
+        float y[kRun], lum[kRun], lift[kRun], cap[kRun], own[kRun], colour[3][kRun], mine[3][kRun], out[3][kRun];
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
         for (int row = y0; row < y1; ++row) {
             std::uint8_t* line = image.pixels + row * image.stride;
             const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
             for (int x0 = 0; x0 < w; x0 += kRun) {
                 const int count = std::min(kRun, w - x0);
-                model.EvalRun(line + 3 * x0, m0 + base + x0, m1 + base + x0, m2 + base + x0, count, y, colour);
+                model.EvalRun(line + 3 * x0, planes, base + x0, count, y, colour);
                 for (int j = 0; j < count; ++j) {
                     const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
                     const int k = std::min(static_cast<int>(f), kBins - 1);
@@ -567,13 +843,23 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
                     const float p = top8 > kProtectFrom ? (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom)) : 0.0f;
                     lift[j] = p * p;
                     cap[j] = kProtectTo * LumaOf(px);
+                    // Near-white input keeps its own colour.
+                    const int low8 = std::min(px[0], std::min(px[1], px[2]));
+                    own[j] = std::clamp((low8 - kOwnColourFrom) * (1.0f / (kOwnColourTo - kOwnColourFrom)), 0.0f, 1.0f);
+                    const float mean = (model.logColour[px[0]] + model.logColour[px[1]] + model.logColour[px[2]]) / 3;
+                    for (int c = 0; c < 3; ++c)
+                        mine[c][j] = model.logColour[px[c]] - mean;
                 }
                 for (int j = 0; j < count; ++j) {
                     const float l = lum[j] + lift[j] * Max(0.0f, cap[j] - lum[j]);
                     const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
-                    const float v0 = l * FastExp(colour[0][j] - shift[0] - shadowWeight * shadowCast[0]);
-                    const float v1 = l * FastExp(colour[1][j] - shift[1] - shadowWeight * shadowCast[1]);
-                    const float v2 = l * FastExp(colour[2][j] - shift[2] - shadowWeight * shadowCast[2]);
+                    const float o = own[j], other = 1.0f - o;
+                    const float v0 = l * FastExp(other * (colour[0][j] - shift[0] - shadowWeight * shadowCast[0]) +
+                                                 o * mine[0][j]);
+                    const float v1 = l * FastExp(other * (colour[1][j] - shift[1] - shadowWeight * shadowCast[1]) +
+                                                 o * mine[1][j]);
+                    const float v2 = l * FastExp(other * (colour[2][j] - shift[2] - shadowWeight * shadowCast[2]) +
+                                                 o * mine[2][j]);
                     // Past white: keep luminance and hue, give up saturation.
                     const float top = Max(v0, Max(v1, v2));
                     const bool over = top > 255.0f;
@@ -592,6 +878,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     tell(93);
 
     surround = {};
+    fine = {};
     if (options_.sharpen > 0) {
         LargeBuffer<float> planes(static_cast<std::size_t>(2 * n));
         // Beyond this every edge already clips to black and white; it also

@@ -32,7 +32,7 @@ public:
 
     /// Enhances the image in place. `progress` (may be empty) is called with
     /// percentages from 0 to 99 as the work advances, from the calling
-    /// thread. Needs about 8 bytes a pixel of working memory; throws
+    /// thread. Needs about 10 bytes a pixel of working memory; throws
     /// std::bad_alloc when that cannot be had.
     RetinexReport Run(RgbImage image, const std::function<void(int)>& progress = {}) const;
 

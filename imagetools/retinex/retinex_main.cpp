@@ -32,10 +32,10 @@ constexpr const char* kName = "retinexp";
 constexpr const char* kTag = "rtx";
 #endif
 
-// Working memory of the engine per pixel: three 16-bit surrounds and the
-// decimated planes of the wide surrounds, or later two float planes for
-// sharpening.
-constexpr uint64_t kWorkingBytesPerPixel = 8;
+// Working memory of the engine per pixel: three 16-bit wide surrounds, the
+// float fine surround and the decimated planes, or later two float planes
+// for sharpening.
+constexpr uint64_t kWorkingBytesPerPixel = 10;
 
 const char* ModeName(RetinexMode mode)
 {

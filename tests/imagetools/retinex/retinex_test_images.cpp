@@ -108,4 +108,44 @@ double ChannelMean(const Picture& p, int channel)
     return s / n;
 }
 
+double Lab::Chroma() const
+{
+    return std::hypot(a, b);
+}
+
+double Lab::Hue() const
+{
+    return std::atan2(b, a) * 180.0 / std::acos(-1.0);
+}
+
+Lab LabOf(double r, double g, double b)
+{
+    auto linear = [](double v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    const double lr = linear(r), lg = linear(g), lb = linear(b);
+    const double x = (0.4124 * lr + 0.3576 * lg + 0.1805 * lb) / 0.95047;
+    const double y = 0.2126 * lr + 0.7152 * lg + 0.0722 * lb;
+    const double z = (0.0193 * lr + 0.1192 * lg + 0.9505 * lb) / 1.08883;
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double LightnessPercentile(const Picture& p, double share)
+{
+    std::vector<double> l;
+    const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
+    for (std::size_t i = 0; i < n; ++i)
+        l.push_back(LabOf(p.pixels[3 * i], p.pixels[3 * i + 1], p.pixels[3 * i + 2]).l);
+    const std::size_t k = std::min(n - 1, static_cast<std::size_t>(share * n));
+    std::nth_element(l.begin(), l.begin() + k, l.end());
+    return l[k];
+}
+
+double LumaAt(const Picture& p, int x, int y)
+{
+    return Luma(p.At(x, y));
+}
+
 }  // namespace retinex_test

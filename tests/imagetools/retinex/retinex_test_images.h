@@ -41,4 +41,19 @@ double ClippedCastShare(const Picture& p);
 /// Mean of a channel.
 double ChannelMean(const Picture& p, int channel);
 
+/// CIELAB of an sRGB colour given as 8-bit channel values (fractions
+/// allowed, for means).
+struct Lab {
+    double l, a, b;
+    double Chroma() const;
+    double Hue() const;  ///< degrees
+};
+Lab LabOf(double r, double g, double b);
+
+/// The lightness L* below which `share` of the pixels lie.
+double LightnessPercentile(const Picture& p, double share);
+
+/// Luminance (0.299 R + 0.587 G + 0.114 B) of a pixel.
+double LumaAt(const Picture& p, int x, int y);
+
 }  // namespace retinex_test

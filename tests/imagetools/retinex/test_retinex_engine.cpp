@@ -1,6 +1,8 @@
 // What the Retinex engine does to pictures: dark scenes come up with more
 // spread and no clipped casts, the modes and switches do what they say, and
-// odd sizes and flat pictures come through whole.
+// odd sizes and flat pictures come through whole. Looked at closely: grain
+// is not amplified, strong edges get no bands of light, near-white keeps its
+// hue and deep shadows stay deep, after one run and after a second.
 #include "retinex/retinex_engine.h"
 
 #include "retinex_test_images.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -216,6 +219,189 @@ TEST(RetinexEngine, TinyAndFlatPicturesComeThroughWhole)
         // Flat in, flat out: no noise or edge artefacts from nothing.
         for (std::uint8_t v : out.pixels)
             ASSERT_EQ(v, out.pixels[0]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// At 100 %
+
+// A grey picture drawn by value(x, y, noise), with its noise source.
+template <typename Value>
+Picture Drawn(int width, int height, Value value)
+{
+    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    std::mt19937 rng(5);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double v = value(x, y, noise(rng));
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+        }
+    return p;
+}
+
+// Relative grain in a rectangle: the deviation of luminance from its 3 x 3
+// mean over the mean.
+double RelativeGrain(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    double s = 0, s2 = 0, sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            double box = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    box += retinex_test::LumaAt(p, x + i, y + j);
+            const double d = retinex_test::LumaAt(p, x, y) - box / 9;
+            s += d;
+            s2 += d * d;
+            sum += retinex_test::LumaAt(p, x, y);
+            ++n;
+        }
+    return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n))) / (sum / n);
+}
+
+// Mean luminance of a rectangle.
+double MeanLuma(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += retinex_test::LumaAt(p, x, y);
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// A noisy flat dark region beside a bright one (and a black strip, so that
+// the black point lies below both): the dark one comes up, and its grain
+// grows no more than the picture's light does (the relative change of the
+// two regions' difference, the tone curve's slope here).
+TEST(RetinexEngine, NoisyFlatRegionComesUpWithoutItsGrainAmplified)
+{
+    const Picture in = Drawn(240, 160, [](int x, int, double noise) {
+        return (x < 12 ? 3 : x < 140 ? 35 : 180) + 2.5 * noise;
+    });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const Picture before = out;
+        out = Enhanced(before, RetinexOptions{});
+        const double darkBefore = MeanLuma(before, 20, 20, 110, 140), darkAfter = MeanLuma(out, 20, 20, 110, 140);
+        const double brightBefore = MeanLuma(before, 170, 20, 220, 140), brightAfter = MeanLuma(out, 170, 20, 220, 140);
+        if (run == 1) {
+            EXPECT_GT(darkAfter, darkBefore + 10);
+        }
+        const double slope = std::log(brightAfter / darkAfter) / std::log(brightBefore / darkBefore);
+        EXPECT_LT(RelativeGrain(out, 20, 20, 110, 140), 1.3 * slope * RelativeGrain(before, 20, 20, 110, 140));
+    }
+}
+
+// A dark bar against a bright sky: the sky next to it is no brighter than
+// the sky far from it, nor the bar next to the sky darker than its middle.
+TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
+{
+    const Picture in =
+        Drawn(320, 120, [](int x, int, double noise) { return (x >= 150 && x < 170 ? 30 : 200) + noise; });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        std::vector<double> column(out.width, 0.0);
+        for (int x = 0; x < out.width; ++x) {
+            for (int y = 0; y < out.height; ++y)
+                column[x] += retinex_test::LumaAt(out, x, y);
+            column[x] /= out.height;
+        }
+        const double sky = (column[40] + column[280]) / 2, bar = column[160];
+        const double step = sky - bar;
+        ASSERT_GT(step, 50);
+        for (int x = 120; x < 200; ++x) {
+            SCOPED_TRACE(x);
+            EXPECT_LT(column[x], sky + 0.05 * step);
+            EXPECT_GT(column[x], bar - 0.05 * step);
+        }
+    }
+}
+
+// Patches of near-white sky between dark foliage: a neutral sky stays
+// neutral, a tinted one keeps its hue.
+TEST(RetinexEngine, NearWhiteBetweenDarkFoliageKeepsItsHue)
+{
+    const struct {
+        const char* name;
+        double sky[3], foliage[3];
+    } cases[] = {{"neutral sky, green foliage", {242, 242, 242}, {40, 75, 30}},
+                 {"warm sky, green foliage", {250, 240, 222}, {40, 75, 30}},
+                 {"cool sky, red foliage", {224, 236, 252}, {90, 35, 30}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture in{160, 120, std::vector<std::uint8_t>(3 * 160 * 120)};
+        std::mt19937 rng(9);
+        std::normal_distribution<double> noise(0.0, 1.5);
+        auto sky = [](int x, int y) { return (x / 12) % 3 == 0 && (y / 10) % 2 == 0; };
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double v = (sky(x, y) ? c.sky[ch] : c.foliage[ch]) + noise(rng);
+                    in.pixels[3 * (y * in.width + x) + ch] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+                }
+        Picture out = in;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(testing::Message() << "run " << run);
+            out = Enhanced(out, RetinexOptions{});
+            double mean[3] = {0, 0, 0};
+            int n = 0;
+            // The inner pixels of each patch.
+            for (int y = 0; y < out.height; ++y)
+                for (int x = 0; x < out.width; ++x)
+                    if (sky(x, y) && sky(x - 2, y - 2) && sky(x + 2, y + 2)) {
+                        for (int ch = 0; ch < 3; ++ch)
+                            mean[ch] += out.At(x, y)[ch];
+                        ++n;
+                    }
+            ASSERT_GT(n, 0);
+            const retinex_test::Lab before = retinex_test::LabOf(c.sky[0], c.sky[1], c.sky[2]);
+            const retinex_test::Lab after = retinex_test::LabOf(mean[0] / n, mean[1] / n, mean[2] / n);
+            EXPECT_GT(after.l, 85);
+            if (before.Chroma() < 2) {
+                EXPECT_LT(after.Chroma(), 2.5);
+            } else {
+                EXPECT_LT(std::abs(std::remainder(after.Hue() - before.Hue(), 360.0)), 5.0);
+                EXPECT_GT(after.Chroma(), 0.5 * before.Chroma());
+            }
+        }
+    }
+}
+
+// A deep shadow with faint detail beside a lit scene: the shadow's detail
+// comes up, its blacks do not turn grey.
+TEST(RetinexEngine, DeepShadowStaysDeepWithItsDetail)
+{
+    const Picture in = Drawn(240, 160, [](int x, int y, double noise) {
+        // The shadow deepens toward its far edge; a few specks are black.
+        if (x < 40)
+            return (x * 7 + y * 13) % 997 == 0 ? 0.0 : 3 + 0.2 * x + 2.0 * ((x / 6 + y / 6) % 2) + 0.7 * noise;
+        return 70 + 100.0 * (x - 40) / 200 + 15 * std::sin(y * 0.2) + noise;
+    });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const Picture before = out;
+        out = Enhanced(before, RetinexOptions{});
+        const double black = retinex_test::LightnessPercentile(before, 0.01);
+        if (black < 10) {
+            EXPECT_LE(retinex_test::LightnessPercentile(out, 0.01), black + 8);
+        }
+        // The checks of the shadow stay apart.
+        double sum[2] = {0, 0};
+        int count[2] = {0, 0};
+        for (int y = 10; y < 150; ++y)
+            for (int x = 6; x < 34; ++x) {
+                const int light = (x / 6 + y / 6) % 2;
+                sum[light] += retinex_test::LumaAt(out, x, y);
+                ++count[light];
+            }
+        EXPECT_GT(sum[1] / count[1] - sum[0] / count[0], 2.0);
     }
 }
 

@@ -1,0 +1,107 @@
+// The edge-aware surround of the log luminance: the window's mean where the
+// window is even, the pixel itself across a strong edge.
+#include "retinex/guided_surround.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+using lumenade::retinex::GuidedSurround;
+using lumenade::retinex::RetinexScale;
+
+constexpr float kEdge = 0.12f;
+
+struct Grey {
+    int width, height;
+    std::vector<std::uint8_t> rgb;
+    std::vector<float> logTable = std::vector<float>(256);
+
+    Grey(int w, int h) : width(w), height(h), rgb(3 * static_cast<std::size_t>(w) * h)
+    {
+        for (int v = 0; v < 256; ++v)
+            logTable[v] = std::log(v + 12.0f);
+    }
+    void Set(int x, int y, int v)
+    {
+        std::uint8_t* px = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+        px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    }
+    float LogAt(int x, int y) const { return logTable[rgb[3 * (static_cast<std::size_t>(y) * width + x)]]; }
+    std::vector<float> Surround(const std::vector<RetinexScale>& scales) const
+    {
+        std::vector<float> out(static_cast<std::size_t>(width) * height);
+        GuidedSurround(width, height, scales, kEdge).Compute(rgb.data(), 3 * width, logTable.data(), out.data());
+        return out;
+    }
+};
+
+// Scales as the engine passes them: weights of the whole list, here summing
+// to 1, so that the weighted sum is the mean surround; and the finest scale
+// alone, on a plane that is not decimated.
+const std::vector<std::vector<RetinexScale>> kScaleSets = {{{5, 0.5}, {20, 0.5}}, {{2, 1.0}}};
+
+TEST(GuidedSurround, FlatPictureIsItsOwnSurround)
+{
+    for (const auto& scales : kScaleSets) {
+        SCOPED_TRACE(scales.size());
+        Grey g(61, 37);
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                g.Set(x, y, 90);
+        const std::vector<float> s = g.Surround(scales);
+        for (float v : s)
+            ASSERT_NEAR(v, g.LogAt(0, 0), 1e-4);
+    }
+}
+
+// A dark bar across a bright field: right next to the bar both sides keep
+// their own level, where a Gaussian surround of sigma 5 would be half-way.
+TEST(GuidedSurround, StrongEdgeIsFollowedOnBothSides)
+{
+    for (const auto& scales : kScaleSets) {
+        SCOPED_TRACE(scales.size());
+        Grey g(160, 64);
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                g.Set(x, y, x >= 70 && x < 90 ? 25 : 210);
+        const std::vector<float> s = g.Surround(scales);
+        const float bright = g.LogAt(0, 0), dark = g.LogAt(80, 0);
+        const float step = bright - dark;
+        for (int y = 0; y < g.height; y += 9)
+            for (int x : {66, 68, 69, 70, 71, 73, 86, 88, 89, 90, 91, 93}) {
+                SCOPED_TRACE(testing::Message() << "x " << x << " y " << y);
+                EXPECT_LT(std::abs(s[static_cast<std::size_t>(y) * g.width + x] - g.LogAt(x, y)), 0.1f * step);
+            }
+    }
+}
+
+// Low texture well below the edge level is averaged away, as by a Gaussian.
+TEST(GuidedSurround, FaintTextureIsSmoothed)
+{
+    Grey g(128, 96);
+    std::mt19937 rng(3);
+    std::normal_distribution<double> noise(0.0, 3.0);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            g.Set(x, y, static_cast<int>(std::lround(100 + 4 * std::sin(x * 0.8) + noise(rng))));
+    const std::vector<float> s = g.Surround(kScaleSets[0]);
+    double in = 0, out = 0, mean = 0;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            mean += g.LogAt(x, y);
+    mean /= g.width * g.height;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            in += std::pow(g.LogAt(x, y) - mean, 2);
+            out += std::pow(s[static_cast<std::size_t>(y) * g.width + x] - mean, 2);
+        }
+    EXPECT_LT(out, 0.05 * in);
+}
+
+}  // namespace
