@@ -616,7 +616,15 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         model.logColour[v] = std::log(v + kChromaFloor);
     }
     model.fine = !fineScales.empty() && std::abs(fineWeight) > 1e-6;
-    model.wide = !wideScales.empty();
+    // The wide surrounds' codes span the range of their weighted sum of logs,
+    // which needs a positive weight: a negative one is computed negated and
+    // decoded with the sign turned back; with none to speak of they are left
+    // out.
+    model.wide = !wideScales.empty() && std::abs(wideWeight) > 1e-6;
+    const float wideSign = wideWeight < 0 ? -1.0f : 1.0f;
+    if (wideWeight < 0)
+        for (RetinexScale& s : wideScales)
+            s.weight = -s.weight;
     LargeBuffer<float> fine;
     if (model.fine) {
         fine = LargeBuffer<float>(static_cast<std::size_t>(n));
@@ -635,8 +643,8 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     if (model.wide) {
         surround = LargeBuffer<std::uint16_t>(static_cast<std::size_t>(3 * n));
         LogSurround logSurround(w, h, wideScales, kLogFloor);
-        model.logBase = logSurround.LogBase();
-        model.logStep = logSurround.LogStep();
+        model.logBase = wideSign * logSurround.LogBase();
+        model.logStep = wideSign * logSurround.LogStep();
         for (int c = 0; c < 3; ++c) {
             logSurround.Compute({image.pixels + c, w, h, image.stride, 3}, surround.Data() + c * n);
             tell(30 + 52 * (c + 1) / 3);
