@@ -3,6 +3,7 @@
 
 #include "shell/lumenade_dde_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>

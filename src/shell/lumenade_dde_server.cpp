@@ -53,8 +53,7 @@ bool LumenadeDDEServer::TryToServe()
 {
     if (m_mayServe && !m_mayServe())
         return false;
-    lumenade::ListenResult result;
-    m_listener = lumenade::ListenOnLocalSocket(m_path, m_socketFile, &result);
+    m_listener = lumenade::ListenOnLocalSocket(m_path, m_socketFile);
     if (!m_listener.IsValid())
         return false;
     m_source = wxEventLoopBase::AddSourceForFD(m_listener.Get(), this, wxEVENT_SOURCE_INPUT);
