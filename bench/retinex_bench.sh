@@ -10,9 +10,9 @@
 #
 # Usage: bench/retinex_bench.sh [--build DIR] [--runs N] [--no-gmic]
 #                               [--no-rawtherapee] [PHOTO]
-# PHOTO defaults to a photograph from Debian's wallpaper packages; packages
-# the bench needs (gmic, rawtherapee, imagemagick, a wallpaper package) are
-# installed with apt-get when missing.
+# PHOTO defaults to the dark forest of the quality bench's set (from Debian's
+# wallpaper packages); packages the bench needs (gmic, rawtherapee,
+# imagemagick, a wallpaper package) are installed with apt-get when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,8 +37,8 @@ need=()
 command -v convert >/dev/null || need+=(imagemagick)
 [ "$gmic" = 1 ] && ! command -v gmic >/dev/null && need+=(gmic)
 [ "$rawtherapee" = 1 ] && ! command -v rawtherapee-cli >/dev/null && need+=(rawtherapee)
-default_photo=/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg
-[ -z "$photo" ] && [ ! -f "$default_photo" ] && need+=(ukui-wallpapers)
+default_photo=/usr/share/wallpapers/Path/contents/images/2560x1600.jpg
+[ -z "$photo" ] && [ ! -f "$default_photo" ] && need+=(plasma-workspace-wallpapers)
 . bench/retinex_common.sh
 install_packages "${need[@]}"
 photo="${photo:-$default_photo}"
