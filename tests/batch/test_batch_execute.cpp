@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/choice.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -262,20 +263,29 @@ TEST_F(BatchExecuteTest, CancelWithARealTool)
     for (const char* name : {"one.bmp", "two.bmp", "three.bmp"})
         files.push_back(WriteImage(m_In, name));
     AddFiles(files);
-    bool cancelled = false;
-    auto onIdle = [&](wxIdleEvent& event) {
-        event.Skip();
-        // While the second file runs.
-        if (!cancelled && m_Frame->GetBatchDocument()->IsProcessing() &&
-            m_Frame->GetOutputList()->GetCount() == 1) {
-            cancelled = true;
-            Click(m_Frame, ID_BATCH_CLOSE);
+    // Cancels at the first event of any kind handled while the second file
+    // runs. Its tool may end before any idle time comes, but never before
+    // its own end event is handled, so the cancel always lands in that run.
+    struct CancelDuringSecondFile : wxEventFilter
+    {
+        BatchWindowFrame* frame = nullptr;
+        bool cancelled = false;
+        int FilterEvent(wxEvent&) override
+        {
+            if (!cancelled && frame->GetBatchDocument()->IsProcessing() &&
+                frame->GetOutputList()->GetCount() == 1) {
+                cancelled = true;
+                Click(frame, ID_BATCH_CLOSE);
+            }
+            return Event_Skip;
         }
-    };
-    wxTheApp->Bind(wxEVT_IDLE, onIdle);
+    } filter;
+    filter.frame = m_Frame;
+    wxEvtHandler::AddFilter(&filter);
     wxTEST_DIALOG(Execute(),
                   wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Successfully Cancelled"));
-    wxTheApp->Unbind(wxEVT_IDLE, onIdle);
+    wxEvtHandler::RemoveFilter(&filter);
+    const bool cancelled = filter.cancelled;
     ASSERT_TRUE(cancelled);
 
     const std::vector<std::string> lines = OutputLines(m_Frame);
