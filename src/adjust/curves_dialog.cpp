@@ -125,10 +125,8 @@ bool CurvesDialog::Show(bool show)
     return wxDialog::Show(show);
 }
 
-void CurvesDialog::UpdatePreview()
+RgbTables CurvesDialog::CurrentTables() const
 {
-    if (m_closed)
-        return;
     const CurvesChannelArray& channels = m_curves->GetChannels();
     ByteTable tables[kChannelCount];
     for (int c = 0; c < kChannelCount; ++c) {
@@ -138,8 +136,14 @@ void CurvesDialog::UpdatePreview()
             tables[c] = ToByteTable(std::vector<int>(table.begin(), table.end()));
         }
     }
-    ApplyTablesToImage(m_sourceImage, m_workingImage,
-                       ComposeRgbTables(tables[0], tables[1], tables[2], tables[3]));
+    return ComposeRgbTables(tables[0], tables[1], tables[2], tables[3]);
+}
+
+void CurvesDialog::UpdatePreview()
+{
+    if (m_closed)
+        return;
+    PreviewTablesOnImage(m_document, m_sourceImage, m_workingImage, CurrentTables());
     UpdateViews();
 }
 
@@ -193,8 +197,12 @@ void CurvesDialog::OnRealTimePreview(wxCommandEvent& event)
 
 void CurvesDialog::OnOK(wxCommandEvent& event)
 {
-    if (!m_realTimePreview)
-        UpdatePreview();
+    // The preview may have written only the pixels on view: the whole
+    // picture now.
+    if (!m_closed) {
+        ApplyTablesToImage(m_sourceImage, m_workingImage, CurrentTables());
+        UpdateViews();
+    }
     event.Skip();
 }
 

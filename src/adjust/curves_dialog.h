@@ -4,6 +4,8 @@
 // once when OK is pressed. The source image is never written.
 #pragma once
 
+#include "adjust/rgb_tables.h"
+
 #include <wx/dialog.h>
 
 class ImageDocument;
@@ -20,8 +22,9 @@ public:
                  wxImage* working, const wxString& title,
                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
 
-    /// Writes the source through the curves into the working image and has
-    /// the document's views redisplay.
+    /// Writes the source through the curves into the working image (where
+    /// the document's views show it, only the pixels they show) and has the
+    /// views redisplay.
     void UpdatePreview();
 
     /// Hiding the dialog (the end of ShowModal) ends its writes: events that
@@ -42,6 +45,8 @@ public:
     void OnOK(wxCommandEvent& event);
 
 private:
+    /// The four curves composed into one table per colour.
+    RgbTables CurrentTables() const;
     void UpdateViews();
 
     wxCurvesCtrl* m_curves = nullptr;

@@ -47,6 +47,7 @@ wxBEGIN_EVENT_TABLE(LevelsDialog, wxDialog)
     EVT_BUTTON(ID_LEVELS_RESET_ALL, LevelsDialog::OnResetAll)
     EVT_BUTTON(ID_LEVELS_AUTO, LevelsDialog::OnAuto)
     EVT_BUTTON(wxID_HELP, LevelsDialog::OnHelp)
+    EVT_BUTTON(wxID_OK, LevelsDialog::OnOK)
 wxEND_EVENT_TABLE()
 
 LevelsDialog::LevelsDialog(wxWindow* parent, wxWindowID id, ImageDocument* document,
@@ -152,17 +153,33 @@ bool LevelsDialog::Show(bool show)
     return wxDialog::Show(show);
 }
 
+RgbTables LevelsDialog::CurrentTables() const
+{
+    ByteTable tables[kChannelCount];
+    for (int c = 0; c < kChannelCount; ++c)
+        m_levels[c]->BuildTable(tables[c].data());
+    return ComposeRgbTables(tables[0], tables[1], tables[2], tables[3]);
+}
+
 void LevelsDialog::UpdatePreview()
 {
     if (m_closed)
         return;
-    ByteTable tables[kChannelCount];
-    for (int c = 0; c < kChannelCount; ++c)
-        m_levels[c]->BuildTable(tables[c].data());
-    ApplyTablesToImage(m_sourceImage, m_targetImage,
-                       ComposeRgbTables(tables[0], tables[1], tables[2], tables[3]));
+    PreviewTablesOnImage(m_document, m_sourceImage, m_targetImage, CurrentTables());
     if (m_document)
         m_document->UpdateAllViews();
+}
+
+void LevelsDialog::OnOK(wxCommandEvent& event)
+{
+    // The preview may have written only the pixels on view: the whole
+    // picture now.
+    if (!m_closed) {
+        ApplyTablesToImage(m_sourceImage, m_targetImage, CurrentTables());
+        if (m_document)
+            m_document->UpdateAllViews();
+    }
+    event.Skip();
 }
 
 void LevelsDialog::ResetChannel(int channel)

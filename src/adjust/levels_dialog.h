@@ -4,6 +4,8 @@
 // document's views show. The source image is never written.
 #pragma once
 
+#include "adjust/rgb_tables.h"
+
 #include <memory>
 
 #include <wx/dialog.h>
@@ -28,7 +30,8 @@ public:
     ~LevelsDialog() override;
 
     /// Writes the source through the four channels' mappings into the target
-    /// and has the document's views redisplay.
+    /// (where the document's views show it, only the pixels they show) and
+    /// has the views redisplay.
     void UpdatePreview();
 
     /// Hiding the dialog (the end of ShowModal) ends its writes: a field that
@@ -45,8 +48,11 @@ public:
     void OnAuto(wxCommandEvent& event);
     void OnResetAll(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
 
 private:
+    /// The four channels' mappings composed into one table per colour.
+    RgbTables CurrentTables() const;
     wxPanel* CreateChannelPanel(LevelsData* levels);
     wxSizer* CreateChannelPanelSizer(wxPanel* panel, LevelsData* levels);
     /// Every channel back to its defaults, shown in its controls.

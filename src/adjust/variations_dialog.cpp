@@ -35,6 +35,7 @@ constexpr int kThumbnailSize = 128;
 wxBEGIN_EVENT_TABLE(VariationsDialog, wxDialog)
     EVT_RADIOBOX(VariationsDialog::ID_VARIATION_GROUP, VariationsDialog::OnVariationSelected)
     EVT_BUTTON(wxID_HELP, VariationsDialog::OnHelp)
+    EVT_BUTTON(wxID_OK, VariationsDialog::OnOK)
 wxEND_EVENT_TABLE()
 
 VariationsDialog::VariationsDialog(wxWindow* parent, wxWindowID id, ImageDocument* document,
@@ -124,12 +125,28 @@ void VariationsDialog::OnVariationSelected(wxCommandEvent& event)
         // others off.
         if (!m_radioButtons[index]->GetValue())
             m_radioButtons[index]->SetValue(true);
+        m_choice = index;
         if (m_source && m_working)
-            ApplyGammaTables(*m_source, *m_working, kVariations[index].red,
-                             kVariations[index].green, kVariations[index].blue);
+            PreviewTablesOnImage(m_document, m_source, m_working,
+                                 lumenade::GammaTables(kVariations[index].red,
+                                                       kVariations[index].green,
+                                                       kVariations[index].blue));
     }
     if (m_document)
         m_document->UpdateAllViews(nullptr, nullptr);
+}
+
+void VariationsDialog::OnOK(wxCommandEvent& event)
+{
+    // The preview may have written only the pixels on view: the whole
+    // picture now.
+    if (!m_closed && m_choice != 0 && m_source && m_working) {
+        const Variation& chosen = kVariations[m_choice];
+        ApplyGammaTables(*m_source, *m_working, chosen.red, chosen.green, chosen.blue);
+        if (m_document)
+            m_document->UpdateAllViews(nullptr, nullptr);
+    }
+    event.Skip();
 }
 
 void VariationsDialog::OnHelp(wxCommandEvent&)

@@ -47,6 +47,7 @@ public:
 private:
     void OnVariationSelected(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
     /// The source scaled to fit 128 x 128 and its five variations.
     void MakeThumbnails();
 
@@ -60,6 +61,8 @@ private:
     // destroys the children first).
     std::unique_ptr<wxRadioGroup> m_group;
     bool m_closed = false;
+    /// The choice shown: the one the whole picture gets on OK.
+    int m_choice = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -59,6 +59,14 @@ ImageCanvas::~ImageCanvas()
 
 void ImageCanvas::SetImage(const wxImage* image)
 {
+    if (image && image->IsOk() && m_image.IsOk() && m_dib && image->GetData() == m_image.GetData() &&
+        image->GetWidth() == m_image.GetWidth() && image->GetHeight() == m_image.GetHeight()) {
+        // The same pixels, changed in place (a live preview): the zoom and
+        // the buffer stay, only what the buffer shows is drawn again.
+        m_bufferDirty = true;
+        Refresh(false);
+        return;
+    }
     wxBusyCursor busy;
     m_dib.reset();
     m_buffer = wxBitmap();
@@ -205,6 +213,19 @@ wxPoint ImageCanvas::GetImageOrigin() const
     wxPoint p;
     GetImageOrigin(&p.x, &p.y);
     return p;
+}
+
+void ImageCanvas::GetShownPixels(std::vector<int>& columns, std::vector<int>& rows) const
+{
+    columns.clear();
+    rows.clear();
+    if (!m_image.IsOk())
+        return;
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    const wxPoint origin = GetImageOrigin();
+    columns = lumenade::ShownImagePositions(m_image.GetWidth(), m_xScale, origin.x, w);
+    rows = lumenade::ShownImagePositions(m_image.GetHeight(), m_yScale, origin.y, h);
 }
 
 int ImageCanvas::ImageToCanvasX(int x) const

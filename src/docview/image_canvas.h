@@ -10,6 +10,7 @@
 #include <wx/scrolwin.h>
 
 #include <memory>
+#include <vector>
 
 class ImageCanvasEvent;
 
@@ -79,6 +80,9 @@ public:
     /// The centring offset of the zoomed image in the client area.
     wxPoint GetOffset() const { return m_offset; }
     const wxImage& GetImage() const { return m_image; }
+    /// The image columns and rows whose crossings the client area shows at
+    /// the present zoom and scroll position (what a paint draws), ascending.
+    void GetShownPixels(std::vector<int>& columns, std::vector<int>& rows) const;
     /// The off-screen buffer (empty without an image or client area).
     const wxBitmap& GetBuffer() const { return m_buffer; }
 

@@ -107,6 +107,20 @@ int ZoomedExtent(int size, double scale)
     return TruncToInt(size * scale);
 }
 
+std::vector<int> ShownImagePositions(int imageSize, double scale, int origin, int clientSize)
+{
+    std::vector<int> shown;
+    const long long zoomed = ZoomedExtent(imageSize, scale);
+    const long long first = std::max(0LL, static_cast<long long>(origin));
+    const long long last = std::min(static_cast<long long>(clientSize), origin + zoomed);
+    for (long long c = first; c < last; ++c) {
+        const int position = CanvasToImageClamped(static_cast<int>(c - origin), scale, imageSize);
+        if (shown.empty() || shown.back() != position)
+            shown.push_back(position);
+    }
+    return shown;
+}
+
 double AutoZoomFactor(int clientWidth, int clientHeight, int imageWidth, int imageHeight,
                       long autoZoomMax)
 {

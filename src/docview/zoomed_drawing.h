@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace lumenade {
 
@@ -40,6 +41,13 @@ int ImageToCanvas(int image, double scale);
 /// The image coordinate shown at a canvas coordinate, clamped into [0, size - 1]
 /// (the scaler's and the pointer report's rule at the image's edges).
 int CanvasToImageClamped(int canvas, double scale, int size);
+
+/// The image positions that a client extent of clientSize pixels shows along
+/// one axis, the image's first pixel being at client position origin: every
+/// CanvasToImageClamped(c - origin, scale, imageSize) for the client pixels c
+/// the zoomed image covers, ascending and each once. Empty when the image is
+/// out of view or the factor is not positive.
+std::vector<int> ShownImagePositions(int imageSize, double scale, int origin, int clientSize);
 
 /// The zoomed size of an image extent, truncated toward zero; 0 for a factor
 /// that is not positive, and at most the largest int.

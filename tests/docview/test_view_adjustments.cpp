@@ -14,6 +14,9 @@
 #include "adjust/curves_edit.h"
 #include "adjust/levels_data.h"
 #include "adjust/levels_dialog.h"
+#include "adjust/variations_dialog.h"
+#include "docview/image_canvas.h"
+#include "support/control_clicks.h"
 #include "docview/image_document.h"
 #include "docview/image_view.h"
 #include "docview/view_commands_fixture.h"
@@ -147,6 +150,55 @@ TEST_F(ViewAdjustmentsTest, LevelsOkKeepsThePreviewedImage)
     EXPECT_EQ(m_doc->GetImageCount(), 2);
     EXPECT_EQ(m_doc->GetCurrentImage()->GetRed(1, 0), 51);
     EXPECT_EQ(RedAt(0, 1), 40);
+}
+
+// A preview writes only the pixels the view shows; OK gives the whole
+// picture the same change.
+TEST_F(ViewAdjustmentsTest, APreviewWritesThePixelsOnViewAndOkTheWholePicture)
+{
+    wxImage wide(3000, 40);
+    for (int y = 0; y < wide.GetHeight(); ++y)
+        for (int x = 0; x < wide.GetWidth(); ++x)
+            wide.SetRGB(x, y, 40, 60, 80);
+    ImageView* view = OpenPicture(wide, "wide.bmp");
+    ASSERT_NE(view, nullptr);
+    ImageDocument* doc = view->GetImageDocument();
+    view->GetCanvas()->SetScale(1.0, 1.0);
+    view->GetCanvas()->Scroll(0, 0);
+    PumpEvents();
+    ASSERT_LT(view->GetCanvas()->GetClientSize().x, 3000) << "the whole picture is on view";
+    const int far = wide.GetWidth() - 1;
+
+    const struct
+    {
+        const char* name;
+        int command;
+        std::function<void(wxDialog*)> change;
+    } cases[] = {
+        {"curves", ID_CURVES,
+         [](wxDialog* d) { SetCurve(dynamic_cast<CurvesDialog*>(d), 1, {{0, 255}, {255, 0}}); }},
+        {"variations", ID_VARIATIONS,
+         [](wxDialog* d) { ClickRadio(dynamic_cast<VariationsDialog*>(d)->GetRadioButton(2)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned char shown = 0;
+        wxCommandEvent command(wxEVT_MENU, c.command);
+        wxTEST_DIALOG(view->ProcessEvent(command),
+                      RunInDialog<wxDialog>(
+                          [&](wxDialog* dialog) {
+                              c.change(dialog);
+                              const wxImage* working = doc->GetCurrentImage();
+                              shown = working->GetRed(0, 0);
+                              EXPECT_NE(shown, 40);
+                              EXPECT_EQ(working->GetRed(far, 39), 40);
+                              ClickButton(dialog->FindWindow(wxID_OK));
+                          },
+                          wxID_OK));
+        EXPECT_EQ(doc->GetCurrentImage()->GetRed(0, 0), shown);
+        EXPECT_EQ(doc->GetCurrentImage()->GetRed(far, 39), shown);
+        doc->GoToImage(0);
+    }
 }
 
 // Pictures of both dialogs over a picture (LUMENADE_SHOTS_DIR).

@@ -2,6 +2,8 @@
 // brute-force reference, and the auto-zoom factor.
 #include "docview/zoomed_drawing.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -264,6 +266,52 @@ TEST(CanvasToImageClamped, TruncatesAndClampsIntoTheImage)
     EXPECT_EQ(lumenade::CanvasToImageClamped(-3, 1.0, 100), 0);
     EXPECT_EQ(lumenade::ZoomedExtent(100, 1.0 / 3), 33);
     EXPECT_EQ(lumenade::ZoomedExtent(100, 0.0), 0);
+}
+
+// The positions a preview writes are exactly those the scaler reads: over
+// random sizes, zooms and origins, the columns and rows named by the pixels a
+// fill shows.
+TEST(ShownImagePositions, AreTheColumnsAndRowsAFillShows)
+{
+    std::mt19937 rng(20261216);
+    for (int round = 0; round < 300; ++round) {
+        const int w = 1 + static_cast<int>(rng() % 40);
+        const int h = 1 + static_cast<int>(rng() % 40);
+        std::uniform_real_distribution<double> zoom(0.05, 9.0);
+        const double xs = round % 3 == 0 ? 1.0 : zoom(rng);
+        const double ys = round % 2 == 0 ? xs : zoom(rng);
+        const int bw = 1 + static_cast<int>(rng() % 60);
+        const int bh = 1 + static_cast<int>(rng() % 60);
+        const int ox = static_cast<int>(rng() % 120) - 80;
+        const int oy = static_cast<int>(rng() % 120) - 80;
+        SCOPED_TRACE(testing::Message() << "round " << round << ": image " << w << "x" << h
+                                        << " zoom " << xs << "," << ys << " origin " << ox
+                                        << "," << oy << " client " << bw << "x" << bh);
+        TestImage img(w, h);
+        Buffer buf(bw, bh);
+        lumenade::ScaleZoomedRegion(img.Source(), xs, ys, ox, oy, {0, 0, bw, bh}, buf.Target());
+        std::set<int> columns, rows;
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x) {
+                const std::array<unsigned char, 3> p = buf.Pixel(x, y);
+                if (p[2] == kUntouched && p[0] == kUntouched)
+                    continue;
+                columns.insert(p[0]);  // the test image's red is x, green y
+                rows.insert(p[1]);
+            }
+        const std::vector<int> shownColumns = lumenade::ShownImagePositions(w, xs, ox, bw);
+        const std::vector<int> shownRows = lumenade::ShownImagePositions(h, ys, oy, bh);
+        if (shownColumns.empty() || shownRows.empty()) {
+            // Out of view along one axis: no crossing, nothing shown.
+            EXPECT_TRUE(columns.empty());
+            continue;
+        }
+        EXPECT_EQ(shownColumns, std::vector<int>(columns.begin(), columns.end()));
+        EXPECT_EQ(shownRows, std::vector<int>(rows.begin(), rows.end()));
+        if (HasFailure())
+            return;
+    }
+    EXPECT_TRUE(lumenade::ShownImagePositions(10, 0.0, 0, 10).empty());
 }
 
 }  // namespace
