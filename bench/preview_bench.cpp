@@ -1,0 +1,313 @@
+// Live preview latency of the adjustment dialogs on a 12-megapixel picture in
+// the real application: from the dialog's input event (a curves drag step, a
+// levels change, a variation choice) to the repainted view with the X server
+// done, and the time from the Variations command to its dialog shown. Each
+// figure is printed as a ratio against one whole-picture preview pass (the
+// lookup tables written over every pixel) measured in the same run. Run under
+// Xvfb with a screen larger than the window, e.g.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/preview_bench [megapixels]
+#include "adjust/curves_dialog.h"
+#include "adjust/levels_data.h"
+#include "adjust/levels_dialog.h"
+#include "adjust/rgb_tables.h"
+#include "adjust/variations_dialog.h"
+#include "controls/wx_curves_ctrl.h"
+#include "docview/image_document.h"
+#include "shell/command_ids.h"
+#include "shell/lumenade_app.h"
+#include "shell/lumenade_doc_manager.h"
+#include "shell/main_window_frame.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/radiobut.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef LUMENADE_BIN_DIR
+#define LUMENADE_BIN_DIR "."
+#endif
+
+namespace {
+
+constexpr int kSteps = 15;
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void SyncDisplay()
+{
+    if (Display* display = static_cast<Display*>(wxGetDisplay()))
+        XSync(display, False);
+}
+
+/// Everything on screen brought up to date: pending paints done, then the
+/// X server finished drawing.
+void RepaintAll()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Update();
+    SyncDisplay();
+}
+
+void Pump()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    for (int i = 0; i < 20; ++i) {
+        while (loop && loop->Pending())
+            loop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+}
+
+wxImage MakePhoto(int width, int height)
+{
+    wxImage image(width, height, false);
+    unsigned char* p = image.GetData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3) {
+            p[0] = static_cast<unsigned char>((x ^ y) + (x * y >> 7));
+            p[1] = static_cast<unsigned char>(x + 2 * y);
+            p[2] = static_cast<unsigned char>((x * 3 + y) >> 2);
+        }
+    return image;
+}
+
+/// Runs the step inside the modal loop of the next dialog shown, then ends
+/// that dialog with the given code.
+class InsideNextDialog : public wxModalDialogHook
+{
+public:
+    InsideNextDialog(std::function<void(wxDialog*)> step, int endCode)
+        : m_step(std::move(step)), m_endCode(endCode)
+    {
+        Register();
+    }
+    ~InsideNextDialog() override { Unregister(); }
+
+    Clock::time_point entered;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        entered = Clock::now();
+        wxTheApp->CallAfter([this, dialog] {
+            m_step(dialog);
+            dialog->EndModal(m_endCode);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(wxDialog*)> m_step;
+    int m_endCode;
+};
+
+struct Figures
+{
+    double median = 0;
+    double worst = 0;
+    double handler = 0;  // median of the event's handling alone
+};
+
+Figures Steps(const std::function<void(int)>& step)
+{
+    std::vector<double> times, handlers;
+    for (int i = 0; i < kSteps; ++i) {
+        const auto start = Clock::now();
+        step(i);
+        handlers.push_back(Milliseconds(Clock::now() - start));
+        RepaintAll();
+        times.push_back(Milliseconds(Clock::now() - start));
+    }
+    return {Median(times), *std::max_element(times.begin(), times.end()), Median(handlers)};
+}
+
+void SendCurvesStep(CurvesDialog* dialog, int i)
+{
+    wxCurvesCtrl* curves = dialog->GetCurvesCtrl();
+    CurvesChannelArray channels = curves->GetChannels();
+    auto& points = channels[0].points;
+    points.clear();
+    points.push_back(std::make_unique<wxPoint>(0, 0));
+    points.push_back(std::make_unique<wxPoint>(128, 100 + 4 * i));
+    points.push_back(std::make_unique<wxPoint>(255, 255));
+    curves->SetChannels(channels);
+    wxCurvesEvent event(wxEVT_CURVES_CHANGED, curves->GetId());
+    event.SetEventObject(curves);
+    dialog->GetEventHandler()->ProcessEvent(event);
+}
+
+int RunBench(double megapixels)
+{
+    const int width = static_cast<int>(std::lround(std::sqrt(megapixels * 1e6 * 4 / 3)));
+    const int height = width * 3 / 4;
+    const std::string dir = std::getenv("TMPDIR");
+    std::string photo = dir + "/photo.bmp";
+    if (!MakePhoto(width, height).SaveFile(photo, wxBITMAP_TYPE_BMP)) {
+        std::fprintf(stderr, "cannot write %s\n", photo.c_str());
+        return 1;
+    }
+
+    LumenadeApp& app = wxGetApp();
+    std::string program = std::string(LUMENADE_BIN_DIR) + "/lumenade";
+    char* argv[] = {program.data(), photo.data(), nullptr};
+    app.argc = 2;
+    app.argv.Init(2, argv);
+    if (!app.OnInit())
+        return 1;
+    MainWindowFrame* frame = app.FindMainFrame();
+    frame->SetSize(1600, 1000);
+    Pump();
+    auto* document = dynamic_cast<ImageDocument*>(app.GetDocManager()->GetCurrentDocument());
+    if (!document || !document->GetCurrentImage()) {
+        std::fprintf(stderr, "the picture did not open\n");
+        return 1;
+    }
+    const wxImage& picture = *document->GetCurrentImage();
+    const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
+    RepaintAll();
+
+    // The bare operation: one preview pass over the whole picture.
+    std::vector<std::uint8_t> target(3 * pixels);
+    ByteTable curve = IdentityTable();
+    for (int i = 0; i < 256; ++i)
+        curve[i] = static_cast<std::uint8_t>(255 - i);
+    const RgbTables tables = ComposeRgbTables(curve, IdentityTable(), IdentityTable(),
+                                              IdentityTable());
+    std::vector<double> passes;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        ApplyRgbTables(picture.GetData(), target.data(), pixels, tables);
+        passes.push_back(Milliseconds(Clock::now() - start));
+    }
+    const double pass = Median(passes);
+
+    auto send = [frame](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+
+    Figures curves, levels, variations;
+    {
+        InsideNextDialog inside([&](wxDialog* d) {
+            auto* dialog = dynamic_cast<CurvesDialog*>(d);
+            RepaintAll();
+            curves = Steps([&](int i) { SendCurvesStep(dialog, i); });
+        }, wxID_CANCEL);
+        send(ID_CURVES);
+    }
+    {
+        InsideNextDialog inside([&](wxDialog* d) {
+            auto* dialog = dynamic_cast<LevelsDialog*>(d);
+            RepaintAll();
+            levels = Steps([&](int i) {
+                dialog->GetLevels(0)->SetGamma(0.5 + 0.1 * i);
+                dialog->UpdatePreview();
+            });
+        }, wxID_CANCEL);
+        send(ID_LEVELS);
+    }
+    std::vector<double> opens;
+    for (int round = 0; round < 3; ++round) {
+        Clock::time_point start;
+        InsideNextDialog inside([&](wxDialog* d) {
+            auto* dialog = dynamic_cast<VariationsDialog*>(d);
+            RepaintAll();
+            opens.push_back(Milliseconds(Clock::now() - start));
+            if (round == 0)
+                variations = Steps([&](int i) {
+                    wxRadioButton* button = dialog->GetRadioButton(1 + i % 5);
+                    button->SetValue(true);
+                    wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
+                    event.SetEventObject(button);
+                    button->HandleWindowEvent(event);
+                });
+        }, wxID_CANCEL);
+        start = Clock::now();
+        send(ID_VARIATIONS);
+    }
+    const double open = Median(opens);
+
+    std::printf("%dx%d (%.1f MP), view %dx%d; one whole-picture preview pass %.1f ms\n", width,
+                height, pixels / 1e6, frame->GetClientSize().x, frame->GetClientSize().y, pass);
+    const struct { const char* name; Figures f; } rows[] = {
+        {"curves drag step", curves}, {"levels change", levels}, {"variation choice", variations}};
+    for (const auto& row : rows)
+        std::printf("%-18s %6.1f ms (worst %6.1f, handling %5.1f)  ratio %.2f against one pass\n",
+                    row.name, row.f.median, row.f.worst, row.f.handler,
+                    pass > 0 ? row.f.median / pass : 0);
+    std::printf("%-18s %6.1f ms                                ratio %.2f against one pass\n",
+                "variations opens",
+                open, pass > 0 ? open / pass : 0);
+    std::fflush(stdout);
+    frame->Close(true);
+    for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (!window->IsBeingDeleted())
+                window->Close(true);
+        Pump();
+    }
+    app.OnExit();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double megapixels = argc > 1 ? std::atof(argv[1]) : 12.0;
+    // Settings, the single-instance rule and temporary files in a private
+    // folder, never the user's.
+    char root[] = "/tmp/preview-bench-XXXXXX";
+    if (!::mkdtemp(root))
+        return 1;
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        ::setenv(var, root, 1);
+    wxApp::SetInstance(new LumenadeApp);
+    int wxArgc = 1;
+    if (!wxEntryStart(wxArgc, argv)) {
+        std::fprintf(stderr, "cannot initialise the toolkit (is DISPLAY set?)\n");
+        return 1;
+    }
+    wxLog::SetLogLevel(wxLOG_Info);
+    wxLog::EnableLogging(false);
+    int rc = 1;
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        rc = RunBench(megapixels);
+    }
+    wxEntryCleanup();
+    std::system((std::string("rm -rf '") + root + "'").c_str());
+    return rc;
+}
