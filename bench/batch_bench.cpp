@@ -1,0 +1,186 @@
+// What a batch run adds to its tools' own time: five 2.5-megapixel pictures
+// through the negative tool and through the Retinex engine, once with each
+// tool run directly (its command line started and waited for, nothing else)
+// and once through the batch document's file run (spawner, progress dialog
+// and file, output-name file), in the same run. Prints both, the time the
+// batch adds per file and the ratio. Run under Xvfb, e.g.
+//   xvfb-run -a build/bench/batch_bench [files]
+#include "batch/batch_document.h"
+#include "shell/lumenade_app.h"
+#include "shell/main_window_frame.h"
+#include "tools/command_line.h"
+#include "tools/retinex_settings.h"
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef LUMENADE_BIN_DIR
+#define LUMENADE_BIN_DIR "."
+#endif
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+wxImage MakePhoto(int width, int height, int seed)
+{
+    wxImage image(width, height, false);
+    unsigned char* p = image.GetData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3) {
+            p[0] = static_cast<unsigned char>((x ^ y) + seed);
+            p[1] = static_cast<unsigned char>(x + 2 * y);
+            p[2] = static_cast<unsigned char>((x * 3 + y * seed) >> 2);
+        }
+    return image;
+}
+
+/// Starts the command line's program with its arguments and waits for it:
+/// the tool on its own. True on exit code 0.
+bool RunDirectly(const wxString& command)
+{
+    const wxArrayString args = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
+    std::vector<std::string> bytes;
+    for (const wxString& a : args)
+        bytes.push_back(a.utf8_string());
+    std::vector<char*> argv;
+    for (std::string& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    // Its messages go nowhere, as the batch keeps them in a hidden log.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Row
+{
+    const char* name;
+    std::unique_ptr<CommandLine> commandLine;
+};
+
+int RunBench(int files)
+{
+    const std::string dir = std::getenv("TMPDIR");
+    const std::string in = dir + "/in", out = dir + "/out";
+    wxMkdir(in);
+    wxMkdir(out);
+    wxMkdir(dir + "/maskdir");
+    std::vector<wxString> inputs;
+    for (int i = 0; i < files; ++i) {
+        const std::string path = in + "/photo" + std::to_string(i) + ".bmp";
+        if (!MakePhoto(1920, 1300, i).SaveFile(path, wxBITMAP_TYPE_BMP))
+            return 1;
+        inputs.push_back(wxString::FromUTF8(path));
+    }
+
+    LumenadeApp& app = wxGetApp();
+    std::string program = std::string(LUMENADE_BIN_DIR) + "/lumenade";
+    char* argv[] = {program.data(), nullptr};
+    app.argc = 1;
+    app.argv.Init(1, argv);
+    if (!app.OnInit())
+        return 1;
+
+    Row rows[] = {
+        {"negative", std::make_unique<NoParamsCommandLine>(TOOL_FORMAT_BMP, TOOL_NEGATIVE)},
+        {"retinex", std::make_unique<RetinexCommandLine>(TOOL_FORMAT_BMP, RetinexSettings())},
+    };
+    std::printf("%d files of 1920x1300 (2.5 MP)\n", files);
+    int rc = 0;
+    for (const Row& row : rows) {
+        const wxString output = wxString::FromUTF8(out);
+        auto start = Clock::now();
+        for (const wxString& input : inputs)
+            if (!RunDirectly(row.commandLine->Build(input, output, true, wxString())))
+                rc = 1;
+        const double direct = Seconds(Clock::now() - start);
+
+        BatchDocument document;
+        start = Clock::now();
+        for (const wxString& input : inputs)
+            if (!document.ProcessFile(app.FindMainFrame(), *row.commandLine, input, output))
+                rc = 1;
+        const double batch = Seconds(Clock::now() - start);
+        std::printf("%-8s tools run directly %.3f s, batch %.3f s: %+.1f ms a file, ratio %.2f "
+                    "against the tools run directly\n",
+                    row.name, direct, batch, (batch - direct) * 1000 / files,
+                    direct > 0 ? batch / direct : 0);
+    }
+    std::fflush(stdout);
+    if (MainWindowFrame* frame = app.FindMainFrame())
+        frame->Close(true);
+    for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (!window->IsBeingDeleted())
+                window->Close(true);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+    app.OnExit();
+    if (rc)
+        std::fprintf(stderr, "a tool run failed\n");
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int files = argc > 1 ? std::atoi(argv[1]) : 5;
+    // Settings, working folder and temporary files in a private folder.
+    char root[] = "/tmp/batch-bench-XXXXXX";
+    if (!::mkdtemp(root) || files < 1)
+        return 1;
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "RETINEXHOME"})
+        ::setenv(var, root, 1);
+    wxApp::SetInstance(new LumenadeApp);
+    int wxArgc = 1;
+    if (!wxEntryStart(wxArgc, argv)) {
+        std::fprintf(stderr, "cannot initialise the toolkit (is DISPLAY set?)\n");
+        return 1;
+    }
+    wxLog::EnableLogging(false);
+    int rc = 1;
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        rc = RunBench(files);
+    }
+    wxEntryCleanup();
+    std::system((std::string("rm -rf '") + root + "'").c_str());
+    return rc;
+}
