@@ -5,16 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-# A test that fails is run again, up to three runs in all, before the run
-# counts as failed: a few GUI tests wait on idle-time work, which a heavily
-# loaded machine can delay past their patience, and a shared X server can
-# refuse a test process's toolkit start while dozens start at once. A real
-# fault fails every time.
+# Every test runs once: a test that fails on a busy machine has a fault of
+# its own or finds one, and is fixed rather than retried.
 run_tests() {
   local dir="$1"
   xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 \
-      --repeat until-pass:3 </dev/null
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 </dev/null
 }
 
 scripts/setup.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
