@@ -15,6 +15,7 @@
 
 #include <wx/cmdproc.h>
 #include <wx/filename.h>
+#include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/stream.h>
 #include <wx/utils.h>
@@ -244,9 +245,17 @@ bool ImageDocument::WriteCurrentImage(const wxString& path, const wxString& mime
                              "Bitmap.");
         return false;
     }
+    // Encoding a large picture takes seconds.
+    wxBusyCursor busy;
+    wxImage out = *image;  // shares the pixels until an option is set
+    if (mimeType == "image/png" && !out.HasOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL)) {
+        // The library's default level takes three to four times as long for
+        // a file only about a twentieth smaller.
+        out.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, kPngCompressionLevel);
+    }
     wxString error;
     const bool ok = AtomicFileSave::Write(
-        path, [&](wxOutputStream& stream) { return image->SaveFile(stream, mimeType); }, &error);
+        path, [&](wxOutputStream& stream) { return out.SaveFile(stream, mimeType); }, &error);
     if (!ok)
         wxLogError("%s", "The picture could not be saved.\n" + error + "\nThe file on disk is unchanged.");
     return ok;

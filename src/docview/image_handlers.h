@@ -15,6 +15,11 @@ class wxImage;
 /// library's message handlers. Safe to call more than once.
 void InitImageHandlers();
 
+/// The zlib level a picture is saved as PNG at, unless its own option says
+/// otherwise: about a twentieth larger than the library's default and three
+/// to four times as fast on a photograph.
+constexpr int kPngCompressionLevel = 3;
+
 /// The TIFF library's message handlers: the text goes to the error or warning
 /// log (shown to the user) when TIFF messages are shown, else to the debug log.
 void LogTIFFError(const char* module, const char* format, va_list args);
