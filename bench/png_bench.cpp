@@ -1,0 +1,120 @@
+// Saving a large picture as PNG the way the program does (its document's
+// write, through the image handlers it registers) against a plain libpng
+// write of the same pixels with the library's defaults, in the same run.
+// Prints both times, the file sizes and the ratio. The program's library
+// starts the toolkit, so run it under Xvfb:
+//   xvfb-run -a build/bench/png_bench [megapixels]
+#include "docview/image_document.h"
+#include "docview/image_handlers.h"
+
+#include <png.h>
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+/// Smooth shading with fine noise, as in a photograph.
+wxImage MakePhoto(int width, int height)
+{
+    wxImage image(width, height, false);
+    unsigned char* p = image.GetData();
+    unsigned state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(state >> 29) - 4;
+            const double v = 128 + 90 * std::sin(x * 0.003) * std::cos(y * 0.002);
+            p[0] = static_cast<unsigned char>(std::clamp(static_cast<int>(v) + noise, 0, 255));
+            p[1] = static_cast<unsigned char>(std::clamp(static_cast<int>(v * 0.8) + noise, 0, 255));
+            p[2] = static_cast<unsigned char>(
+                std::clamp(static_cast<int>(255 - v * 0.7) + noise, 0, 255));
+        }
+    return image;
+}
+
+/// The bare operation: libpng with its default settings, one row at a time.
+bool WritePlainPng(const wxImage& image, const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, image.GetWidth(), image.GetHeight(), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        const unsigned char* row = image.GetData();
+        const size_t stride = static_cast<size_t>(image.GetWidth()) * 3;
+        for (int y = 0; y < image.GetHeight(); ++y, row += stride)
+            png_write_row(png, const_cast<png_bytep>(row));
+        png_write_end(png, info);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double megapixels = argc > 1 ? std::atof(argv[1]) : 24.0;
+    wxInitializer init;
+    if (!init.IsOk())
+        return 1;
+    wxLog::EnableLogging(false);
+    InitImageHandlers();
+    char root[] = "/tmp/png-bench-XXXXXX";
+    if (!::mkdtemp(root))
+        return 1;
+    const std::string dir = root;
+    const int width = static_cast<int>(std::lround(std::sqrt(megapixels * 1e6 * 3 / 2)));
+    const int height = width * 2 / 3;
+    ImageDocument document;
+    document.SetDocumentName("image/png");
+    document.AddImage(new wxImage(MakePhoto(width, height)));
+
+    const std::string plain = dir + "/plain.png", ours = dir + "/ours.png";
+    auto start = Clock::now();
+    const bool plainOk = WritePlainPng(*document.GetCurrentImage(), plain);
+    const double plainTime = Seconds(Clock::now() - start);
+    start = Clock::now();
+    const bool oursOk = document.OnSaveDocument(wxString::FromUTF8(ours));
+    const double oursTime = Seconds(Clock::now() - start);
+
+    std::printf("%dx%d (%.1f MP): plain libpng write %.2f s (%.1f MB), the program's PNG save "
+                "%.2f s (%.1f MB): ratio %.2f against the plain write\n",
+                width, height, width * double(height) / 1e6, plainTime, FileSize(plain) / 1e6,
+                oursTime, FileSize(ours) / 1e6, plainTime > 0 ? oursTime / plainTime : 0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return plainOk && oursOk ? 0 : 1;
+}
