@@ -67,7 +67,19 @@ CommandProgressDialog::CommandProgressDialog(wxWindow* parent, const wxString& c
 
 CommandProgressDialog::~CommandProgressDialog()
 {
+    LetGo();
+}
+
+bool CommandProgressDialog::Destroy()
+{
+    LetGo();
+    return wxDialog::Destroy();
+}
+
+void CommandProgressDialog::LetGo()
+{
     m_PollTimer.Stop();
+    m_Result = nullptr;
     if (m_Process) {
         // After a forced cancel the spawner may still be running: its end
         // must not reach this dialog, so the process object outlives it.

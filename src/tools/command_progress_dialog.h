@@ -56,6 +56,11 @@ public:
                           const wxString& toolWorkingDirectory = wxString());
     ~CommandProgressDialog() override;
 
+    /// `result` lives only as long as the caller that passed it: Destroy
+    /// drops it and the process at once, though the window itself goes only
+    /// at the next idle time, after a late end of a forced cancel.
+    bool Destroy() override;
+
     /// Runs the event loop until the dialog is hidden and the run is over.
     /// Returns wxID_OK (closed with OK), wxID_CANCEL (Cancel, the close box or
     /// closed by itself) or 0 (never shown and never closed).
@@ -87,6 +92,8 @@ private:
     void CreateButtons(wxBoxSizer* row);
     void SendStopRequest();
     void HideWithCode(int code);
+    /// Forgets the caller's result and detaches the process.
+    void LetGo();
 
     void OnEndProcess(wxProcessEvent& event);
     void OnIdle(wxIdleEvent& event);

@@ -14,10 +14,14 @@
 #include <wx/imagbmp.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include "docview/image_document.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
+#include "tools/command_progress_dialog.h"
+#include "tools/external_command_process.h"
 #include "tools/progress_dialog_driver.h"
 #include "tools/tool_commands.h"
 #include "tools/tool_fixture.h"
@@ -234,6 +238,45 @@ TEST_F(ExternalCommandTest, AForcedCancelStopsTheToolAndRemovesItsFiles)
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(lumenade_test::PumpUntil([pid] { return ProcessGone(pid); }));
     ExpectNoExchangeFiles();
+}
+
+TEST_F(ExternalCommandTest, ACommandDeletedRightAfterAForcedCancelIsNotWrittenTo)
+{
+    // As a document does with a command it does not keep: deleted as soon
+    // as Do returns, before the spawner's late end has arrived.
+    const std::string pidFile = m_tools.Dir() + "/tool.pid";
+    WriteTool("trap '' TERM\necho $$ > '" + pidFile + ".tmp'\nmv '" + pidFile + ".tmp' '" +
+              pidFile + "'\nwhile :; do sleep 0.05; done\n");
+    auto command = std::make_unique<NegativeCommand>(m_doc.get());
+    long spawner = 0;
+    {
+        ProgressDialogDriver driver(ProgressDialogDriver::FORCE_CANCEL, pidFile);
+        struct Watch : wxTimer
+        {
+            long* spawner;
+            void Notify() override
+            {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<CommandProgressDialog*>(window))
+                        *spawner = dialog->GetProcessId();
+            }
+        } watch;
+        watch.spawner = &spawner;
+        watch.Start(5);
+        bool done = true;
+        wxTEST_DIALOG(done = command->Do(), wxExpectModal<wxMessageDialog>(wxID_YES));
+        EXPECT_FALSE(done);
+    }
+    command.reset();
+    ASSERT_GT(spawner, 0);
+    EXPECT_TRUE(lumenade_test::RunLoopUntil([&] { return !ExternalCommandProcess::IsRunning(spawner); }));
+    EXPECT_TRUE(lumenade_test::RunLoopUntil([] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<CommandProgressDialog*>(window))
+                return false;
+        return true;
+    })) << "the dialog goes at the next idle time";
+    EXPECT_EQ(m_doc->GetImageCount(), 1);
 }
 
 TEST_F(ExternalCommandTest, ADocumentClosedDuringTheRunIsLeftAlone)

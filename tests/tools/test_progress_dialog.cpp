@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/tokenzr.h>
+#include <wx/weakref.h>
 
 using lumenade_test::RunLoopUntil;
 using lumenade_test::ToolFixtureDir;
@@ -272,6 +274,29 @@ TEST_F(ProgressDialogTest, DialogDestroyedBeforeTheEndOfAForcedCancel)
     EXPECT_TRUE(RunLoopUntil([&] { return !ExternalCommandProcess::IsRunning(spawner); }));
     lumenade_test::PumpEvents();
     EXPECT_EQ(m_Result, kUntouched);
+}
+
+TEST_F(ProgressDialogTest, DestroyAfterAForcedCancelLetsTheCallersResultGoAtOnce)
+{
+    // As the callers do: Destroy only queues the window's deletion, and the
+    // result lives in the caller, which is gone before the late end arrives.
+    auto result = std::make_unique<int>(kUntouched);
+    m_Command = ToolFixtureDir::ToolCommand("--ignore-term --pidfile " + Quoted(PidFile()) +
+                                            " --sleep 60000");
+    m_Dialog = new CommandProgressDialog(nullptr, m_Command, result.get(), m_Progress);
+    m_Dialog->Show(true);
+    ASSERT_TRUE(RunLoopUntil([&] { return ReadPid(PidFile()) > 0; }));
+    const long spawner = m_Dialog->GetProcessId();
+    Click(wxID_CANCEL);
+    wxTEST_DIALOG(Click(wxID_CANCEL), wxExpectModal<wxMessageDialog>(wxYES));
+    m_Dialog->WaitForCompletion();
+    wxWeakRef<CommandProgressDialog> dialog(m_Dialog);
+    m_Dialog->Destroy();
+    m_Dialog = nullptr;
+    EXPECT_EQ(*result, kUntouched);
+    result.reset();
+    EXPECT_TRUE(RunLoopUntil([&] { return !ExternalCommandProcess::IsRunning(spawner); }));
+    EXPECT_TRUE(RunLoopUntil([&] { return !dialog; }));
 }
 
 TEST_F(ProgressDialogTest, StartFailureGivesMinusOne)
