@@ -51,14 +51,7 @@ bool wxCurvesCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
 
 void wxCurvesCtrl::SetChannels(const CurvesChannelArray& channels)
 {
-    // The points of a drag under way belong to the old channels.
-    if (m_dragging) {
-        if (HasCapture())
-            ReleaseMouse();
-        m_dragging = false;
-        delete m_dragStartPoint;
-        m_dragStartPoint = m_dragPoint = m_previousPoint = m_nextPoint = nullptr;
-    }
+    DropDrag();
     m_channels = channels;
     if (m_channels.empty()) {
         m_area = wxRect(0, 0, 1, 1);
@@ -80,11 +73,20 @@ void wxCurvesCtrl::SetChannels(const CurvesChannelArray& channels)
 bool wxCurvesCtrl::SetActiveChannel(int index)
 {
     if (index < 0) {
+        if (m_dragging) {
+            DropDrag();
+            SendEvent();
+        }
         m_activeChannel = -1;
         return true;
     }
     if (!IsChannel(index))
         return false;
+    if (m_dragging && index != m_activeChannel) {
+        // The edit of the old channel ends as it stands.
+        DropDrag();
+        SendEvent();
+    }
     m_activeChannel = index;
     Refresh(true);
     return true;
@@ -103,6 +105,7 @@ void wxCurvesCtrl::ResetActiveChannel()
 {
     if (!IsChannel(m_activeChannel))
         return;
+    DropDrag();
     m_channels[static_cast<size_t>(m_activeChannel)].Reset();
     Refresh(true);
     SendEvent();
@@ -110,6 +113,7 @@ void wxCurvesCtrl::ResetActiveChannel()
 
 void wxCurvesCtrl::ResetAllChannels()
 {
+    DropDrag();
     for (CurvesChannel& channel : m_channels)
         channel.Reset();
     Refresh(true);
@@ -245,6 +249,17 @@ void wxCurvesCtrl::EndDrag()
     delete m_dragStartPoint;
     m_dragStartPoint = m_dragPoint = m_previousPoint = m_nextPoint = nullptr;
     SendEvent();
+}
+
+void wxCurvesCtrl::DropDrag()
+{
+    if (!m_dragging)
+        return;
+    if (HasCapture())
+        ReleaseMouse();
+    m_dragging = false;
+    delete m_dragStartPoint;
+    m_dragStartPoint = m_dragPoint = m_previousPoint = m_nextPoint = nullptr;
 }
 
 void wxCurvesCtrl::SendEvent()

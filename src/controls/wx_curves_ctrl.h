@@ -75,6 +75,10 @@ private:
     void DrawChannel(wxDC& dc, const CurvesChannel& channel, bool handles) const;
     /// Ends a drag: forgets the points of the drag and reports the change.
     void EndDrag();
+    /// The points of a drag live in the active channel's point list (the
+    /// grabbed one in m_dragStartPoint is ours): whatever replaces, resets or
+    /// switches channels ends the drag first. Reports nothing.
+    void DropDrag();
     void SendEvent();
     bool IsChannel(int index) const
     {

@@ -220,6 +220,45 @@ TEST_F(CurvesCtrlTest, ChannelSelectionVisibilityAndResets)
     lumenade_test::PumpEvents();     // paints every kind of channel
 }
 
+TEST_F(CurvesCtrlTest, ResetsAndChannelSwitchesDuringADragEndItFirst)
+{
+    // What the dialog's Reset buttons (Space while one has the focus) and
+    // its channel choice (arrow keys) do while the mouse button is held.
+    const struct
+    {
+        const char* name;
+        std::function<void(wxCurvesCtrl*)> action;
+        size_t pointsLeftInFirst;
+    } cases[] = {
+        {"reset", [](wxCurvesCtrl* c) { c->ResetActiveChannel(); }, 2},
+        {"reset all", [](wxCurvesCtrl* c) { c->ResetAllChannels(); }, 2},
+        {"other channel", [](wxCurvesCtrl* c) { c->SetActiveChannel(1); }, 3},
+        {"no channel", [](wxCurvesCtrl* c) { c->SetActiveChannel(-1); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_curves->SetActiveChannel(0);
+        m_curves->ResetAllChannels();
+        m_events = 0;
+        Press(wxPoint(100, 30));
+        Drag(wxPoint(120, 60));
+        c.action(m_curves);
+        EXPECT_FALSE(m_curves->IsDragging());
+        EXPECT_FALSE(m_curves->HasCapture());
+        EXPECT_EQ(m_events, 1);
+        Drag(wxPoint(130, 200));  // the button is still held
+        Drag(wxPoint(250, 10));
+        Release(wxPoint(250, 10));
+        EXPECT_EQ(m_events, 1) << "nothing more was edited";
+        EXPECT_EQ(m_curves->GetChannels()[0].points.size(), c.pointsLeftInFirst);
+        if (c.pointsLeftInFirst == 3) {
+            EXPECT_EQ(Points(m_curves->GetChannels()[0])[1], wxPoint(120, 60));
+        }
+        EXPECT_EQ(Points(m_curves->GetChannels()[1]),
+                  (std::vector<wxPoint>{wxPoint(0, 0), wxPoint(255, 255)}));
+    }
+}
+
 TEST(CurvesChannel, NarrowRangesAndEmptyChannelLists)
 {
     const CurvesChannel narrow(wxRect(5, 0, 1, 256), *wxBLACK, true);
