@@ -172,6 +172,15 @@ void ImageDocument::PasteFromClipboard(ImageView* view)
 
 // --- the document framework -----------------------------------------------------
 
+bool ImageDocument::OnCreate(const wxString& path, long flags)
+{
+    if (path.empty() || (flags & wxDOC_NEW))
+        return wxDocument::OnCreate(path, flags);
+    m_viewPending = true;
+    m_viewFlags = flags;
+    return true;
+}
+
 bool ImageDocument::Close()
 {
     if (m_busyCount > 0)
@@ -230,6 +239,13 @@ bool ImageDocument::OnOpenDocument(const wxString& filename)
     m_history.SetSaved(0);
     Modify(m_history.Current() != 0);
     SetDocumentSaved(true);
+    if (m_viewPending && GetDocumentTemplate()) {
+        m_viewPending = false;
+        if (!wxDocument::OnCreate(filename, m_viewFlags))
+            return false;
+        SetFilename(filename, true);  // the new window's title
+        UpdateAllViews();
+    }
     return true;
 }
 

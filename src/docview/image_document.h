@@ -68,6 +68,10 @@ public:
 
     // --- the document framework -----------------------------------------------
 
+    /// A document made to open a file gets its view (and window) only once
+    /// the file has been read: a file that cannot be read leaves no window
+    /// behind and the picture on screen stays the active one.
+    bool OnCreate(const wxString& path, long flags) override;
     bool Close() override;
     bool Save() override;
     bool SaveAs() override;
@@ -97,6 +101,10 @@ private:
     ImageHistory<wxImage> m_history;
     int m_busyCount = 0;
     std::shared_ptr<SavePrompts> m_savePrompts;
+    /// Set by OnCreate for a file still to be read: the flags of the view
+    /// that OnOpenDocument makes once it has read it.
+    bool m_viewPending = false;
+    long m_viewFlags = 0;
 
     wxDECLARE_DYNAMIC_CLASS(ImageDocument);
 };

@@ -11,6 +11,7 @@
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_menu_bar.h"
+#include "shell/lumenade_preview_frame.h"
 #include "shell/main_window_frame.h"
 #include "shell/wx_combo_box_ex.h"
 
@@ -122,6 +123,7 @@ ImageView::ImageView() = default;
 ImageView::~ImageView()
 {
     wxLogDebug("Destroying view=%p", static_cast<void*>(this));
+    LumenadePreviewFrame::CloseFramesOf(this);
     delete m_selection;
 }
 

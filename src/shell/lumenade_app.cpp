@@ -37,6 +37,7 @@
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 #include <wx/thread.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 wxIMPLEMENT_APP_NO_MAIN(LumenadeApp);
@@ -183,6 +184,20 @@ int LumenadeApp::OnExit()
         m_DocManager->FileHistorySave(*config);
         config->SetPath(path);
     }
+
+    // The document managers outlive every window that shows their documents
+    // or keeps their file history: what is still open closes, the windows
+    // queued for deletion (Exit closes frames for an idle time that never
+    // comes) and any other left are deleted, and only then the managers.
+    if (m_DocManager)
+        m_DocManager->CloseDocuments(true);
+    if (m_BatchDocManager)
+        m_BatchDocManager->CloseDocuments(true);
+    DeletePendingObjects();
+    while (!wxTopLevelWindows.empty())
+        delete wxTopLevelWindows.GetFirst()->GetData();
+    m_MainFrame = nullptr;
+    m_Splash = nullptr;
 
     delete m_DocManager;
     m_DocManager = nullptr;

@@ -237,6 +237,7 @@ void LumenadeDocManager::OnPrintPreview(wxCommandEvent&)
         preview, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Print Preview", wxPoint(50, 50),
         wxSize(display.GetWidth() - 100, display.GetHeight() - 100), wxDEFAULT_FRAME_STYLE,
         "frame");
+    frame->SetView(view);
     frame->Centre(wxBOTH);
     frame->InitializeWithModality(wxPreviewFrame_NonModal);
     frame->Show();

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <wx/toplevel.h>
 
 LumenadePreviewFrame::LumenadePreviewFrame(LumenadePrintPreview* preview, wxWindow* parent,
                                            const wxString& title, const wxPoint& pos,
@@ -19,6 +22,23 @@ LumenadePreviewFrame::LumenadePreviewFrame(LumenadePrintPreview* preview, wxWind
 }
 
 LumenadePreviewFrame::~LumenadePreviewFrame() = default;
+
+void LumenadePreviewFrame::CloseFramesOf(wxView* view)
+{
+    if (!view)
+        return;
+    std::vector<LumenadePreviewFrame*> frames;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<LumenadePreviewFrame*>(window))
+            if (frame->m_view == view)
+                frames.push_back(frame);
+    for (LumenadePreviewFrame* frame : frames) {
+        frame->m_view = nullptr;
+        // The frame's close deletes the preview and its printouts at once;
+        // the window itself goes at the next idle time.
+        frame->Close(true);
+    }
+}
 
 int LumenadePreviewFrame::FittingZoom(double scale, int pageWidth, int pageHeight,
                                       int clientWidth, int clientHeight)

@@ -5,6 +5,7 @@
 #include <wx/prntbase.h>
 
 class LumenadePrintPreview;
+class wxView;
 
 class LumenadePreviewFrame : public wxPreviewFrame
 {
@@ -19,6 +20,13 @@ public:
     /// The preview shown (owned by the frame).
     wxPrintPreviewBase* GetPreview() const { return m_printPreview; }
 
+    /// The printouts draw this view. A preview lives no longer than its
+    /// view: the view closes it, printouts and all, when it goes.
+    void SetView(wxView* view) { m_view = view; }
+    wxView* GetView() const { return m_view; }
+    /// Closes every preview of the view at once (called as the view goes).
+    static void CloseFramesOf(wxView* view);
+
     /// The largest multiple of 5 percent at which a page of pageWidth x
     /// pageHeight units, shown at scale screen pixels a unit, fits into
     /// (clientWidth - 20) x (clientHeight - 100). Never below the smallest
@@ -29,4 +37,7 @@ public:
 
     /// The smallest zoom percentage the preview is given.
     static constexpr int kMinimumZoom = 10;
+
+private:
+    wxView* m_view = nullptr;
 };

@@ -110,6 +110,21 @@ void AppFixture::StopApp()
     answerNo.Unregister();
 }
 
+void AppFixture::ExitAsTheProgramDoes()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    App().OnExit();
+    while (!wxPendingDelete.empty()) {
+        wxObject* object = wxPendingDelete.GetFirst()->GetData();
+        wxPendingDelete.DeleteObject(object);
+        delete object;
+    }
+    while (!wxTopLevelWindows.empty())
+        delete wxTopLevelWindows.GetFirst()->GetData();
+}
+
 LumenadeApp& AppFixture::App() const
 {
     return wxGetApp();

@@ -67,6 +67,10 @@ protected:
     bool StartApp(const std::vector<std::string>& arguments = {});
     /// Closes everything without questions and runs the exit.
     void StopApp();
+    /// Ends as the program does once its main loop is over: the exit runs
+    /// first, then the toolkit deletes the windows still queued for deletion
+    /// and any other left.
+    void ExitAsTheProgramDoes();
     bool IsStarted() const { return m_started; }
 
     LumenadeApp& App() const;
