@@ -1,8 +1,7 @@
-// Uncompressed 24-bit BMP, read and written directly.
+// Uncompressed 24-bit BMP, written directly.
 #include "bmp_codec.h"
 
 #include "image_resolution.h"
-#include "large_allocation.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,9 +12,6 @@
 namespace lmtool {
 
 namespace {
-
-uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint32_t Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
 void PutLe32(unsigned char* p, uint32_t v)
 {
@@ -43,31 +39,6 @@ void SwapRow(const unsigned char* src, unsigned char* dst, size_t width)
 }
 
 }  // namespace
-
-bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
-{
-    if (size < 54 || Le32(data + 14) < 40 || Le16(data + 28) != 24 || Le32(data + 30) != 0)
-        return false;
-    const int32_t w = static_cast<int32_t>(Le32(data + 18));
-    const int32_t h = static_cast<int32_t>(Le32(data + 22));
-    const bool topDown = h < 0;
-    const size_t width = size_t(w), height = size_t(topDown ? -int64_t(h) : h);
-    const size_t stride = (width * 3 + 3) & ~size_t(3);
-    const size_t offset = Le32(data + 10);
-    if (offset > size || (size - offset) / stride < height)
-        return false;
-    if (!CreateLargeImage(image, int(width), int(height)))
-        return false;
-    unsigned char* rgb = image.GetData();
-    cv::parallel_for_(cv::Range(0, int(height)), [&](const cv::Range& rows) {
-        for (size_t y = size_t(rows.start); y < size_t(rows.end); ++y) {
-            const size_t fileRow = topDown ? y : height - 1 - y;
-            SwapRow(data + offset + fileRow * stride, rgb + y * width * 3, width);
-        }
-    });
-    lmimage::SetResolutionPixelsPerMetre(image, Le32(data + 38), Le32(data + 42));
-    return true;
-}
 
 bool EncodeBmp24(const wxImage& image, FILE* out)
 {

@@ -1,7 +1,9 @@
-// The exchange format between the application and its tools, uncompressed
-// 24-bit BMP, read and written directly: it is what every interactive run
-// moves twice, and the toolkit's general BMP handler reads it byte by byte
-// through a stream. Every other BMP flavour goes through the toolkit.
+// BMP decoded and written here. The exchange format between the
+// application and its tools, uncompressed 24-bit BMP, is what every
+// interactive run moves twice, and the toolkit's general BMP handler reads
+// it byte by byte through a stream; the toolkit's RLE decoder writes outside
+// its image on malformed runs. Every other BMP flavour goes through the
+// toolkit once the file's structure has been checked.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,12 @@ namespace lmtool {
 /// header into "image". Returns false, leaving "image" alone, for any other
 /// BMP. The data must already have passed ProbeImage.
 bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image);
+
+/// Decodes an RLE4 or RLE8 BMP into "image"; pixels the runs skip or leave
+/// out are those of colour 0, and runs past the picture's edge are dropped.
+/// Returns false, leaving "image" alone, for any other BMP (or when memory
+/// is short). The data must already have passed ProbeImage.
+bool DecodeRleBmp(const unsigned char* data, size_t size, wxImage& image);
 
 /// Writes the image as an uncompressed 24-bit BMP; false on a write error.
 bool EncodeBmp24(const wxImage& image, FILE* out);

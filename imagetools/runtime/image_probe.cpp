@@ -14,6 +14,7 @@ const char* FormatName(ImageFormat format)
     case ImageFormat::Tiff: return "TIFF";
     case ImageFormat::Pnm: return "PNM";
     case ImageFormat::Gif: return "GIF";
+    case ImageFormat::Xpm: return "XPM";
     case ImageFormat::Unknown: break;
     }
     return "unknown";
@@ -64,6 +65,16 @@ ImageProbe WithSize(ImageProbe p, uint64_t w, uint64_t h, uint64_t bytesPerPixel
         return Fail(p, std::string(FormatName(p.format)) + " image of " + std::to_string(w) + "x" +
                            std::to_string(h) + " pixels is too large");
     p.decodeBytes = w * h * bytesPerPixel;
+    return p;
+}
+
+// A file that ends early: damaged but partly readable once its image data
+// has begun, else refused.
+ImageProbe Truncated(ImageProbe p, bool dataBegun, const std::string& why)
+{
+    if (!dataBegun)
+        return Fail(p, why);
+    p.damage = why;
     return p;
 }
 
@@ -189,13 +200,13 @@ ImageProbe ProbeJpeg(const Bytes& b, ImageProbe p)
     while (true) {
         // Find the next marker: 0xFF, optional fill bytes, the code.
         if (!b.Has(pos, 2))
-            return Fail(p, "truncated JPEG data");
+            return Truncated(p, haveScan, "truncated JPEG data");
         if (b.U8(pos) != 0xff)
             return Fail(p, "malformed JPEG data");
         while (b.Has(pos, 2) && b.U8(pos + 1) == 0xff)
             ++pos;
         if (!b.Has(pos, 2))
-            return Fail(p, "truncated JPEG data");
+            return Truncated(p, haveScan, "truncated JPEG data");
         const unsigned m = b.U8(pos + 1);
         pos += 2;
         if (m == 0xd9) {
@@ -208,10 +219,12 @@ ImageProbe ProbeJpeg(const Bytes& b, ImageProbe p)
         if (m == 0xd8 || m == 0x00)
             return Fail(p, "malformed JPEG data");
         if (!b.Has(pos, 2))
-            return Fail(p, "truncated JPEG data");
+            return Truncated(p, haveScan, "truncated JPEG data");
         const uint64_t len = b.Be16(pos);
-        if (len < 2 || !b.Has(pos, len))
-            return Fail(p, "truncated JPEG data");
+        if (len < 2)
+            return Fail(p, "malformed JPEG data");
+        if (!b.Has(pos, len))
+            return Truncated(p, haveScan, "truncated JPEG data");
         if (IsSof(m)) {
             if (len < 8)
                 return Fail(p, "malformed JPEG frame header");
@@ -233,7 +246,7 @@ ImageProbe ProbeJpeg(const Bytes& b, ImageProbe p)
             // stuffed zero nor a restart marker.
             while (true) {
                 if (!b.Has(pos, 2))
-                    return Fail(p, "truncated JPEG data");
+                    return Truncated(p, true, "truncated JPEG data");
                 if (b.U8(pos) == 0xff) {
                     const unsigned next = b.U8(pos + 1);
                     if (next != 0x00 && next != 0xff && !(next >= 0xd0 && next <= 0xd7))
@@ -309,10 +322,26 @@ ImageProbe ProbePnm(const unsigned char* data, size_t size, ImageProbe p)
     p = WithSize(p, h.width, h.height, 3);
     if (!p.error.empty())
         return p;
-    if (h.kind == 5 || h.kind == 6) {
-        const uint64_t need = p.width * p.height * (h.kind == 6 ? 3 : 1);
-        if (!Bytes(data, size).Has(h.dataOffset, need))
+    // The bytes a whole row takes at least: raw samples, or in plain files a
+    // digit and a blank a sample (bitmap digits need no blank).
+    uint64_t rowBytes;
+    switch (h.kind) {
+    case 1: rowBytes = p.width; break;
+    case 4: rowBytes = (p.width + 7) / 8; break;
+    case 5: rowBytes = p.width; break;
+    case 6: rowBytes = p.width * 3; break;
+    default: rowBytes = p.width * (h.kind == 3 ? 3 : 1) * 2; break;
+    }
+    const uint64_t have = size - h.dataOffset;
+    const bool plain = h.kind <= 3;
+    // The last sample of a plain file needs no blank after it.
+    const uint64_t need = rowBytes * p.height - (plain && h.kind != 1 ? 1 : 0);
+    if (have < need) {
+        // A file that holds at least one whole row is part of a picture;
+        // one that holds less is not worth showing.
+        if (have < rowBytes - (plain && h.kind != 1 ? 1 : 0))
             return Fail(p, "truncated PNM data");
+        p.damage = "truncated PNM data";
     }
     return p;
 }
@@ -398,6 +427,51 @@ ImageProbe ProbeGif(const Bytes& b, ImageProbe p)
     return p;
 }
 
+// --- XPM -------------------------------------------------------------------
+
+// The first C string of the file holds "width height colours
+// characters-per-pixel"; the rows follow as one string each.
+ImageProbe ProbeXpm(const Bytes& b, ImageProbe p)
+{
+    uint64_t pos = 9;
+    while (b.Has(pos, 1) && b.U8(pos) != '"') {
+        if (b.Equals(pos, "/*")) {
+            pos += 2;
+            while (b.Has(pos, 1) && !b.Equals(pos, "*/"))
+                ++pos;
+        }
+        ++pos;
+    }
+    uint64_t values[4] = {0, 0, 0, 0};
+    ++pos;
+    for (uint64_t& value : values) {
+        while (b.Has(pos, 1) && (b.U8(pos) == ' ' || b.U8(pos) == '\t'))
+            ++pos;
+        if (!b.Has(pos, 1))
+            return Fail(p, "truncated XPM data");
+        if (b.U8(pos) < '0' || b.U8(pos) > '9')
+            return Fail(p, "malformed XPM header");
+        while (b.Has(pos, 1) && b.U8(pos) >= '0' && b.U8(pos) <= '9') {
+            value = value * 10 + (b.U8(pos++) - '0');
+            if (value > 0xffffffffu)
+                return Fail(p, "malformed XPM header");
+        }
+    }
+    const uint64_t colours = values[2], chars = values[3];
+    if (colours == 0 || chars == 0 || chars > 31)
+        return Fail(p, "malformed XPM header");
+    // The decoder keeps the file as text and its lines besides the image.
+    p = WithSize(p, values[0], values[1], 3);
+    if (!p.error.empty())
+        return p;
+    p.decodeBytes += uint64_t(b.Size()) * 3;
+    // Every pixel takes its characters in the file, every colour a line.
+    const uint64_t need = p.height * (p.width * chars + 2) + colours * (chars + 2);
+    if (need > b.Size() - pos)
+        return Fail(p, "truncated XPM data");
+    return p;
+}
+
 }  // namespace
 
 bool IsPnmBlank(unsigned c)
@@ -414,13 +488,13 @@ PnmHeader ParsePnmHeader(const unsigned char* data, size_t size)
         return h;
     }
     h.kind = b.U8(1) - '0';
-    if (h.kind == 1 || h.kind == 4) {
-        h.error = "unsupported PNM kind (bitmap)";
-        return h;
-    }
+    const bool bitmap = h.kind == 1 || h.kind == 4;
     uint64_t pos = 2;
-    uint64_t values[3] = {0, 0, 0};
+    uint64_t values[3] = {0, 0, 1};
     for (uint64_t& value : values) {
+        if (bitmap && &value == &values[2])
+            break;  // a bitmap's header has no sample range
+        value = 0;
         // At least one blank, and any comments, before each number.
         const uint64_t start = pos;
         while (b.Has(pos, 1)) {
@@ -447,7 +521,8 @@ PnmHeader ParsePnmHeader(const unsigned char* data, size_t size)
             ++pos;
         }
     }
-    // Exactly one blank separates the header from the samples.
+    // Exactly one blank separates the header from the samples (plain
+    // samples may have more).
     if (!b.Has(pos, 1)) {
         h.error = "truncated PNM data";
         return h;
@@ -482,6 +557,8 @@ ImageFormat SniffFormat(const unsigned char* data, size_t size)
         return ImageFormat::Pnm;
     if (b.Equals(0, "GIF87a") || b.Equals(0, "GIF89a"))
         return ImageFormat::Gif;
+    if (b.Equals(0, "/* XPM */"))
+        return ImageFormat::Xpm;
     return ImageFormat::Unknown;
 }
 
@@ -497,6 +574,7 @@ ImageProbe ProbeImage(const unsigned char* data, size_t size)
     case ImageFormat::Tiff: return ProbeTiff(b, p);
     case ImageFormat::Pnm: return ProbePnm(data, size, p);
     case ImageFormat::Gif: return ProbeGif(b, p);
+    case ImageFormat::Xpm: return ProbeXpm(b, p);
     case ImageFormat::Unknown: break;
     }
     return Fail(p, size == 0 ? "empty file" : "not an image file of a known format");

@@ -11,7 +11,7 @@
 
 namespace lmtool {
 
-enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Pnm, Gif };
+enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Pnm, Gif, Xpm };
 
 /// "BMP", "JPEG", ... for messages.
 const char* FormatName(ImageFormat format);
@@ -30,12 +30,17 @@ struct ImageProbe
     /// Empty when the file may be decoded; otherwise why it may not
     /// ("truncated BMP data", ...).
     std::string error;
+    /// Set (with an empty error) when the file ends early but what is there
+    /// can be decoded into part of the picture ("truncated JPEG data"); the
+    /// rest of the picture is then made up.
+    std::string damage;
 };
 
 /// Looks at the whole file in memory. Never reads outside [data, data+size).
 ImageProbe ProbeImage(const unsigned char* data, size_t size);
 
-/// The header of a PNM file (P2, P3, P5 or P6 with samples of 1 to 255).
+/// The header of a PNM file: P1 to P6, samples of 1 to 255 (1 for the
+/// bitmaps P1 and P4, which have no range in their header).
 struct PnmHeader
 {
     unsigned kind = 0;  ///< the digit after 'P'

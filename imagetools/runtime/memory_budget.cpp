@@ -72,15 +72,22 @@ bool FitsInMemory(uint64_t needed, uint64_t available)
     return available > reserve && needed <= available - reserve;
 }
 
-void RequireMemory(uint64_t needed, const char* what)
+std::string MemoryShortfall(uint64_t needed, const char* what)
 {
     const uint64_t available = AvailableMemory();
-    if (!FitsInMemory(needed, available)) {
-        const uint64_t mb = 1 << 20;
-        throw Failure(std::string("not enough memory for ") + what + ": needs " +
-                      std::to_string((needed + mb - 1) / mb) + " MB, " +
-                      std::to_string(available / mb) + " MB available");
-    }
+    if (FitsInMemory(needed, available))
+        return std::string();
+    const uint64_t mb = 1 << 20;
+    return std::string("not enough memory for ") + what + ": needs " +
+           std::to_string((needed + mb - 1) / mb) + " MB, " + std::to_string(available / mb) +
+           " MB available";
+}
+
+void RequireMemory(uint64_t needed, const char* what)
+{
+    const std::string shortfall = MemoryShortfall(needed, what);
+    if (!shortfall.empty())
+        throw Failure(shortfall);
 }
 
 }  // namespace lmtool

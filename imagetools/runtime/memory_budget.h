@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace lmtool {
 
@@ -13,6 +14,11 @@ uint64_t AvailableMemory();
 /// True when "needed" bytes fit into "available", keeping a margin for the
 /// rest of the process.
 bool FitsInMemory(uint64_t needed, uint64_t available);
+
+/// Empty when "needed" bytes fit into what is available now, else a
+/// one-line reason: "not enough memory for <what>: needs N MB, M MB
+/// available".
+std::string MemoryShortfall(uint64_t needed, const char* what);
 
 /// Throws a failure ToolError saying what did not fit when "needed" bytes
 /// exceed what is available now.

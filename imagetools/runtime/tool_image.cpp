@@ -4,11 +4,11 @@
 
 #include "atomic_file_writer.h"
 #include "bmp_codec.h"
-#include "jpeg_writer.h"
+#include "image_reader.h"
 #include "large_allocation.h"
-#include "pnm_codec.h"
 #include "memory_budget.h"
 #include "tool_error.h"
+#include "toolkit_capture.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -68,67 +68,6 @@ wxImage& Image::Wx()
 
 namespace {
 
-// Catches the errors the toolkit's handlers report through its log (libtiff
-// and libpng errors among them) and any toolkit assertion, for the time of
-// one load or save.
-class ToolkitErrorCapture : public wxLog
-{
-public:
-    ToolkitErrorCapture() : m_previous(wxLog::SetActiveTarget(this))
-    {
-        s_assertion.clear();
-        m_previousAssert = wxSetAssertHandler(OnAssert);
-    }
-    ~ToolkitErrorCapture() override
-    {
-        wxSetAssertHandler(m_previousAssert);
-        wxLog::SetActiveTarget(m_previous);
-    }
-
-    /// The first error or assertion, empty when there was none.
-    std::string FirstError() const
-    {
-        if (!m_error.empty())
-            return m_error;
-        return s_assertion;
-    }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Error && m_error.empty())
-            m_error = msg.utf8_string();
-    }
-
-private:
-    static void OnAssert(const wxString&, int, const wxString&, const wxString& cond,
-                         const wxString& msg)
-    {
-        if (s_assertion.empty())
-            s_assertion = "internal check failed: " + (msg.empty() ? cond : msg).utf8_string();
-    }
-
-    wxLog* m_previous;
-    wxAssertHandler_t m_previousAssert;
-    std::string m_error;
-    static std::string s_assertion;
-};
-
-std::string ToolkitErrorCapture::s_assertion;
-
-wxBitmapType BitmapType(ImageFormat format)
-{
-    switch (format) {
-    case ImageFormat::Bmp: return wxBITMAP_TYPE_BMP;
-    case ImageFormat::Jpeg: return wxBITMAP_TYPE_JPEG;
-    case ImageFormat::Png: return wxBITMAP_TYPE_PNG;
-    case ImageFormat::Tiff: return wxBITMAP_TYPE_TIFF;
-    case ImageFormat::Pnm: return wxBITMAP_TYPE_PNM;
-    case ImageFormat::Gif: return wxBITMAP_TYPE_GIF;
-    case ImageFormat::Unknown: break;
-    }
-    return wxBITMAP_TYPE_INVALID;
-}
 
 // Transparent parts become white, as on paper.
 void FlattenOverWhite(wxImage& image)
@@ -216,49 +155,20 @@ FileBytes ReadWholeFile(const std::string& path)
 
 void InitImageHandlers()
 {
-    // Only the BMP handler is there by default.
-    if (wxImage::FindHandler(wxBITMAP_TYPE_TIFF))
-        return;
-    wxImage::AddHandler(new wxPNGHandler);
-    wxImage::AddHandler(new lmimage::FullQualityJpegHandler);
-    wxImage::AddHandler(new wxGIFHandler);
-    wxImage::AddHandler(new wxPNMHandler);
-    wxImage::AddHandler(new wxTIFFHandler);
+    RegisterImageHandlers();
 }
 
 Image DecodeImage(const unsigned char* data, size_t size, const std::string& name,
                   uint64_t extraBytesPerPixel)
 {
     InitImageHandlers();
-    const ImageProbe probe = ProbeImage(data, size);
-    if (!probe.error.empty())
-        throw Failure("cannot read " + Quoted(name) + ": " + probe.error);
-    const uint64_t pixels = probe.width * probe.height;
-    RequireMemory(probe.decodeBytes + pixels * extraBytesPerPixel, "this image");
-
     Image image;
-    wxImage& wx = image.Wx();
-    if (probe.format == ImageFormat::Bmp && DecodePlainBmp(data, size, wx))
-        return image;
-    if (probe.format == ImageFormat::Pnm) {
-        std::string error;
-        if (!DecodePnm(data, size, wx, error))
-            throw Failure("cannot read " + Quoted(name) + ": " + error);
-        return image;
-    }
-    {
-        ToolkitErrorCapture capture;
-        wxMemoryInputStream stream(data, size);
-        const bool ok = wx.LoadFile(stream, BitmapType(probe.format), 0);
-        std::string error = capture.FirstError();
-        if (!ok || !wx.IsOk()) {
-            if (error.empty())
-                error = std::string("not a readable ") + FormatName(probe.format) + " file";
-        }
-        if (!error.empty())
-            throw Failure("cannot read " + Quoted(name) + ": " + Sanitized(error));
-    }
-    FlattenOverWhite(wx);
+    ReadOptions options;
+    options.extraBytesPerPixel = extraBytesPerPixel;
+    const ReadResult result = ReadImageData(data, size, image.Wx(), options);
+    if (!result.ok)
+        throw Failure("cannot read " + Quoted(name) + ": " + result.error);
+    FlattenOverWhite(image.Wx());
     return image;
 }
 

@@ -45,8 +45,9 @@ private:
     std::unique_ptr<wxImage> m_image;
 };
 
-/// Registers the toolkit's image handlers (BMP, PNG, JPEG, GIF, PNM, TIFF)
-/// once per process. Needs an initialised toolkit (wxInitializer).
+/// Registers the image handlers the application uses too
+/// (RegisterImageHandlers) once per process. Needs an initialised toolkit
+/// (wxInitializer).
 void InitImageHandlers();
 
 /// Reads an image file of any supported format, found by content. Before

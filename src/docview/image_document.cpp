@@ -31,18 +31,6 @@ const char kOverwriteOriginal[] =
     "Are you sure you want to save the document with the same name?\n"
     "Yes: Save Document, No: Choose a different name, Cancel: Cancel saving";
 
-/// The handler that reads the stream, asked in registration order.
-wxImageHandler* FindReadingHandler(wxInputStream& stream)
-{
-    for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node;
-         node = node->GetNext()) {
-        auto* handler = static_cast<wxImageHandler*>(node->GetData());
-        if (handler->CanRead(stream))
-            return handler;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 ImageDocument::ImageDocument() = default;
@@ -203,37 +191,22 @@ bool ImageDocument::OnNewDocument()
 bool ImageDocument::OnOpenDocument(const wxString& filename)
 {
     wxBusyCursor busy;
-    std::unique_ptr<wxImage> image;
+    auto image = std::make_unique<wxImage>();
+    PictureRead read;
+    read.error = "The file cannot be read.";
     if (wxFileName::FileExists(filename)) {
         wxFileInputStream file(filename);
-        if (file.IsOk()) {
-            wxBufferedInputStream stream(file);
-            wxImageHandler* handler = nullptr;
-            const wxString mime = GetMimeType();
-            if (!mime.empty()) {
-                handler = wxImage::FindHandlerMime(mime);
-                // A type chosen in the Open dialog is only a filter: a file
-                // whose contents are of another type still opens as what it is.
-                if (handler && !handler->CanRead(stream))
-                    handler = nullptr;
-            }
-            if (!handler) {
-                handler = FindReadingHandler(stream);
-                if (handler)
-                    SetDocumentName(handler->GetMimeType());
-            }
-            if (handler) {
-                image = std::make_unique<wxImage>();
-                if (!image->LoadFile(stream, handler->GetMimeType()) || !image->IsOk())
-                    image.reset();
-            }
-        }
+        if (file.IsOk())
+            read = ReadDocumentPicture(file, GetMimeType(), *image);
     }
-    if (!image) {
-        wxLogError("%s", "Unable to open file\n" + filename);
+    if (!read.ok) {
+        wxLogError("%s", UnableToOpenText(filename, read.error));
         return false;
     }
-    NormaliseLoadedImage(*image);
+    SetDocumentName(read.mimeType);
+    if (!read.damage.empty())
+        wxLogWarning("%s", filename + "\nThe file is damaged (" + read.damage +
+                               "): the picture is incomplete.");
     SetFilename(filename, true);
     AddImage(image.release());
     m_history.SetSaved(0);

@@ -1,21 +1,17 @@
 // Image file handlers, TIFF message handlers and load normalisation.
 #include "docview/image_handlers.h"
 
-#include "jpeg_writer.h"
 #include "shell/app_settings.h"
 #include "shell/lumenade_app.h"
+
+#include "image_reader.h"
 
 #include <cstdio>
 #include <vector>
 
 #include <tiffio.h>
 #include <wx/image.h>
-#include <wx/imaggif.h>
-#include <wx/imagjpeg.h>
-#include <wx/imagpng.h>
-#include <wx/imagpnm.h>
 #include <wx/imagtiff.h>
-#include <wx/imagxpm.h>
 #include <wx/log.h>
 
 namespace {
@@ -33,13 +29,6 @@ bool ShowTIFFMessages()
     auto* app = dynamic_cast<LumenadeApp*>(wxTheApp);
     const AppSettings* settings = app ? app->GetSettings() : nullptr;
     return settings && settings->GetProgramSettings().m_ShowTIFFErrors;
-}
-
-template <typename Handler>
-void AddHandlerOnce(const wxString& name)
-{
-    if (!wxImage::FindHandler(name))
-        wxImage::AddHandler(new Handler);
 }
 
 void LogTIFFMessage(const char* module, bool error, const char* format, va_list args)
@@ -70,21 +59,56 @@ bool IsRgbCompression(long compression)
     }
 }
 
+// The sentence of a reason from the reader ("truncated BMP data").
+wxString Sentence(const std::string& reason)
+{
+    wxString text = wxString::FromUTF8(reason);
+    if (!text.empty())
+        text[0] = wxToupper(text[0]);
+    return text + ".";
+}
+
+// How documents read their pictures: a damaged file opens with what it
+// holds, and the display's bitmap of 4 bytes a pixel must fit beside the
+// picture.
+lmtool::ReadOptions DocumentReadOptions()
+{
+    lmtool::ReadOptions options;
+    options.extraBytesPerPixel = 4;
+    options.acceptDamaged = true;
+    options.showWarnings = true;
+    return options;
+}
+
 }  // namespace
 
 void InitImageHandlers()
 {
-    // The toolkit registers BMP itself; XPM comes next in recognition order.
-    AddHandlerOnce<wxXPMHandler>("XPM file");
-    AddHandlerOnce<wxPNGHandler>("PNG file");
-    AddHandlerOnce<lmimage::FullQualityJpegHandler>("JPEG file");
-    AddHandlerOnce<wxGIFHandler>("GIF file");
-    AddHandlerOnce<wxPNMHandler>("PNM file");
-    AddHandlerOnce<wxTIFFHandler>("TIFF file");
+    lmtool::RegisterImageHandlers();
     // The toolkit's TIFF handler installs its own message handlers when it is
     // created; ours replace them.
     TIFFSetErrorHandler(LogTIFFError);
     TIFFSetWarningHandler(LogTIFFWarning);
+}
+
+PictureRead ReadDocumentPicture(wxInputStream& stream, const wxString& mimeType, wxImage& image)
+{
+    PictureRead read;
+    const lmtool::ReadResult result =
+        lmtool::LoadImageStream(stream, mimeType, image, DocumentReadOptions(), &read.mimeType);
+    read.ok = result.ok;
+    if (!result.ok) {
+        read.error = Sentence(result.error);
+        return read;
+    }
+    read.damage = wxString::FromUTF8(result.damage);
+    NormaliseLoadedImage(image);
+    return read;
+}
+
+wxString UnableToOpenText(const wxString& path, const wxString& reason)
+{
+    return "Unable to open file\n" + path + "\n" + reason;
 }
 
 wxString FormatTIFFMessage(const char* module, bool error, const char* format, va_list args)

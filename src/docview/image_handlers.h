@@ -1,6 +1,7 @@
 // The image file handlers in the order that decides how a file's format is
-// recognised, the TIFF library's message handlers, and the clean-up every
-// loaded picture gets before it enters a document.
+// recognised, the TIFF library's message handlers, reading a document's
+// picture, and the clean-up every loaded picture gets before it enters a
+// document.
 #pragma once
 
 #include <cstdarg>
@@ -9,16 +10,37 @@
 #include <wx/string.h>
 
 class wxImage;
+class wxInputStream;
 
-/// Registers the XPM, PNG, JPEG, GIF, PNM and TIFF handlers after the
-/// toolkit's own BMP, then installs LogTIFFError and LogTIFFWarning as the TIFF
-/// library's message handlers. Safe to call more than once.
+/// Registers the BMP, XPM, PNG, JPEG, GIF, PNM and TIFF handlers the tools
+/// read with too (their structure and memory checks come first), then
+/// installs LogTIFFError and LogTIFFWarning as the TIFF library's message
+/// handlers. Safe to call more than once.
 void InitImageHandlers();
 
 /// The zlib level a picture is saved as PNG at, unless its own option says
 /// otherwise: about a twentieth larger than the library's default and three
 /// to four times as fast on a photograph.
 constexpr int kPngCompressionLevel = 3;
+
+/// What reading a document's picture gave: on success the MIME type of the
+/// handler that read it, and when the file is damaged why the picture is
+/// incomplete ("truncated JPEG data"); on failure why it could not be read
+/// (a sentence).
+struct PictureRead
+{
+    bool ok = false;
+    wxString mimeType;
+    wxString damage;
+    wxString error;
+};
+
+/// Reads the picture of a document from the stream, as opening a file does:
+/// with the handler of mimeType when that one can read the stream, else with
+/// the first handler that can. A picture that does not fit in memory beside
+/// its display is refused before anything is decoded; the picture comes
+/// back normalised (NormaliseLoadedImage).
+PictureRead ReadDocumentPicture(wxInputStream& stream, const wxString& mimeType, wxImage& image);
 
 /// The TIFF library's message handlers: the text goes to the error or warning
 /// log (shown to the user) when TIFF messages are shown, else to the debug log.
@@ -31,6 +53,10 @@ wxString FormatTIFFMessage(const char* module, bool error, const char* format, v
 /// Where the handlers ask whether TIFF messages are shown to the user. The
 /// default reads the "ShowTIFFErrors" program setting.
 void SetShowTIFFMessagesQuery(std::function<bool()> query);
+
+/// The error shown when a picture file cannot be opened: "Unable to open
+/// file", the path and the reason, one a line.
+wxString UnableToOpenText(const wxString& path, const wxString& reason);
 
 /// Brings a freshly loaded picture to the form the program works on: three
 /// bytes a pixel (transparency flattened onto white) and no load options

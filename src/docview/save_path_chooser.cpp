@@ -63,6 +63,19 @@ const std::vector<SaveFileType>& ImageFileTypes()
     return types;
 }
 
+wxString OpenDialogWildcard(const std::vector<SaveFileType>& types)
+{
+    wxString wildcard;
+    for (const SaveFileType& t : types) {
+        const wxString filter =
+            t.typeName == UnknownImageType() ? t.filter + ";*.pgm;*.pbm;*.pnm;*.gif" : t.filter;
+        if (!wildcard.empty())
+            wildcard += "|";
+        wildcard += t.description + " (" + filter + ") |" + filter;
+    }
+    return wildcard;
+}
+
 bool IsSaveableImageType(const wxString& mimeType)
 {
     for (const char* type : kSaveableTypes) {

@@ -87,12 +87,11 @@ void LumenadeDocManager::OnOpen(wxCommandEvent&)
         return;
     wxWindow* parent = wxGetApp().GetActiveTopWindow();
 
-    wxString wildcard;
-    for (const wxDocTemplate* t : visible) {
-        if (!wildcard.empty())
-            wildcard += "|";
-        wildcard += t->GetDescription() + " (" + t->GetFileFilter() + ") |" + t->GetFileFilter();
-    }
+    std::vector<SaveFileType> types;
+    for (const wxDocTemplate* t : visible)
+        types.push_back({t->GetDescription(), t->GetFileFilter(), t->GetDefaultExtension(),
+                         t->GetDocumentName()});
+    const wxString wildcard = OpenDialogWildcard(types);
     wxArrayString paths;
     int filterIndex = -1;
     {

@@ -226,3 +226,18 @@ TEST(SaveableTypes, OnlyTheFiveWrittenTypes)
 }
 
 }  // namespace
+
+TEST(OpenDialogWildcard, ListsEveryTypeThatOpensUnderAllImageTypes)
+{
+    const wxString wildcard = OpenDialogWildcard(ImageFileTypes());
+    // The generic entry, then one entry a saveable type, as the templates.
+    const wxString all = wildcard.BeforeFirst('|');
+    for (const char* pattern : {"*.tif", "*.jpg", "*.png", "*.bmp", "*.ppm", "*.pgm", "*.pbm", "*.pnm",
+                                "*.gif"}) {
+        SCOPED_TRACE(pattern);
+        EXPECT_NE(all.Find(pattern), wxNOT_FOUND);
+        EXPECT_NE(wildcard.AfterFirst('|').BeforeFirst('|').Find(pattern), wxNOT_FOUND);
+    }
+    EXPECT_EQ(wildcard.Freq('|'), 2 * ImageFileTypes().size() - 1);
+    EXPECT_NE(wildcard.Find("|PPM Image (*.ppm) |*.ppm|"), wxNOT_FOUND);
+}

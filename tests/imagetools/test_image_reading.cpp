@@ -8,9 +8,15 @@
 
 #include "support/test_env.h"
 
+#include "image_reader.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/image.h>
+#include <wx/imagbmp.h>
+#include <wx/imaggif.h>
+#include <wx/mstream.h>
 
 using lumenade_test::MakeTempDir;
 using lumenade_test::ReadFile;
@@ -125,7 +131,12 @@ TEST(ImageReading, MalformedHeadersAreRefused)
         {"JPEG garbage after SOI", std::string("\xff\xd8\xff\x12\x34\x56", 6)},
         {"PNM without size", "P6\n# only a comment\n"},
         {"PNM 16-bit", "P6 1 1 65535\n\x01\x02\x03\x04\x05\x06"},
-        {"PNM bitmap", "P4 8 1\n\x55"},
+        {"PNM bitmap short of a row", "P4 9 1\n\x55"},
+        {"XPM larger than its file",
+         "/* XPM */\nstatic char *x[] = {\n\"100000 100000 1 1\",\n\"a c #ff0000\",\n};\n"},
+        {"PNM of 20000 x 20000 pixels in 21 bytes", "P6\n20000 20000\n255\nab"},
+        {"PNM range 0", std::string("P6\n2 2\n0\n\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 21)},
+        {"PNM plain without a range", "P2\n6 5\n\n"},
         {"TIFF header only", std::string("II*\0\x08\0\0\0", 8)},
         {"GIF header only", "GIF89a"},
         {"GIF without an image", std::string("GIF89a\x01\0\x01\0\0\0\0\x21\xf9\x04\0\0\0\0\0\x3b", 23)},
@@ -156,6 +167,10 @@ TEST(ImageReading, PnmSamplesAreScaledToTheirRange)
         {"raw grey", std::string("P5 2 1 255\n\x10\x20", 13), {16, 16, 16, 32, 32, 32}},
         {"raw colour, range 1", std::string("P6 1 1 1\n\x01\x00\x01", 12), {255, 0, 255}},
         {"raw above its range", std::string("P5 1 1 100\n\xff", 12), {255, 255, 255}},
+        // Bitmaps: 1 is black; raw rows are padded to whole bytes.
+        {"raw bitmap", std::string("P4 3 2\n\xa0\x5f", 9),
+         {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255}},
+        {"plain bitmap, digits run together", "P1 3 1\n# c\n0 11", {255, 255, 255, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,4 +235,215 @@ TEST(ImageReading, ToolsRefuseBadInputsWithExitOneAndOneLine)
     }
     struct stat st;
     EXPECT_NE(::stat((dir + "/out.bmp").c_str(), &st), 0);
+}
+
+namespace {
+
+lmtool::ReadResult ReadAccepting(const std::string& bytes, wxImage& image)
+{
+    lmtool::ReadOptions options;
+    options.acceptDamaged = true;
+    return lmtool::ReadImageData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                 image, options);
+}
+
+std::vector<unsigned char> Pixels(const wxImage& image)
+{
+    return std::vector<unsigned char>(
+        image.GetData(), image.GetData() + size_t(image.GetWidth()) * image.GetHeight() * 3);
+}
+
+// A GIF of the given size with a 4-colour table (red, green, blue, white),
+// an optional graphic control block and the given image flags, whose
+// compressed data (minimum code size 2) is "lzw" in one sub-block.
+std::string Gif(int w, int h, unsigned imageFlags, const std::string& lzw, int transparent = -1)
+{
+    std::string g = "GIF89a";
+    g += {char(w), 0, char(h), 0, char(0x81), 0, 0};
+    g += std::string("\xff\0\0\0\xff\0\0\0\xff\xff\xff\xff", 12);
+    if (transparent >= 0)
+        g += std::string("\x21\xf9\x04\x01\0\0", 6) + char(transparent) + '\0';
+    g += {0x2c, 0, 0, 0, 0, char(w), 0, char(h), 0, char(imageFlags)};
+    g += '\x02';
+    g += char(lzw.size()) + lzw + '\0';
+    g += ';';
+    return g;
+}
+
+// Codes clear, 0, 1, 2, 3, end: the indices 0 to 3 in order.
+const std::string kLzw0123("\x44\x34\x05", 3);
+
+}  // namespace
+
+TEST(ImageReading, DamagedFilesAreRefusedUnlessAskedAndThenShowWhatTheyHold)
+{
+    const std::string jpeg = SampleBytes(kSamples[2], 64, 48);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::string damage;
+        std::vector<unsigned char> start;  // the first pixels, read from the file
+    };
+    const Case cases[] = {
+        {"JPEG cut inside its scan", jpeg.substr(0, jpeg.size() * 2 / 3), "truncated JPEG data", {}},
+        {"raw PPM with one row of two", std::string("P6 2 2 255\n\x01\x02\x03\x04\x05\x06\x07", 18),
+         "truncated PNM data", {1, 2, 3, 4, 5, 6, 128, 128, 128}},
+        {"plain PGM with one row of two", "P2 2 2 255\n1 2 3", "truncated PNM data",
+         {1, 1, 1, 2, 2, 2, 128, 128, 128}},
+        {"GIF whose compressed data ends early", Gif(2, 2, 0, "\x44"), "truncated GIF data",
+         {255, 0, 0, 128, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_FALSE(Decodes(c.bytes, &why));
+        EXPECT_NE(why.find(c.damage), std::string::npos) << why;
+
+        wxImage image;
+        const lmtool::ReadResult r = ReadAccepting(c.bytes, image);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.damage, c.damage);
+        ASSERT_TRUE(image.IsOk());
+        const std::vector<unsigned char> pixels = Pixels(image);
+        ASSERT_GE(pixels.size(), c.start.size());
+        EXPECT_EQ(std::vector<unsigned char>(pixels.begin(), pixels.begin() + c.start.size()), c.start);
+    }
+    // The JPEG keeps its size; its missing part is grey.
+    wxImage image;
+    ASSERT_TRUE(ReadAccepting(jpeg.substr(0, jpeg.size() * 2 / 3), image).ok);
+    EXPECT_EQ(image.GetWidth(), 64);
+    EXPECT_EQ(image.GetHeight(), 48);
+    EXPECT_NEAR(image.GetRed(63, 47), 128, 2);
+
+    // Sound files carry no damage.
+    wxImage sound;
+    const lmtool::ReadResult r = ReadAccepting(jpeg, sound);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.damage, "");
+}
+
+TEST(ImageReading, GifIsDecodedAsTheToolkitDecodesSoundFiles)
+{
+    // Sizes with short and long compressed data (the long ones fill the
+    // code table and clear it).
+    for (const auto& size : {std::pair<int, int>{9, 7}, {300, 200}}) {
+        SCOPED_TRACE(size.first);
+        const std::string bytes = SampleBytes(kSamples[5], size.first, size.second);
+        wxImage ours, theirs;
+        ASSERT_TRUE(ReadAccepting(bytes, ours).ok);
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        wxGIFHandler toolkit;
+        ASSERT_TRUE(toolkit.LoadFile(&theirs, stream, false, 0));
+        EXPECT_EQ(Pixels(ours), Pixels(theirs));
+    }
+
+    // Colour table, interlaced row order and the transparent colour.
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        int w, h;
+        std::vector<unsigned char> rgb;
+    };
+    const unsigned char R[] = {255, 0, 0}, G[] = {0, 255, 0}, B[] = {0, 0, 255}, W[] = {255, 255, 255};
+    auto rgb = [](std::initializer_list<const unsigned char*> px) {
+        std::vector<unsigned char> v;
+        for (const unsigned char* p : px)
+            v.insert(v.end(), p, p + 3);
+        return v;
+    };
+    const Case cases[] = {
+        {"in order", Gif(2, 2, 0, kLzw0123), 2, 2, rgb({R, G, B, W})},
+        {"interlaced: rows 0, 2, 1, 3", Gif(1, 4, 0x40, kLzw0123), 1, 4, rgb({R, B, G, W})},
+        {"colour 0 transparent", Gif(2, 2, 0, kLzw0123, 0), 2, 2, rgb({W, G, B, W})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxImage image;
+        const lmtool::ReadResult r = ReadAccepting(c.bytes, image);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.damage, "");
+        EXPECT_EQ(image.GetWidth(), c.w);
+        EXPECT_EQ(image.GetHeight(), c.h);
+        EXPECT_EQ(Pixels(image), c.rgb);
+    }
+}
+
+namespace {
+
+// An RLE BMP of the given size and depth (8 or 4) whose palette is 16
+// shades (colour i is grey 16 * i), with the given pixel data.
+std::string RleBmp(int w, int h, int bpp, const std::string& runs)
+{
+    std::string b(54, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    const uint32_t offset = 54 + 16 * 4;
+    Put32Le(b, 2, uint32_t(offset + runs.size()));
+    Put32Le(b, 10, offset);
+    Put32Le(b, 14, 40);
+    Put32Le(b, 18, uint32_t(w));
+    Put32Le(b, 22, uint32_t(h));
+    b[26] = 1;
+    b[28] = char(bpp);
+    Put32Le(b, 30, bpp == 8 ? 1 : 2);
+    Put32Le(b, 46, 16);
+    for (int i = 0; i < 16; ++i)
+        b += {char(16 * i), char(16 * i), char(16 * i), 0};
+    return b + runs;
+}
+
+std::vector<unsigned char> Greys(std::initializer_list<int> indices)
+{
+    std::vector<unsigned char> v;
+    for (int i : indices)
+        v.insert(v.end(), 3, static_cast<unsigned char>(16 * i));
+    return v;
+}
+
+}  // namespace
+
+TEST(ImageReading, RleBmpRunsStayInsideThePicture)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<unsigned char> rgb;  // rows top to bottom
+    };
+    const Case cases[] = {
+        // Bottom row: a run of 2 colour 1, absolute 3 4 6 (padded); top row
+        // after an end of line: delta right 1, run of 1 colour 5; end.
+        {"sound RLE8",
+         RleBmp(5, 2, 8, std::string("\x02\x01\x00\x03\x03\x04\x06\x00\x00\x00\x00\x02\x01\x00"
+                                     "\x01\x05\x00\x01", 18)),
+         Greys({0, 5, 0, 0, 0, 1, 1, 3, 4, 6})},
+        {"sound RLE4: a run alternates its two colours",
+         RleBmp(4, 1, 4, std::string("\x03\x12\x00\x01", 4)), Greys({1, 2, 1, 0})},
+        // Runs, absolute runs and deltas that reach past the right edge and
+        // the top row are cut at the edge.
+        {"RLE8 run past the edge", RleBmp(2, 1, 8, std::string("\xff\x03\x00\x01", 4)), Greys({3, 3})},
+        {"RLE8 absolute run past the edge",
+         RleBmp(2, 1, 8, std::string("\x00\x05\x01\x02\x03\x04\x05\x00\x00\x01", 10)), Greys({1, 2})},
+        {"RLE8 delta past the top",
+         RleBmp(2, 2, 8, std::string("\x00\x02\xff\xff\x01\x07\x00\x00\x00\x00\x00\x00\x01\x09\x00\x01", 16)),
+         Greys({0, 0, 0, 0})},
+        {"RLE4 absolute run past the edge", RleBmp(3, 1, 4, std::string("\x00\x07\x12\x34\x56\x70\x00\x01", 8)),
+         Greys({1, 2, 3})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxImage image;
+        const lmtool::ReadResult r = ReadAccepting(c.bytes, image);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(Pixels(image), c.rgb);
+    }
+    // A sound file reads as the toolkit reads it.
+    wxImage ours, theirs;
+    ASSERT_TRUE(ReadAccepting(cases[0].bytes, ours).ok);
+    wxMemoryInputStream stream(cases[0].bytes.data(), cases[0].bytes.size());
+    wxBMPHandler toolkit;
+    ASSERT_TRUE(toolkit.LoadFile(&theirs, stream, false, 0));
+    EXPECT_EQ(Pixels(ours), Pixels(theirs));
 }

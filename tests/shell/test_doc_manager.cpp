@@ -34,10 +34,13 @@ using lumenade_test::WriteImage;
 class WindowlessView : public wxView
 {
 public:
+    WindowlessView() { ++s_made; }
     void OnDraw(wxDC*) override {}
+    static int s_made;  ///< views made so far
     wxDECLARE_DYNAMIC_CLASS(WindowlessView);
 };
 wxIMPLEMENT_DYNAMIC_CLASS(WindowlessView, wxView);
+int WindowlessView::s_made = 0;
 
 class DocManagerTest : public testing::Test
 {
@@ -113,6 +116,42 @@ TEST_F(DocManagerTest, SilentOpenOfAnUnreadableFileLeavesNoDocument)
     EXPECT_TRUE(Documents().empty());
     EXPECT_EQ(m_manager->GetFileHistory()->GetCount(), 0u);
     EXPECT_TRUE(LogContains("Unable to open file\n" + path, wxLOG_Error));
+}
+
+// A file too large for memory, or with far less in it than its header
+// says, is refused before a document or a view is made for it, by the Open
+// command and by a silent open alike.
+TEST_F(DocManagerTest, FilesThatCannotBeOpenedGetNoDocumentNorView)
+{
+    struct Case
+    {
+        const char* name;
+        const char* bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"huge.ppm", "P6\n100000 100000\n255\n", "PNM image of 100000x100000 pixels is too large."},
+        {"short.ppm", "P6\n20000 20000\n255\nab", "Truncated PNM data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir + "/" + c.name;
+        ASSERT_TRUE(lumenade_test::WriteFile(path, c.bytes));
+        const wxString text = "Unable to open file\n" + wxString::FromUTF8(path) + "\n" + c.reason;
+        const int views = WindowlessView::s_made;
+
+        lumenade_test::ClearLog();
+        m_manager->OpenFiles(wxArrayString(1, wxString::FromUTF8(path)), -1, nullptr);
+        EXPECT_TRUE(LogContains(text.utf8_string(), wxLOG_Error));
+
+        lumenade_test::ClearLog();
+        EXPECT_EQ(m_manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+        EXPECT_TRUE(LogContains(text.utf8_string(), wxLOG_Error));
+
+        EXPECT_TRUE(Documents().empty());
+        EXPECT_EQ(WindowlessView::s_made, views);
+        EXPECT_EQ(m_manager->GetFileHistory()->GetCount(), 0u);
+    }
 }
 
 TEST_F(DocManagerTest, OpenDialogFilesOpenInOrderAndMissingOnesAreReported)

@@ -1,0 +1,152 @@
+// BMP decoded here: the plain 24-bit exchange format and the RLE flavours.
+#include "bmp_codec.h"
+
+#include "image_resolution.h"
+#include "large_allocation.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+#include <wx/image.h>
+
+namespace lmtool {
+
+namespace {
+
+uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+// Runs body(first, end) over [0, rows) in a few threads when the work is big
+// enough to be worth them.
+template <typename Body>
+void ForRows(size_t rows, size_t bytesPerRow, const Body& body)
+{
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::min({cores, size_t(8), rows * bytesPerRow / (size_t(4) << 20) + 1});
+    if (parts <= 1) {
+        body(size_t(0), rows);
+        return;
+    }
+    std::vector<std::thread> threads;
+    const size_t step = (rows + parts - 1) / parts;
+    for (size_t first = step; first < rows; first += step)
+        threads.emplace_back([&body, first, end = std::min(rows, first + step)] { body(first, end); });
+    body(size_t(0), std::min(rows, step));
+    for (std::thread& t : threads)
+        t.join();
+}
+
+}  // namespace
+
+bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
+{
+    if (size < 54 || Le32(data + 14) < 40 || Le16(data + 28) != 24 || Le32(data + 30) != 0)
+        return false;
+    const int32_t w = static_cast<int32_t>(Le32(data + 18));
+    const int32_t h = static_cast<int32_t>(Le32(data + 22));
+    if (w <= 0 || h == 0 || h == INT32_MIN)
+        return false;
+    const bool topDown = h < 0;
+    const size_t width = size_t(w), height = size_t(topDown ? -int64_t(h) : h);
+    const size_t stride = (width * 3 + 3) & ~size_t(3);
+    const size_t offset = Le32(data + 10);
+    if (offset > size || (size - offset) / stride < height)
+        return false;
+    if (!CreateLargeImage(image, int(width), int(height)))
+        return false;
+    unsigned char* rgb = image.GetData();
+    ForRows(height, stride, [&](size_t first, size_t end) {
+        for (size_t y = first; y < end; ++y) {
+            const unsigned char* src = data + offset + (topDown ? y : height - 1 - y) * stride;
+            unsigned char* dst = rgb + y * width * 3;
+            for (size_t x = 0; x < width; ++x, src += 3, dst += 3) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+            }
+        }
+    });
+    lmimage::SetResolutionPixelsPerMetre(image, Le32(data + 38), Le32(data + 42));
+    return true;
+}
+
+bool DecodeRleBmp(const unsigned char* data, size_t size, wxImage& image)
+{
+    if (size < 54)
+        return false;
+    const uint32_t headerSize = Le32(data + 14);
+    const unsigned bpp = Le16(data + 28), compression = Le32(data + 30);
+    const bool rle8 = compression == 1 && bpp == 8, rle4 = compression == 2 && bpp == 4;
+    const int32_t w = static_cast<int32_t>(Le32(data + 18));
+    const int32_t h = static_cast<int32_t>(Le32(data + 22));
+    if (headerSize < 40 || headerSize > size - 14 || (!rle8 && !rle4) || w <= 0 || h <= 0)
+        return false;
+    const size_t width = size_t(w), height = size_t(h);
+    const size_t offset = Le32(data + 10);
+    if (offset > size)
+        return false;
+
+    // The palette lies between the header and the pixels; colours it does
+    // not hold are black.
+    unsigned char palette[256][3] = {};
+    const size_t paletteAt = 14 + size_t(headerSize);
+    size_t colours = Le32(data + 46);
+    if (colours == 0 || colours > (1u << bpp))
+        colours = 1u << bpp;
+    if (paletteAt <= offset)
+        colours = std::min(colours, (offset - paletteAt) / 4);
+    else
+        colours = 0;
+    for (size_t i = 0; i < colours; ++i) {
+        palette[i][0] = data[paletteAt + 4 * i + 2];
+        palette[i][1] = data[paletteAt + 4 * i + 1];
+        palette[i][2] = data[paletteAt + 4 * i];
+    }
+
+    if (!CreateLargeImage(image, int(width), int(height)))
+        return false;
+    unsigned char* rgb = image.GetData();
+    for (size_t i = 0; i < width * height; ++i)
+        std::memcpy(rgb + 3 * i, palette[0], 3);
+    // Rows run bottom up; x and y stay within [0, width] and [0, height].
+    size_t x = 0, y = 0;
+    auto put = [&](unsigned index) {
+        if (x < width && y < height)
+            std::memcpy(rgb + ((height - 1 - y) * width + x) * 3, palette[index], 3);
+        if (x < width)
+            ++x;
+    };
+    size_t pos = offset;
+    while (pos + 2 <= size && y < height) {
+        const unsigned count = data[pos], code = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            for (unsigned i = 0; i < count && x < width; ++i)
+                put(rle8 ? code : (i & 1) ? code & 15 : code >> 4);
+        } else if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            break;
+        } else if (code == 2) {
+            if (pos + 2 > size)
+                break;
+            x = std::min(width, x + data[pos]);
+            y = std::min(height, y + data[pos + 1]);
+            pos += 2;
+        } else {
+            const size_t bytes = rle8 ? code : (code + 1) / 2;
+            if (bytes > size - pos)
+                break;
+            for (unsigned i = 0; i < code; ++i)
+                put(rle8 ? data[pos + i] : (i & 1) ? data[pos + i / 2] & 15 : data[pos + i / 2] >> 4);
+            pos += (bytes + 1) & ~size_t(1);
+        }
+    }
+    lmimage::SetResolutionPixelsPerMetre(image, Le32(data + 38), Le32(data + 42));
+    return true;
+}
+
+}  // namespace lmtool
