@@ -11,6 +11,7 @@
 
 #include <tiffio.h>
 #include <wx/image.h>
+#include <wx/wfstream.h>
 
 namespace {
 
@@ -87,6 +88,33 @@ INSTANTIATE_TEST_SUITE_P(ShownOrHidden, TIFFMessages, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "Shown" : "Hidden";
                          });
+
+// The files the fuzzers found, through the document's reading and through
+// the handlers as anything else in the application loads images: a plain
+// picture or a one-line reason, never a crash.
+TEST(ImageHandlers, FuzzFoundFilesAreReadOrRefusedSafely)
+{
+    InitImageHandlers();
+    const std::vector<std::string> files = lumenade_test::FilesIn(lumenade_test::DataDir() + "/fuzz");
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        wxImage image;
+        wxFileInputStream file(wxString::FromUTF8(path));
+        const PictureRead read = ReadDocumentPicture(file, wxString(), image);
+        EXPECT_EQ(read.ok, image.IsOk());
+        if (read.ok) {
+            EXPECT_FALSE(image.HasAlpha());
+            EXPECT_FALSE(image.HasMask());
+        } else {
+            EXPECT_FALSE(read.error.empty());
+            EXPECT_EQ(read.error.Find('\n'), wxNOT_FOUND) << read.error;
+        }
+        wxLogNull quiet;
+        wxImage loaded;
+        EXPECT_EQ(loaded.LoadFile(wxString::FromUTF8(path)), read.ok && read.damage.empty());
+    }
+}
 
 TEST(NormaliseLoadedImage, KeepsPlainPicturesAsTheyAre)
 {

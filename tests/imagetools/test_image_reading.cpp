@@ -447,3 +447,33 @@ TEST(ImageReading, RleBmpRunsStayInsideThePicture)
     ASSERT_TRUE(toolkit.LoadFile(&theirs, stream, false, 0));
     EXPECT_EQ(Pixels(ours), Pixels(theirs));
 }
+
+// Files the fuzzers found crashing a decoder or breaking a promise of the
+// reader: each is read to its probed size or refused with a one-line reason,
+// by the tools and with damaged files accepted alike.
+TEST(ImageReading, FuzzFoundFilesAreReadOrRefusedSafely)
+{
+    const std::vector<std::string> files = lumenade_test::FilesIn(lumenade_test::DataDir() + "/fuzz");
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const std::string bytes = ReadFile(path);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        const lmtool::ImageProbe probe = lmtool::ProbeImage(data, bytes.size());
+        std::string why;
+        if (Decodes(bytes, &why)) {
+            lmtool::Image image = lmtool::DecodeImage(data, bytes.size(), "fuzz");
+            EXPECT_EQ(uint64_t(image.Width()), probe.width);
+            EXPECT_EQ(uint64_t(image.Height()), probe.height);
+        } else {
+            EXPECT_FALSE(why.empty());
+            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+        }
+        wxImage image;
+        const lmtool::ReadResult r = ReadAccepting(bytes, image);
+        EXPECT_EQ(r.ok, image.IsOk());
+        EXPECT_EQ(r.ok, r.error.empty()) << r.error;
+        if (r.ok)
+            EXPECT_EQ(uint64_t(image.GetWidth()), probe.width);
+    }
+}

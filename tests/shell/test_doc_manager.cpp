@@ -123,14 +123,21 @@ TEST_F(DocManagerTest, SilentOpenOfAnUnreadableFileLeavesNoDocument)
 // command and by a silent open alike.
 TEST_F(DocManagerTest, FilesThatCannotBeOpenedGetNoDocumentNorView)
 {
+    // A sound PNG whose header claims 100000 x 100000 pixels.
+    std::string png = lumenade_test::ReadFile(Picture("sound.png"));
+    const std::string side("\0\x01\x86\xa0", 4);
+    png.replace(16, 4, side).replace(20, 4, side);
     struct Case
     {
         const char* name;
-        const char* bytes;
+        std::string bytes;
         const char* reason;
     };
     const Case cases[] = {
         {"huge.ppm", "P6\n100000 100000\n255\n", "PNM image of 100000x100000 pixels is too large."},
+        {"huge.png", png, "PNG image of 100000x100000 pixels is too large."},
+        {"huge.gif", std::string("GIF89a\xff\xff\xff\xff\0\0\0,\0\0\0\0\xff\xff\xff\xff\0\x02\x01\x44\0;", 28),
+         "GIF image of 65535x65535 pixels is too large."},
         {"short.ppm", "P6\n20000 20000\n255\nab", "Truncated PNM data."},
     };
     for (const Case& c : cases) {

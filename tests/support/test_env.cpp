@@ -1,6 +1,7 @@
 // A private environment for one test process.
 #include "support/test_env.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,17 @@ std::vector<std::string> ExchangeFilesIn(const std::string& folder)
             (name.rfind("LMS", 0) == 0 || name.rfind("LMD", 0) == 0 || name.rfind("LMP", 0) == 0))
             found.push_back(name);
     }
+    return found;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec))
+            found.push_back(it->path().string());
+    std::sort(found.begin(), found.end());
     return found;
 }
 

@@ -48,4 +48,7 @@ bool HaveTool(const std::string& program);
 /// Names of the exchange files ("LMS", "LMD", "LMP") left in a folder.
 std::vector<std::string> ExchangeFilesIn(const std::string& folder);
 
+/// Paths of the regular files in a folder, sorted; none when it cannot be read.
+std::vector<std::string> FilesIn(const std::string& folder);
+
 }  // namespace lumenade_test
