@@ -473,7 +473,8 @@ TEST(ImageReading, FuzzFoundFilesAreReadOrRefusedSafely)
         const lmtool::ReadResult r = ReadAccepting(bytes, image);
         EXPECT_EQ(r.ok, image.IsOk());
         EXPECT_EQ(r.ok, r.error.empty()) << r.error;
-        if (r.ok)
+        if (r.ok) {
             EXPECT_EQ(uint64_t(image.GetWidth()), probe.width);
+        }
     }
 }
