@@ -2,10 +2,13 @@
 // of the tool's output, Cancel and forced cancel.
 #pragma once
 
+#include <memory>
+
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
 class ExternalCommandProcess;
+class RunWatch;
 class lmProcessEvent;
 class wxBoxSizer;
 class wxButton;
@@ -103,6 +106,9 @@ private:
     void OnOk(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
+    /// Wakes the event loop when the tool writes output or its progress
+    /// file changes; the poll timer stands in only where that cannot be had.
+    std::unique_ptr<RunWatch> m_Watch;
     wxNullTimer m_PollTimer;
     State m_State = STATE_RUNNING;
     ExternalCommandProcess* m_Process = nullptr;
