@@ -12,6 +12,7 @@
 // the tool. Exit codes stay within 0..125: a code above 125 becomes 125, a
 // tool ended by signal S gives 100 + S (at most 125), a tool that cannot be
 // started gives 1, a wrong command line 2.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -149,10 +150,21 @@ int main(int argc, char** argv)
             return 1;
         }
 
+        // Sleeps until a signal comes: the tool's end (SIGCHLD), a stop
+        // request, or the starter's death (which the kernel turns into
+        // SIGTERM). Only a stop that waits out its grace period has a limit.
         bool stopNow = false;
-        timespec timeout = {0, 200 * 1000 * 1000};
         siginfo_t info;
-        const int sig = ::sigtimedwait(&waitSet, &info, &timeout);
+        int sig;
+        if (stopping && !killed) {
+            const double left = std::max(0.0, killAt - Now());
+            timespec timeout;
+            timeout.tv_sec = static_cast<time_t>(left);
+            timeout.tv_nsec = static_cast<long>((left - double(timeout.tv_sec)) * 1e9);
+            sig = ::sigtimedwait(&waitSet, &info, &timeout);
+        } else {
+            sig = ::sigwaitinfo(&waitSet, &info);
+        }
         if (sig == SIGTERM || sig == SIGINT || sig == SIGHUP)
             stopNow = true;
         if (::getppid() != starter)
