@@ -6,6 +6,8 @@
 #include "batch/batch_document.h"
 #include "batch/batch_view.h"
 #include "batch/batch_window_frame.h"
+#include "shell/lumenade_app.h"
+#include "shell/main_window_frame.h"
 #include "shell/retinex_directories.h"
 #include "tools/command_line.h"
 #include "tools/tool_environment.h"
@@ -22,6 +24,23 @@ BatchCommand::BatchCommand(BatchView* view, CommandLine* commandLine,
 }
 
 BatchCommand::~BatchCommand() = default;
+
+namespace {
+
+/// True while the program waits for the batch runs to end so it can quit.
+bool BatchRunEndsTheProgram()
+{
+    MainWindowFrame* main = wxTheApp ? wxGetApp().FindMainFrame() : nullptr;
+    return main && main->IsExitPending();
+}
+
+void BatchRunEnded()
+{
+    if (MainWindowFrame* main = wxTheApp ? wxGetApp().FindMainFrame() : nullptr)
+        main->BatchRunEnded();
+}
+
+}  // namespace
 
 bool BatchCommand::Do()
 {
@@ -43,6 +62,7 @@ bool BatchCommand::Do()
     m_CommandLine->SetWorkingDirectory(wxString::FromUTF8(runDirectory));
 
     m_Document->ClearCancelled();
+    m_Document->SetRunning(true);
     if (frame)
         frame->EnableControls(false);
 
@@ -62,14 +82,25 @@ bool BatchCommand::Do()
     m_CommandLine.reset();
     lumenade::RemoveRunDirectory(runDirectory);
 
+    // Cancelled for a close (of this window or of the program): the window
+    // goes without a word.
+    const bool closing = m_Document->IsCloseAfterRunRequested() || BatchRunEndsTheProgram();
     if (m_Document->IsCancelled()) {
         if (frame)
             frame->AppendOutput("--- Cancelled ---");
-        wxMessageBox("Successfully Cancelled", "Information", wxOK | wxICON_INFORMATION,
-                     nullptr);
+        if (!closing)
+            wxMessageBox("Successfully Cancelled", "Information", wxOK | wxICON_INFORMATION,
+                         nullptr);
     }
     if (frame)
         frame->EnableControls(true);
+    m_Document->SetRunning(false);
+    if (m_Document->IsCloseAfterRunRequested() && frame) {
+        // Not from here: this command, its document and its window are
+        // still on the stack of the Execute button.
+        frame->CallAfter([frame] { frame->Close(true); });
+    }
+    BatchRunEnded();
     return true;
 }
 

@@ -12,8 +12,13 @@ public:
     /// after Clear deleted it. Never null.
     wxDocTemplate* GetBatchTemplate();
 
-    /// Cancels every batch that is processing a file; true when there was
-    /// one. Closing the program must wait for such a run to end: its
-    /// document, window and command are still in use.
+    /// Cancels every batch that is running; true when there was one.
+    /// Closing the program must wait for such a run to end: its document,
+    /// window and command are still in use.
     bool CancelRunningBatches();
+    /// True while some batch run is under way.
+    bool IsAnyBatchRunning();
+    /// Closes every batch window without questions. A running batch is
+    /// cancelled, and its window closes once the run has unwound.
+    void CloseAllBatches();
 };

@@ -37,7 +37,18 @@ public:
     CommandProgressDialog* GetProgressDialog() const { return m_ProgressDialog; }
     bool IsProcessing() const { return m_ProgressDialog != nullptr; }
 
+    /// A run (BatchCommand::Do) uses this document, its view and window from
+    /// its start to its end, between files too: none of them may be deleted
+    /// meanwhile. A close that cannot wait is asked for here instead, and the
+    /// run closes the window once it has unwound.
+    bool IsRunning() const { return m_Running; }
+    void SetRunning(bool running) { m_Running = running; }
+    void RequestCloseAfterRun() { m_CloseAfterRun = true; }
+    bool IsCloseAfterRunRequested() const { return m_CloseAfterRun; }
+
 private:
+    bool m_Running = false;
+    bool m_CloseAfterRun = false;
     bool m_Cancelled = false;
     bool m_ShowProgress = false;
     CommandProgressDialog* m_ProgressDialog = nullptr;

@@ -320,14 +320,19 @@ void BatchWindowFrame::AddInputFiles(const wxArrayString& paths)
 
 void BatchWindowFrame::OnCloseWindow(wxCloseEvent& event)
 {
-    if (m_Document && m_Document->IsProcessing()) {
+    if (m_Document && m_Document->IsRunning()) {
         // A run is going on: closing cancels it, and the run ends after the
-        // current file. The frame stays, since the run still uses it.
+        // current file. The frame stays, since the run still uses it; a
+        // close that cannot be refused hides it, and the run closes it at
+        // its end.
         m_Document->Cancel();
         if (event.CanVeto()) {
             event.Veto();
-            return;
+        } else {
+            m_Document->RequestCloseAfterRun();
+            Hide();
         }
+        return;
     }
     if (m_Document)
         m_Document->Close();
@@ -449,7 +454,8 @@ void BatchWindowFrame::OnListDoubleClick(wxCommandEvent& event)
     // Read all entries first: opening a document runs the event loop.
     wxArrayString paths;
     for (int index : selections)
-        paths.Add(list->GetString(index));
+        if (!list->GetString(index).empty())
+            paths.Add(list->GetString(index));
     if (LumenadeDocManager* manager = wxGetApp().GetDocManager()) {
         for (const wxString& path : paths)
             manager->CreateDocument(path, wxDOC_SILENT);

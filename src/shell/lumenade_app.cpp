@@ -23,6 +23,8 @@
 #include "tools/retinex_settings_file.h"
 #include "tools/tool_environment.h"
 
+#include <cstdio>
+
 #include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/dialog.h>
@@ -212,6 +214,19 @@ int LumenadeApp::OnExit()
 
     delete wxConfigBase::Set(nullptr);
     return 0;
+}
+
+void LumenadeApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func,
+                                  const wxChar* cond, const wxChar* msg)
+{
+    // Straight to the stream: a log target of the GUI would show a dialog,
+    // and this may run on any thread.
+    const wxString text = wxString::Format("%s(%d): assertion \"%s\" failed in %s(): %s\n",
+                                           file ? file : wxT(""), line, cond ? cond : wxT(""),
+                                           func ? func : wxT(""), msg ? msg : wxT(""));
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    std::fwrite(utf8.data(), 1, utf8.length(), stderr);
+    std::fflush(stderr);
 }
 
 void LumenadeApp::LoadHelpBook()

@@ -35,6 +35,10 @@ public:
     int OnRun() override;
     /// Undoes the start-up; writes the settings and the file history.
     int OnExit() override;
+    /// A toolkit assertion is a fault of ours, never a question for the
+    /// user: it goes to the log on standard error, and the program goes on.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override;
 
     LumenadeDocManager* GetDocManager() const { return m_DocManager; }
     BatchDocManager* GetBatchDocManager() const { return m_BatchDocManager; }

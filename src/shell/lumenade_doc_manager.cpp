@@ -1,6 +1,7 @@
 // The document manager of the image documents.
 #include "shell/lumenade_doc_manager.h"
 
+#include "docview/image_document.h"
 #include "docview/save_path_chooser.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
@@ -17,6 +18,7 @@
 
 wxBEGIN_EVENT_TABLE(LumenadeDocManager, wxDocManager)
     EVT_MENU(wxID_OPEN, LumenadeDocManager::OnOpen)
+    EVT_MENU(wxID_CLOSE, LumenadeDocManager::OnClose)
     EVT_MENU(ID_CLOSE_ALL, LumenadeDocManager::OnCloseAll)
     EVT_MENU(wxID_PRINT_SETUP, LumenadeDocManager::OnPrintSetup)
     EVT_MENU(wxID_PREVIEW, LumenadeDocManager::OnPrintPreview)
@@ -46,8 +48,13 @@ std::vector<wxDocTemplate*> LumenadeDocManager::VisibleTemplates()
 
 wxDocument* LumenadeDocManager::CreateDocument(const wxString& path, long flags)
 {
-    if (!(flags & wxDOC_NEW))
+    if (!(flags & wxDOC_NEW)) {
+        // No file to open (an empty line of a list, an empty argument): the
+        // toolkit would assert.
+        if (path.empty())
+            return nullptr;
         return wxDocManager::CreateDocument(path, flags);
+    }
 
     auto node = GetTemplates().GetFirst();
     if (!node)
@@ -142,19 +149,59 @@ wxDocument* LumenadeDocManager::MakeDocument(wxDocTemplate* t, const wxString& p
     return doc;
 }
 
+bool LumenadeDocManager::ExplainBusy(wxDocument* doc, wxWindow* parent)
+{
+    auto* image = dynamic_cast<ImageDocument*>(doc);
+    if (!image || image->GetBusyCount() == 0)
+        return false;
+    const wxString app = wxTheApp ? wxTheApp->GetAppName() : wxString();
+    wxMessageBox("A tool is still working on \"" + doc->GetUserReadableName() +
+                     "\", so it cannot be closed yet.\n\nWait until the tool has finished, or "
+                     "press Cancel in its progress window, then close again.",
+                 app.empty() ? wxString("Lumenade") : app, wxOK | wxICON_INFORMATION, parent);
+    return true;
+}
+
 bool LumenadeDocManager::CloseAll()
 {
-    for (auto node = GetDocuments().GetFirst(); node;) {
-        auto next = node->GetNext();
-        auto* doc = static_cast<wxDocument*>(node->GetData());
-        if (!doc->Close())
+    const wxDocVector docs = GetDocumentsVector();
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    for (wxDocument* doc : docs)
+        if (ExplainBusy(doc, parent))
             return false;
-        doc->DeleteAllViews();
-        if (GetDocuments().Member(doc))
-            delete doc;
-        node = next;
+
+    // Every question before any window closes. "No" clears a document's
+    // modified mark; a later Cancel puts the marks back.
+    std::vector<wxDocument*> answered;
+    for (wxDocument* doc : docs) {
+        if (auto* image = dynamic_cast<ImageDocument*>(doc))
+            image->CommitPaste();
+        if (!doc->OnSaveModified()) {
+            for (wxDocument* earlier : answered)
+                if (auto* image = dynamic_cast<ImageDocument*>(earlier))
+                    image->Modify(image->IsImageModified());
+            return false;
+        }
+        answered.push_back(doc);
+    }
+    for (wxDocument* doc : docs) {
+        if (!GetDocuments().Member(doc))
+            continue;
+        if (!CloseDocument(doc, false))
+            return false;
     }
     return true;
+}
+
+void LumenadeDocManager::OnClose(wxCommandEvent&)
+{
+    wxDocument* doc = GetCurrentDocument();
+    if (!doc)
+        return;
+    wxView* view = GetCurrentView();
+    if (ExplainBusy(doc, view && view->GetFrame() ? view->GetFrame() : nullptr))
+        return;
+    CloseDocument(doc, false);
 }
 
 void LumenadeDocManager::OnCloseAll(wxCommandEvent&)

@@ -16,7 +16,8 @@ public:
     ~LumenadeDocManager() override;
 
     /// New documents always come from the first template (no template
-    /// choice); anything else is the toolkit's.
+    /// choice); anything else is the toolkit's. An empty path without
+    /// wxDOC_NEW opens nothing.
     wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
     /// Every path goes to the last generic image template ("image/unknown"),
     /// whose documents find the type from the file's contents.
@@ -26,9 +27,14 @@ public:
     /// file is reported and skipped; filterIndex picks the visible template
     /// (-1: the one for the path).
     void OpenFiles(const wxArrayString& paths, int filterIndex, wxWindow* parent);
-    /// Closes the documents in order; stops at the first that refuses.
-    /// True when all were closed.
+    /// Closes every document, asking first and closing after: nothing
+    /// closes while a tool runs on one of them (the user is told why), and
+    /// nothing closes when the user cancels any save question. The save
+    /// questions come in order. True when all were closed.
     bool CloseAll();
+    /// When a tool runs on the document, tells the user that it cannot close
+    /// yet and returns true.
+    static bool ExplainBusy(wxDocument* doc, wxWindow* parent);
 
     /// Makes a document of the template with its views: a new one when path
     /// is empty, else the file at path. Null when it cannot be made; one that
@@ -39,6 +45,7 @@ public:
     wxPrintDialogData& GetPrintDialogData() { return m_printDialogData; }
 
     void OnOpen(wxCommandEvent& event);
+    void OnClose(wxCommandEvent& event);
     void OnCloseAll(wxCommandEvent& event);
     void OnPrintSetup(wxCommandEvent& event);
     void OnPrintPreview(wxCommandEvent& event);

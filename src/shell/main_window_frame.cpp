@@ -237,17 +237,26 @@ void MainWindowFrame::OnActivate(wxActivateEvent& event)
 
 void MainWindowFrame::OnCloseWindow(wxCloseEvent& event)
 {
-    // A batch run still uses its window and document: cancel it and stay.
     BatchDocManager* batchManager = wxGetApp().GetBatchDocManager();
-    if (batchManager && batchManager->CancelRunningBatches() && event.CanVeto()) {
-        event.Veto();
-        return;
+    LumenadeDocManager* manager = dynamic_cast<LumenadeDocManager*>(GetDocumentManager());
+    if (event.CanVeto()) {
+        // A batch run still uses its window and document: cancel it and stay.
+        if (batchManager && batchManager->CancelRunningBatches()) {
+            event.Veto();
+            return;
+        }
+        // Every question first: a cancelled one leaves every window open.
+        if (manager && !manager->CloseAll()) {
+            event.Veto();
+            return;
+        }
     }
-    // The document framework's handler runs next: it closes the image
-    // documents and destroys the frame, or vetoes when one refuses.
+    // The document framework's handler runs next: it closes what is left of
+    // the image documents (a forced close: without questions) and destroys
+    // the frame.
     event.Skip();
-    if (BatchDocManager* batch = wxGetApp().GetBatchDocManager())
-        batch->Clear(true);
+    if (batchManager)
+        batchManager->CloseAllBatches();
 
     wxWindowList::compatibility_iterator node = GetChildren().GetFirst();
     while (node) {
@@ -330,8 +339,33 @@ void MainWindowFrame::OnAbout(wxCommandEvent&)
 
 void MainWindowFrame::OnExitCommand(wxCommandEvent&)
 {
+    // A batch run is cancelled first; the exit follows once it has ended.
+    BatchDocManager* batchManager = wxGetApp().GetBatchDocManager();
+    if (batchManager && batchManager->CancelRunningBatches()) {
+        m_exitPending = true;
+        return;
+    }
+    m_exitPending = false;
     // A close that a document refused (the user cancelled a save question)
     // keeps the program running.
     if (Close(false))
         wxGetApp().ExitMainLoop();
+}
+
+void MainWindowFrame::BatchRunEnded()
+{
+    if (!m_exitPending)
+        return;
+    BatchDocManager* batchManager = wxGetApp().GetBatchDocManager();
+    if (batchManager && batchManager->IsAnyBatchRunning())
+        return;
+    // Not from inside the run that ended: its window and command are still
+    // on the stack.
+    CallAfter([this] {
+        if (!m_exitPending)
+            return;
+        wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+        exit.SetEventObject(this);
+        OnExitCommand(exit);
+    });
 }

@@ -28,6 +28,13 @@ public:
     /// Cascades the children, then fits each image frame to its image.
     void Cascade() override;
 
+    /// Exit while a batch runs cancels the run and quits once it has ended:
+    /// true while that is under way.
+    bool IsExitPending() const { return m_exitPending; }
+    /// Called by a batch run as it ends; carries out a pending exit when no
+    /// other run is left.
+    void BatchRunEnded();
+
     /// The toolbar's zoom box (owned by the toolbar); the image view reads
     /// and enables it. Null when the toolbar cannot hold controls.
     wxComboBoxEx* m_zoomCombo = nullptr;
@@ -53,6 +60,7 @@ private:
     /// Position and size of the frame when last neither maximized nor
     /// iconized: what the stored geometry keeps.
     WindowRect m_normalRect;
+    bool m_exitPending = false;
 
     wxDECLARE_CLASS(MainWindowFrame);
     wxDECLARE_EVENT_TABLE();

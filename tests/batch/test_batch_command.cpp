@@ -15,8 +15,10 @@
 #include <wx/listbox.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "batch/batch_command.h"
+#include "batch/batch_doc_manager.h"
 #include "batch/batch_document.h"
 #include "batch/batch_fixture.h"
 #include "batch/batch_view.h"
@@ -24,6 +26,7 @@
 #include "batch/filter_settings_window.h"
 #include "platform/command_quote.h"
 #include "shell/command_ids.h"
+#include "shell/lumenade_app.h"
 #include "shell/main_window_frame.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
@@ -409,4 +412,49 @@ TEST_F(BatchCommandTest, ClosingTheMainWindowDuringARunCancelsItAndStays)
     EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{"--- Cancelled ---"});
     EXPECT_TRUE(Frame()->IsShown());
     EXPECT_TRUE(m_Frame->IsShown());
+}
+
+// Closes that cannot be refused (a session logout) and Exit, during a run:
+// the run is cancelled, and nothing it uses goes before it has unwound.
+TEST_F(BatchCommandTest, ForcedClosesAndExitDuringARunWaitForItsEnd)
+{
+    enum What { FORCE_WINDOW, FORCE_MAIN_WINDOW, EXIT };
+    for (What what : {FORCE_WINDOW, FORCE_MAIN_WINDOW, EXIT}) {
+        SCOPED_TRACE(what);
+        if (!Frame()) {
+            ASSERT_TRUE(App().GetMainFrame());
+        }
+        if (what != FORCE_WINDOW || !m_Frame)
+            m_Frame = OpenBatch();
+        ASSERT_NE(m_Frame, nullptr);
+        wxRemoveFile(wxString::FromUTF8(m_Dir + "/one"));
+        wxWeakRef<BatchWindowFrame> window(m_Frame);
+        bool asked = false;
+        bool closedAtOnce = true;
+        {
+            IdleHook hook([&] {
+                if (asked || !Marked("one"))
+                    return;
+                asked = true;
+                if (what == FORCE_WINDOW)
+                    closedAtOnce = m_Frame->Close(true) && !window->IsShown();
+                else if (what == FORCE_MAIN_WINDOW)
+                    closedAtOnce = Frame()->Close(true);
+                else
+                    closedAtOnce = SendCommand(wxID_EXIT);
+            });
+            // No "Successfully Cancelled": the window goes anyway.
+            Run({{"one.bmp", WaitScript("one")}}, {"one.bmp", "two.bmp"});
+        }
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(closedAtOnce);
+        ASSERT_TRUE(window) << "the window outlives the run";
+        EXPECT_EQ(OutputLines(window), std::vector<std::string>{"--- Cancelled ---"});
+        m_Frame = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return !window; })) << "and goes once it has ended";
+        EXPECT_TRUE(App().GetBatchDocManager()->GetDocuments().empty());
+        if (what != FORCE_WINDOW) {
+            EXPECT_TRUE(PumpUntil([&] { return App().FindMainFrame() == nullptr; }));
+        }
+    }
 }

@@ -246,7 +246,9 @@ TEST_F(BatchFrameTest, DoubleClickOpensTheChosenImages)
     frame->AppendOutput(a);
     frame->AppendOutput("-- FAILED to convert: " + b);
     frame->AppendOutput(b);
+    frame->AppendOutput(wxEmptyString);  // an empty line opens nothing (and asserts nothing)
     wxListBox* list = frame->GetOutputList();
+    list->SetSelection(3);
     list->SetSelection(2);
     list->SetSelection(0);
     lumenade_test::SendControlEvent(list, wxEVT_LISTBOX_DCLICK);

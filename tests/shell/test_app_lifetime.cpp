@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <wx/docmdi.h>
 #include <wx/msgdlg.h>
 #include <wx/prntbase.h>
@@ -152,6 +155,30 @@ TEST_F(TwoPictures, ExitByTheMenuEndsAsTheProgramDoes)
     ASSERT_TRUE(SendCommand(wxID_EXIT));
     EXPECT_EQ(App().FindMainFrame(), nullptr);
     ExitAsTheProgramDoes();
+}
+
+TEST_F(TwoPictures, AToolkitAssertionGoesToStandardErrorAndShowsNothing)
+{
+    // The test programs fail on an assertion through a handler of their
+    // own; here the application's own answer is called as the toolkit would.
+    const std::string path = lumenade_test::MakeTempDir("stderr") + "/err.txt";
+    fflush(stderr);
+    const int saved = dup(2);
+    FILE* file = fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    dup2(fileno(file), 2);
+    App().OnAssertFailure(wxT("menucmn.cpp"), 1015, wxT("Attach"), wxT("!IsAttached()"),
+                          wxT("menubar already attached!"));
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    fclose(file);
+    PumpEvents();
+    EXPECT_EQ(lumenade_test::ReadFile(path),
+              "menucmn.cpp(1015): assertion \"!IsAttached()\" failed in Attach(): menubar already "
+              "attached!\n");
+    EXPECT_TRUE(lumenade_test::UnexpectedDialogs().empty());
+    EXPECT_TRUE(Frame()->IsShown()) << "the program goes on";
 }
 
 }  // namespace

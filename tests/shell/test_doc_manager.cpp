@@ -230,7 +230,7 @@ TEST_F(DocManagerTest, NewComesFromTheFirstTemplateWithoutATemplateChoice)
     EXPECT_EQ(Documents().size(), 1u);
 }
 
-TEST_F(DocManagerTest, CloseAllStopsAtTheDocumentThatRefuses)
+TEST_F(DocManagerTest, CloseAllClosesNothingWhileAToolRunsAndSaysWhy)
 {
     wxArrayString paths;
     for (const char* name : {"1.png", "2.png", "3.png"})
@@ -240,14 +240,44 @@ TEST_F(DocManagerTest, CloseAllStopsAtTheDocumentThatRefuses)
     ASSERT_EQ(docs.size(), 3u);
     static_cast<ImageDocument*>(docs[1])->SetBusy(true);  // a tool runs on it
 
-    EXPECT_FALSE(m_manager->CloseAll());
-    auto left = Documents();
-    ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[0], docs[1]);
-    EXPECT_EQ(left[1], docs[2]);
+    bool all = true;
+    wxTEST_DIALOG(all = m_manager->CloseAll(),
+                  wxExpectModal<wxMessageDialog>(wxID_OK).Describe("a tool is still working"));
+    EXPECT_FALSE(all);
+    EXPECT_EQ(Documents(), docs);
 
     static_cast<ImageDocument*>(docs[1])->SetBusy(false);
     EXPECT_TRUE(m_manager->CloseAll());
+    EXPECT_TRUE(Documents().empty());
+}
+
+TEST_F(DocManagerTest, CloseAllAsksEveryQuestionBeforeClosingAndACancelKeepsTheAnswersUndone)
+{
+    wxArrayString paths;
+    for (const char* name : {"p.png", "q.png", "r.png"})
+        paths.Add(wxString::FromUTF8(Picture(name)));
+    m_manager->OpenFiles(paths, -1, nullptr);
+    auto docs = Documents();
+    ASSERT_EQ(docs.size(), 3u);
+    for (size_t i : {0u, 2u}) {
+        auto* image = static_cast<ImageDocument*>(docs[i]);
+        image->AddImage(new wxImage(image->GetCurrentImage()->Copy()));
+    }
+    // "No" for the first changed picture, Cancel for the second: the
+    // unchanged one between them stays open too, and the first still counts
+    // as changed.
+    bool all = true;
+    wxTEST_DIALOG(all = m_manager->CloseAll(), wxExpectModal<wxMessageDialog>(wxNO),
+                  wxExpectModal<wxMessageDialog>(wxCANCEL));
+    EXPECT_FALSE(all);
+    EXPECT_EQ(Documents(), docs);
+    EXPECT_TRUE(docs[0]->IsModified());
+    EXPECT_TRUE(docs[2]->IsModified());
+
+    // "No" to both: every picture closes, none is asked about twice.
+    wxTEST_DIALOG(all = m_manager->CloseAll(), wxExpectModal<wxMessageDialog>(wxNO),
+                  wxExpectModal<wxMessageDialog>(wxNO));
+    EXPECT_TRUE(all);
     EXPECT_TRUE(Documents().empty());
 }
 

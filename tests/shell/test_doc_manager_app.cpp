@@ -23,7 +23,9 @@
 #include <tiffio.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/msgdlg.h>
 #include <wx/prntbase.h>
+#include <wx/testing.h>
 #include <wx/toplevel.h>
 
 namespace {
@@ -151,17 +153,25 @@ TEST_F(CommandLineFiles, PrintPreviewOpensAndClosesWithoutTouchingTheDocuments)
         EXPECT_FALSE(doc->IsImageModified());
 }
 
-TEST_F(CommandLineFiles, CloseAllFromTheMenuStopsAtABusyDocument)
+TEST_F(CommandLineFiles, CloseAndCloseAllFromTheMenuSayWhyWhileAToolRuns)
 {
     auto docs = ImageDocuments(DocManager());
     ASSERT_EQ(docs.size(), 3u);
     docs[1]->SetBusy(true);
-    ASSERT_TRUE(SendCommand(ID_CLOSE_ALL));
-    lumenade_test::PumpEvents();
-    auto left = ImageDocuments(DocManager());
-    ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[0], docs[1]);
+    docs[1]->GetFirstView()->Activate(true);
+    for (int id : std::vector<int>{ID_CLOSE_ALL, wxID_CLOSE}) {
+        SCOPED_TRACE(id);
+        bool handled = false;
+        wxTEST_DIALOG(handled = SendCommand(id),
+                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("a tool is still working"));
+        EXPECT_TRUE(handled);
+        lumenade_test::PumpEvents();
+        EXPECT_EQ(ImageDocuments(DocManager()), docs);
+    }
     docs[1]->SetBusy(false);
+    ASSERT_TRUE(SendCommand(wxID_CLOSE));
+    lumenade_test::PumpEvents();
+    EXPECT_EQ(ImageDocuments(DocManager()), (std::vector<ImageDocument*>{docs[0], docs[2]}));
 }
 
 class StartedApp : public lumenade_test::AppFixture

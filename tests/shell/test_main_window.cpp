@@ -203,15 +203,16 @@ TEST_F(StartUpTest, CancelledExitKeepsTheProgramRunning)
 
     wxTimer timer;
     bool stillRunningAfterCancel = false;
-    bool batchClosed = false;
+    bool batchStaysOpen = false;
     const bool endedByItself = RunMainLoop([&] {
         SendCommand(wxID_EXIT);  // the document refuses: nothing may end
         // A loop told to end would be gone long before this runs.
         wxTheApp->CallAfter([] {});
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             stillRunningAfterCancel = Frame() != nullptr && Frame()->IsShown();
-            // The batch documents are closed without asking even so.
-            batchClosed = App().GetBatchDocManager()->GetDocuments().empty();
+            // Nothing closes before every question is answered: the batch
+            // window stays too.
+            batchStaysOpen = App().GetBatchDocManager()->GetDocuments().size() == 1;
             stubborn->m_allowClose = true;
             SendCommand(wxID_EXIT);
         });
@@ -219,7 +220,7 @@ TEST_F(StartUpTest, CancelledExitKeepsTheProgramRunning)
     });
     EXPECT_TRUE(endedByItself);
     EXPECT_TRUE(stillRunningAfterCancel);
-    EXPECT_TRUE(batchClosed);
+    EXPECT_TRUE(batchStaysOpen);
     EXPECT_EQ(App().FindMainFrame(), nullptr);
     EXPECT_TRUE(DocManager()->GetDocuments().empty());
 }
