@@ -40,6 +40,45 @@ void Interpolation(int full, int count, int factor, std::vector<int>& index, std
     }
 }
 
+// Adds the samples a and b of a plane decimated by `factor`, interpolated
+// along a full row of `full` pixels, to sa and sb. Between the first and
+// the last sample's centre the shares repeat with the factor, so that part
+// needs no look-ups; the ends go by `at`.
+template <typename Lookup>
+void AddInterpolated(const float* a, const float* b, int count, int factor, const Lookup& at, int full, float* sa,
+                     float* sb)
+{
+    auto byTable = [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x) {
+            const int i = at.column[x];
+            const int next = std::min(i + 1, count - 1);
+            const float g = at.columnShare[x];
+            sa[x] += a[i] + g * (a[next] - a[i]);
+            sb[x] += b[i] + g * (b[next] - b[i]);
+        }
+    };
+    if (factor < 2 || count < 2) {
+        byTable(0, full);
+        return;
+    }
+    // Pixel factor * j + factor / 2 + t lies (t + 0.5) / factor of the way
+    // from sample j to sample j + 1.
+    const int begin = factor / 2, end = std::min(full, factor * (count - 1) + factor / 2);
+    byTable(0, begin);
+    float share[kMaxDecimation];
+    for (int t = 0; t < factor; ++t)
+        share[t] = (t + 0.5f) / static_cast<float>(factor);
+    for (int j = 0, x = begin; x < end; ++j) {
+        const float a0 = a[j], da = a[j + 1] - a[j], b0 = b[j], db = b[j + 1] - b[j];
+        const int stop = std::min(factor, end - x);
+        for (int t = 0; t < stop; ++t, ++x) {
+            sa[x] += a0 + share[t] * da;
+            sb[x] += b0 + share[t] * db;
+        }
+    }
+    byTable(end, full);
+}
+
 }  // namespace
 
 GuidedSurround::GuidedSurround(int width, int height, const std::vector<RetinexScale>& scales, float edge)
@@ -60,94 +99,167 @@ void GuidedSurround::Compute(const std::uint8_t* pixels, std::ptrdiff_t stride, 
                              float* out) const
 {
     const int w = width_, h = height_;
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    if (scales_.empty()) {
+        std::fill(out, out + n, 0.0f);
+        return;
+    }
     auto logLuma = [&](const std::uint8_t* px) {
         return (logValue[px[0]] + logValue[px[1]] + logValue[px[2]]) * (1.0f / 3.0f);
     };
-    bool first = true;
+    // The planes of each scale: after the window statistics, the
+    // coefficients (b in `mean`, a in `square`).
+    struct Plane {
+        int factor, width, height;
+        LargeBuffer<float> mean, square;
+    };
+    std::vector<Plane> planes;
+    int finest = kMaxDecimation;
     for (const RetinexScale& scale : scales_) {
         const int s = DecimationOf(scale.sigma, w, h);
         const int dw = (w + s - 1) / s, dh = (h + s - 1) / s;
         const std::size_t m = static_cast<std::size_t>(dw) * dh;
-        LargeBuffer<float> mean(m), square(m);
-        float* pm = mean.Data();
-        float* pq = square.Data();
-        // Block means of I and I^2; blocks at the right and bottom edges
-        // average the pixels they have.
-        ParallelFor(0, dh, 8, [&](int j0, int j1) {
-            std::vector<float> si(dw), sq(dw);
-            for (int j = j0; j < j1; ++j) {
-                std::fill(si.begin(), si.end(), 0.0f);
-                std::fill(sq.begin(), sq.end(), 0.0f);
-                const int yEnd = std::min(h, (j + 1) * s);
-                for (int y = j * s; y < yEnd; ++y) {
-                    const std::uint8_t* row = pixels + y * stride;
-                    for (int x = 0; x < w; ++x) {
-                        const float v = logLuma(row + 3 * x);
-                        si[x / s] += v;
-                        sq[x / s] += v * v;
-                    }
-                }
-                const int rows = yEnd - j * s;
-                for (int i = 0; i < dw; ++i) {
-                    const int columns = std::min(w, (i + 1) * s) - i * s;
-                    const float norm = 1.0f / static_cast<float>(rows * columns);
-                    pm[static_cast<std::size_t>(j) * dw + i] = si[i] * norm;
-                    pq[static_cast<std::size_t>(j) * dw + i] = sq[i] * norm;
-                }
-            }
-        });
-        // The box averaging has spread the plane already.
-        const double spread = (static_cast<double>(s) * s - 1.0) / 12.0;
-        const double onPlane = std::sqrt(std::max(scale.sigma * scale.sigma - spread, 0.25 * s * s)) / s;
-        const RecursiveGaussian blur(s > 1 ? onPlane : scale.sigma);
-        blur.Blur(pm, dw, dh, dw);
-        blur.Blur(pq, dw, dh, dw);
-        // The coefficients: a into `square`, b into `mean`.
-        const float epsilon = epsilon_;
-        ParallelFor(0, dh, 32, [&](int j0, int j1) {
-            for (std::size_t i = static_cast<std::size_t>(j0) * dw; i < static_cast<std::size_t>(j1) * dw; ++i) {
-                const float variance = std::max(pq[i] - pm[i] * pm[i], 0.0f);
-                const float a = variance / (variance + epsilon);
-                pq[i] = a;
-                pm[i] = pm[i] * (1.0f - a);
-            }
-        });
-        blur.Blur(pm, dw, dh, dw);
-        blur.Blur(pq, dw, dh, dw);
-
-        std::vector<int> column, row;
-        std::vector<float> columnShare, rowShare;
-        Interpolation(w, dw, s, column, columnShare);
-        Interpolation(h, dh, s, row, rowShare);
-        const float weight = static_cast<float>(scale.weight);
-        const bool assign = first;
-        first = false;
-        ParallelFor(0, h, 16, [&](int y0, int y1) {
-            std::vector<float> ra(dw), rb(dw);
-            for (int y = y0; y < y1; ++y) {
-                const float f = rowShare[y];
-                const std::size_t top = static_cast<std::size_t>(row[y]) * dw;
-                const std::size_t bottom = f > 0 ? top + dw : top;
-                for (int i = 0; i < dw; ++i) {
-                    ra[i] = pq[top + i] + f * (pq[bottom + i] - pq[top + i]);
-                    rb[i] = pm[top + i] + f * (pm[bottom + i] - pm[top + i]);
-                }
-                const std::uint8_t* px = pixels + y * stride;
-                float* o = out + static_cast<std::ptrdiff_t>(y) * w;
+        planes.push_back({s, dw, dh, LargeBuffer<float>(m), LargeBuffer<float>(m)});
+        finest = std::min(finest, s);
+    }
+    // Block means of I and I^2 on the finest plane, in one pass over the
+    // picture; blocks at the right and bottom edges average the pixels they
+    // have. The coarser planes, whose factors are multiples of it, are
+    // averaged from it.
+    const int fw = (w + finest - 1) / finest, fh = (h + finest - 1) / finest;
+    int shift = 0;
+    while ((1 << shift) < finest)
+        ++shift;
+    Plane* same = nullptr;
+    for (Plane& plane : planes)
+        if (plane.factor == finest)
+            same = &plane;
+    float* pm = same->mean.Data();
+    float* pq = same->square.Data();
+    auto blockRows = [&](int j) { return std::min(h, (j + 1) * finest) - j * finest; };
+    auto blockColumns = [&](int i) { return std::min(w, (i + 1) * finest) - i * finest; };
+    ParallelFor(0, fh, 8, [&](int j0, int j1) {
+        std::vector<float> si(fw), sq(fw);
+        for (int j = j0; j < j1; ++j) {
+            std::fill(si.begin(), si.end(), 0.0f);
+            std::fill(sq.begin(), sq.end(), 0.0f);
+            const int yEnd = std::min(h, (j + 1) * finest);
+            for (int y = j * finest; y < yEnd; ++y) {
+                const std::uint8_t* row = pixels + y * stride;
                 for (int x = 0; x < w; ++x) {
-                    const int i = column[x];
-                    const float g = columnShare[x];
-                    const int next = g > 0 ? i + 1 : i;
-                    const float a = ra[i] + g * (ra[next] - ra[i]);
-                    const float b = rb[i] + g * (rb[next] - rb[i]);
-                    const float q = weight * (a * logLuma(px + 3 * x) + b);
-                    o[x] = assign ? q : o[x] + q;
+                    const float v = logLuma(row + 3 * x);
+                    si[x >> shift] += v;
+                    sq[x >> shift] += v * v;
                 }
             }
+            const int rows = yEnd - j * finest;
+            for (int i = 0; i < fw; ++i) {
+                const float norm = 1.0f / static_cast<float>(rows * blockColumns(i));
+                pm[static_cast<std::size_t>(j) * fw + i] = si[i] * norm;
+                pq[static_cast<std::size_t>(j) * fw + i] = sq[i] * norm;
+            }
+        }
+    });
+    for (Plane& plane : planes) {
+        if (&plane == same || plane.factor == finest) {
+            if (&plane != same) {
+                std::copy(pm, pm + plane.mean.Size(), plane.mean.Data());
+                std::copy(pq, pq + plane.square.Size(), plane.square.Data());
+            }
+            continue;
+        }
+        const int r = plane.factor / finest, dw = plane.width;
+        float* cm = plane.mean.Data();
+        float* cq = plane.square.Data();
+        ParallelFor(0, plane.height, 8, [&](int j0, int j1) {
+            for (int j = j0; j < j1; ++j)
+                for (int i = 0; i < dw; ++i) {
+                    float sm = 0, sq = 0, count = 0;
+                    for (int fj = j * r; fj < std::min(fh, (j + 1) * r); ++fj)
+                        for (int fi = i * r; fi < std::min(fw, (i + 1) * r); ++fi) {
+                            const float c = static_cast<float>(blockRows(fj) * blockColumns(fi));
+                            sm += c * pm[static_cast<std::size_t>(fj) * fw + fi];
+                            sq += c * pq[static_cast<std::size_t>(fj) * fw + fi];
+                            count += c;
+                        }
+                    cm[static_cast<std::size_t>(j) * dw + i] = sm / count;
+                    cq[static_cast<std::size_t>(j) * dw + i] = sq / count;
+                }
         });
     }
-    if (first)
-        std::fill(out, out + static_cast<std::ptrdiff_t>(w) * h, 0.0f);
+    // On each plane: the window means, the coefficients, their means.
+    const float epsilon = epsilon_;
+    for (std::size_t k = 0; k < planes.size(); ++k) {
+        Plane& plane = planes[k];
+        const int s = plane.factor, dw = plane.width, dh = plane.height;
+        const double sigma = scales_[k].sigma;
+        float* bm = plane.mean.Data();
+        float* aq = plane.square.Data();
+        // The box averaging has spread the plane already.
+        const double spread = (static_cast<double>(s) * s - 1.0) / 12.0;
+        const double onPlane = std::sqrt(std::max(sigma * sigma - spread, 0.25 * s * s)) / s;
+        const RecursiveGaussian blur(s > 1 ? onPlane : sigma);
+        blur.Blur(bm, dw, dh, dw);
+        blur.Blur(aq, dw, dh, dw);
+        ParallelFor(0, dh, 32, [&](int j0, int j1) {
+            for (std::size_t i = static_cast<std::size_t>(j0) * dw; i < static_cast<std::size_t>(j1) * dw; ++i) {
+                const float variance = std::max(aq[i] - bm[i] * bm[i], 0.0f);
+                const float a = variance / (variance + epsilon);
+                aq[i] = a;
+                bm[i] = bm[i] * (1.0f - a);
+            }
+        });
+        blur.Blur(bm, dw, dh, dw);
+        blur.Blur(aq, dw, dh, dw);
+    }
+
+    // At full resolution, in one pass: the weighted sums of the scales'
+    // interpolated coefficients, applied to the pixel.
+    struct Lookup {
+        std::vector<int> column, row;
+        std::vector<float> columnShare, rowShare;
+    };
+    std::vector<Lookup> lookups(planes.size());
+    for (std::size_t k = 0; k < planes.size(); ++k) {
+        Interpolation(w, planes[k].width, planes[k].factor, lookups[k].column, lookups[k].columnShare);
+        Interpolation(h, planes[k].height, planes[k].factor, lookups[k].row, lookups[k].rowShare);
+    }
+    ParallelFor(0, h, 16, [&](int y0, int y1) {
+        std::vector<std::vector<float>> ra(planes.size()), rb(planes.size());
+        std::vector<float> sa(w), sb(w);
+        for (std::size_t k = 0; k < planes.size(); ++k) {
+            ra[k].resize(planes[k].width);
+            rb[k].resize(planes[k].width);
+        }
+        for (int y = y0; y < y1; ++y) {
+            for (std::size_t k = 0; k < planes.size(); ++k) {
+                const Plane& plane = planes[k];
+                const Lookup& at = lookups[k];
+                const int dw = plane.width;
+                const float* pa = plane.square.Data();
+                const float* pb = plane.mean.Data();
+                const float f = at.rowShare[y];
+                const std::size_t top = static_cast<std::size_t>(at.row[y]) * dw;
+                const std::size_t bottom = f > 0 ? top + dw : top;
+                const float weight = static_cast<float>(scales_[k].weight);
+                float* a = ra[k].data();
+                float* b = rb[k].data();
+                for (int i = 0; i < dw; ++i) {
+                    a[i] = weight * (pa[top + i] + f * (pa[bottom + i] - pa[top + i]));
+                    b[i] = weight * (pb[top + i] + f * (pb[bottom + i] - pb[top + i]));
+                }
+                if (k == 0) {
+                    std::fill(sa.begin(), sa.end(), 0.0f);
+                    std::fill(sb.begin(), sb.end(), 0.0f);
+                }
+                AddInterpolated(a, b, dw, plane.factor, at, w, sa.data(), sb.data());
+            }
+            const std::uint8_t* px = pixels + y * stride;
+            float* o = out + static_cast<std::ptrdiff_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                o[x] = sa[x] * logLuma(px + 3 * x) + sb[x];
+        }
+    });
 }
 
 }  // namespace lumenade::retinex

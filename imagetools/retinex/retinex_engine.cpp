@@ -316,6 +316,10 @@ double EstimateNoise(const RgbImage& image)
     return std::max(sigma, kLeastNoise);
 }
 
+// Pictures of at least this many pixels have the statistics of their Retinex
+// result taken on every other row.
+constexpr std::ptrdiff_t kSampledFrom = 1 << 20;
+
 // Pixels the per-pixel passes take at a time.
 constexpr int kRun = 256;
 
@@ -628,14 +632,12 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     LargeBuffer<float> fine;
     if (model.fine) {
         fine = LargeBuffer<float>(static_cast<std::size_t>(n));
-        GuidedSurround(w, h, fineScales, kEdge).Compute(image.pixels, image.stride, model.logPixel, fine.Data());
-        // The weighted sum, as the mean fine surround.
-        const float norm = static_cast<float>(1.0 / fineWeight);
-        float* f = fine.Data();
-        ParallelFor(0, h, 64, [&](int y0, int y1) {
-            for (std::ptrdiff_t i = std::ptrdiff_t(y0) * w; i < std::ptrdiff_t(y1) * w; ++i)
-                f[i] *= norm;
-        });
+        // With the weights divided by their sum, the weighted sum is the
+        // mean fine surround.
+        std::vector<RetinexScale> shares = fineScales;
+        for (RetinexScale& s : shares)
+            s.weight /= fineWeight;
+        GuidedSurround(w, h, shares, kEdge).Compute(image.pixels, image.stride, model.logPixel, fine.Data());
     }
     tell(30);
     // The wide surrounds are kept as 16-bit codes of their weighted sums.
@@ -679,14 +681,17 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         model.colourFromSurround = keep;
     }
 
-    // Statistics of the Retinex result.
+    // Statistics of the Retinex result. On a large picture every other row
+    // is enough: the percentiles of millions of pixels hardly move.
     ToneStats stats;
+    const int rowStep = n >= kSampledFrom ? 2 : 1;
+    double sampled = 0;
     {
         std::mutex lock;
-        ParallelFor(0, h, 32, [&](int y0, int y1) {
+        ParallelFor(0, (h + rowStep - 1) / rowStep, 16, [&](int r0, int r1) {
             ToneStats local;
             float y[kRun], d[3][kRun];
-            for (int row = y0; row < y1; ++row) {
+            for (int row = r0 * rowStep; row < std::min(h, r1 * rowStep); row += rowStep) {
                 const std::uint8_t* line = image.pixels + row * image.stride;
                 const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
                 for (int x0 = 0; x0 < w; x0 += kRun) {
@@ -715,6 +720,8 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
             std::lock_guard<std::mutex> hold(lock);
             stats.Add(local);
         });
+        for (int row = 0; row < h; row += rowStep)
+            sampled += w;
     }
     tell(88);
 
@@ -801,7 +808,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     // sunset or a blue hour keeps its light.
     auto levelCast = [&](bool fromTop, double share, float cast[3]) {
         double sum[3] = {0, 0, 0}, count = 0;
-        const double want = share * static_cast<double>(n);
+        const double want = share * sampled;
         for (int j = 0; j < kCoarseBins && count < want; ++j) {
             const auto& level = stats.byLevel[fromTop ? kCoarseBins - 1 - j : j];
             for (int c = 0; c < 3; ++c)
