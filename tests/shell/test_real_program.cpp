@@ -1,0 +1,157 @@
+// The real lumenade program under the test's X server, used from the keyboard
+// as a person would: a tool run on one of two photographs, the print preview
+// opened and closed, then the program left by File > Exit or by closing its
+// main window. It must end with status 0 and write no sanitizer report.
+#include "shell/x_windows.h"
+
+#include "support/gui_test.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+namespace {
+
+using lumenade_test::CloseProgramWindow;
+using lumenade_test::FindProgramWindow;
+using lumenade_test::FocusProgramWindow;
+using lumenade_test::PumpUntil;
+
+/// The program, started with its standard error in a file.
+struct Program
+{
+    pid_t pid = -1;
+    int status = -1;
+    bool ended = false;
+
+    bool Start(const std::string& dir, const std::vector<std::string>& args, const std::string& err)
+    {
+        const std::string program = lumenade_test::BinDir() + "/lumenade";
+        std::vector<std::string> words{program};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0)
+                dup2(fd, 2);
+            if (chdir(dir.c_str()) == 0)
+                execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        return pid > 0;
+    }
+
+    bool Poll()
+    {
+        if (!ended && pid > 0 && waitpid(pid, &status, WNOHANG) == pid)
+            ended = true;
+        return ended;
+    }
+
+    ~Program()
+    {
+        if (pid > 0 && !Poll()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+
+void Keys(unsigned long window, std::initializer_list<std::pair<int, int>> keys)
+{
+    FocusProgramWindow(window);
+    lumenade_test::PumpEvents(std::chrono::milliseconds(100));
+    wxUIActionSimulator sim;
+    for (const auto& key : keys) {
+        sim.Char(key.first, key.second);
+        lumenade_test::PumpEvents(std::chrono::milliseconds(60));
+    }
+}
+
+class RealProgram : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
+{
+    const bool byExit = GetParam();
+    const std::string dir = lumenade_test::MakeTempDir("photos");
+    const std::string photo = lumenade_test::ReadFile(lumenade_test::DataDir() + "/photo_small.jpg");
+    ASSERT_FALSE(photo.empty());
+    ASSERT_TRUE(lumenade_test::WriteFile(dir + "/a.jpg", photo));
+    ASSERT_TRUE(lumenade_test::WriteFile(dir + "/b.jpg", photo));
+    const std::string err = dir + "/stderr.txt";
+
+    Program program;
+    ASSERT_TRUE(program.Start(dir, {"a.jpg", "b.jpg"}, err));
+    unsigned long main = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (main = FindProgramWindow(program.pid, "Corvane Lumenade")) != 0; },
+                          std::chrono::seconds(60)));
+
+    // Tools > Negative on the picture shown (b.jpg); until both pictures are
+    // open the menu may not offer it yet, so try again.
+    bool ran = false;
+    for (int attempt = 0; attempt < 20 && !ran; ++attempt) {
+        Keys(main, {{'t', wxMOD_ALT}});
+        Keys(main, {{WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0},
+                    {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0},
+                    {WXK_RETURN, 0}});
+        ran = PumpUntil([&] { return FindProgramWindow(program.pid, "Progress") != 0; },
+                        std::chrono::seconds(3));
+        if (!ran)
+            Keys(main, {{WXK_ESCAPE, 0}, {WXK_ESCAPE, 0}});
+    }
+    ASSERT_TRUE(ran) << "the tool's progress window never appeared";
+    ASSERT_TRUE(PumpUntil([&] { return FindProgramWindow(program.pid, "Progress") == 0; },
+                          std::chrono::seconds(60)));
+
+    // File > Print Preview, closed by its close box.
+    Keys(main, {{'f', wxMOD_ALT}, {'v', 0}});
+    unsigned long preview = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (preview = FindProgramWindow(program.pid, "Print Preview")) != 0; },
+                          std::chrono::seconds(30)));
+    CloseProgramWindow(preview);
+    ASSERT_TRUE(PumpUntil([&] { return FindProgramWindow(program.pid, "Print Preview") == 0; },
+                          std::chrono::seconds(30)));
+
+    if (byExit)
+        Keys(main, {{'f', wxMOD_ALT}, {'x', 0}});
+    else
+        CloseProgramWindow(main);
+    // The changed picture's question: No.
+    unsigned long question = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (question = FindProgramWindow(program.pid, "Lumenade")) != 0; },
+                          std::chrono::seconds(30)));
+    Keys(question, {{'n', wxMOD_ALT}});
+    ASSERT_TRUE(PumpUntil([&] { return program.Poll(); }, std::chrono::seconds(60)));
+
+    EXPECT_TRUE(WIFEXITED(program.status)) << "status " << program.status;
+    EXPECT_EQ(WEXITSTATUS(program.status), 0);
+    const std::string log = lumenade_test::ReadFile(err);
+    // Sanitizer reports, and toolkit assertions as the program logs them.
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "\" failed in "}) {
+        const size_t at = log.find(report);
+        EXPECT_EQ(at, std::string::npos)
+            << report << ":\n" << log.substr(at == std::string::npos ? 0 : at - std::min<size_t>(at, 300), 1500);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LeavingBy, RealProgram, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("FileExit") : std::string("CloseBox");
+                         });
+
+}  // namespace
