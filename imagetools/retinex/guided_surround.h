@@ -5,7 +5,7 @@
 // bright sky next to a dark branch stays the sky's and no band of light is
 // drawn along the outline. The window statistics and the filter's
 // coefficients are computed on box-averaged smaller planes and interpolated
-// back, which costs two passes over the picture per scale.
+// back, which costs two passes over the picture for all the scales together.
 #pragma once
 
 #include "retinex/large_buffer.h"
