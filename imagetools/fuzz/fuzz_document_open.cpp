@@ -6,7 +6,10 @@
 #include "image_probe.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
+#include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -14,9 +17,14 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // The toolkit without its windows: reading needs no display. libFuzzer
+    // ignores the result, so a failed start ends the run here.
+    wxApp::SetInstance(new wxAppConsole);
     static wxInitializer init(*argc, *argv);
-    if (!init.IsOk())
-        return 1;
+    if (!init.IsOk()) {
+        std::fprintf(stderr, "the toolkit did not start\n");
+        std::abort();
+    }
     wxLog::EnableLogging(false);
     InitImageHandlers();
     return 0;
