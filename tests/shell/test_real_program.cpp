@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -101,41 +102,52 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
     ASSERT_TRUE(PumpUntil([&] { return (main = FindProgramWindow(program.pid, "Corvane Lumenade")) != 0; },
                           std::chrono::seconds(60)));
 
-    // Tools > Negative on the picture shown (b.jpg); until both pictures are
-    // open the menu may not offer it yet, so try again.
-    bool ran = false;
-    for (int attempt = 0; attempt < 20 && !ran; ++attempt) {
-        Keys(main, {{'t', wxMOD_ALT}});
-        Keys(main, {{WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0},
-                    {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0},
-                    {WXK_RETURN, 0}});
-        ran = PumpUntil([&] { return FindProgramWindow(program.pid, "Progress") != 0; },
-                        std::chrono::seconds(3));
-        if (!ran)
-            Keys(main, {{WXK_ESCAPE, 0}, {WXK_ESCAPE, 0}});
-    }
-    ASSERT_TRUE(ran) << "the tool's progress window never appeared";
-    ASSERT_TRUE(PumpUntil([&] { return FindProgramWindow(program.pid, "Progress") == 0; },
-                          std::chrono::seconds(60)));
+    // Keys typed into a program that is busy (or not yet showing its
+    // pictures) can find a menu not ready: each step is tried again, after
+    // Escape, until what it opens is there.
+    const auto step = [&](unsigned long window, std::initializer_list<std::pair<int, int>> keys,
+                          const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Keys(window, keys);
+            if (PumpUntil(done, std::chrono::seconds(5)))
+                return true;
+            Keys(window, {{WXK_ESCAPE, 0}, {WXK_ESCAPE, 0}});
+            if (done())
+                return true;
+        }
+        return false;
+    };
+    const auto shown = [&](const char* title) {
+        return [&program, title] { return FindProgramWindow(program.pid, title) != 0; };
+    };
+
+    // Tools > Negative on the picture shown (b.jpg).
+    ASSERT_TRUE(step(main,
+                     {{'t', wxMOD_ALT}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0},
+                      {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0}, {WXK_DOWN, 0},
+                      {WXK_DOWN, 0}, {WXK_RETURN, 0}},
+                     shown("Progress")))
+        << "the tool's progress window never appeared";
+    ASSERT_TRUE(PumpUntil([&] { return !shown("Progress")(); }, std::chrono::seconds(60)));
 
     // File > Print Preview, closed by its close box.
-    Keys(main, {{'f', wxMOD_ALT}, {'v', 0}});
-    unsigned long preview = 0;
-    ASSERT_TRUE(PumpUntil([&] { return (preview = FindProgramWindow(program.pid, "Print Preview")) != 0; },
-                          std::chrono::seconds(30)));
-    CloseProgramWindow(preview);
-    ASSERT_TRUE(PumpUntil([&] { return FindProgramWindow(program.pid, "Print Preview") == 0; },
-                          std::chrono::seconds(30)));
+    ASSERT_TRUE(step(main, {{'f', wxMOD_ALT}, {'v', 0}}, shown("Print Preview")));
+    CloseProgramWindow(FindProgramWindow(program.pid, "Print Preview"));
+    ASSERT_TRUE(PumpUntil([&] { return !shown("Print Preview")(); }, std::chrono::seconds(30)));
 
-    if (byExit)
-        Keys(main, {{'f', wxMOD_ALT}, {'x', 0}});
-    else
+    // The changed picture's question comes either way: No.
+    if (byExit) {
+        ASSERT_TRUE(step(main, {{'f', wxMOD_ALT}, {'x', 0}}, shown("Lumenade")));
+    } else {
         CloseProgramWindow(main);
-    // The changed picture's question: No.
-    unsigned long question = 0;
-    ASSERT_TRUE(PumpUntil([&] { return (question = FindProgramWindow(program.pid, "Lumenade")) != 0; },
-                          std::chrono::seconds(30)));
-    Keys(question, {{'n', wxMOD_ALT}});
+        ASSERT_TRUE(PumpUntil(shown("Lumenade"), std::chrono::seconds(30)));
+    }
+    // Escape there would cancel the exit: only "No" again.
+    for (int attempt = 0; attempt < 10 && !program.Poll(); ++attempt) {
+        if (unsigned long question = FindProgramWindow(program.pid, "Lumenade"))
+            Keys(question, {{'n', wxMOD_ALT}});
+        PumpUntil([&] { return program.Poll(); }, std::chrono::seconds(5));
+    }
     ASSERT_TRUE(PumpUntil([&] { return program.Poll(); }, std::chrono::seconds(60)));
 
     EXPECT_TRUE(WIFEXITED(program.status)) << "status " << program.status;
