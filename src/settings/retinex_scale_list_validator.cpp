@@ -39,9 +39,14 @@ bool RetinexScaleListValidator::TransferFromWindow()
     if (!window || !m_scaleList)
         return false;
     m_scaleList->clear();
+    for (const RetinexScaleParam& scale : window->GetScalesBefore())
+        m_scaleList->push_back(scale);
     for (RetinexScaleWindow* row : window->GetRows()) {
         row->TransferDataFromWindow();
         m_scaleList->push_back(row->GetScale());
     }
+    // The scales whose rows were not made yet, as they came.
+    for (const RetinexScaleParam& scale : window->GetPendingScales())
+        m_scaleList->push_back(scale);
     return true;
 }

@@ -2,6 +2,7 @@
 // row and "Add Scale" below them.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include <wx/scrolwin.h>
@@ -10,6 +11,7 @@
 
 class RetinexScaleWindow;
 class wxBoxSizer;
+class wxSizerItem;
 
 /// The rows in display order; the list does not own them (they are child
 /// windows of the list window).
@@ -41,7 +43,13 @@ public:
     /// Recomputes the scrollable size; it always covers at least one row.
     void UpdateLayout();
 
+    /// The rows made so far, in display order. A long list makes its rows
+    /// as the view reaches them; the scales below them wait in
+    /// GetPendingScales.
     const RetinexScaleWindowList& GetRows() const { return m_rows; }
+    /// The scales before the first row made and after the last one, in order.
+    const std::deque<RetinexScaleParam>& GetScalesBefore() const { return m_before; }
+    const std::deque<RetinexScaleParam>& GetPendingScales() const { return m_pending; }
 
     /// Enables or disables every row, separator and "Add Scale" with the
     /// window.
@@ -53,10 +61,25 @@ private:
     void OnAddScale(wxCommandEvent& event);
     /// A row and its separator line, added below the others.
     RetinexScaleWindow* AddRow(const RetinexScaleParam& scale);
+    /// Takes the row and the separator line after it out of the sizer and
+    /// destroys both; the caller has taken the row off m_rows.
+    void DetachRowAndSeparator(RetinexScaleWindow* row);
+    /// Makes rows of the waiting scales until the rows reach a little below
+    /// the view; true when it made any.
+    bool MakeRowsInView();
+    /// The height of one made row with its separator, 0 with none made.
+    int RowHeight() const;
+    void MakeRow(const RetinexScaleParam& scale);
+    void OnScroll(wxScrollWinEvent& event);
+    void OnSize(wxSizeEvent& event);
 
     RetinexScaleWindowList m_rows;
+    std::deque<RetinexScaleParam> m_before;   ///< above the rows made
+    std::deque<RetinexScaleParam> m_pending;  ///< below them
     wxBoxSizer* m_mainSizer = nullptr;
     wxBoxSizer* m_rowSizer = nullptr;
+    wxSizerItem* m_beforeSpace = nullptr;   ///< the room of the scales above the rows
+    wxSizerItem* m_pendingSpace = nullptr;  ///< and of those below them
 
     wxDECLARE_CLASS(RetinexScaleListWindow);
     wxDECLARE_EVENT_TABLE();

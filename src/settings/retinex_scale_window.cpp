@@ -31,8 +31,9 @@ RetinexScaleWindow::RetinexScaleWindow(RetinexScaleListWindow* parent, wxWindowI
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* grid = new wxFlexGridSizer(3, 0, 0);
 
-    // The list corrects this once the row is one of its rows.
-    m_normalizedWeight = m_scale.weight / m_listWindow->GetTotalWeight();
+    // The list works this out once the row is one of its rows: asking for
+    // the total here would read every other row for each new one.
+    m_normalizedWeight = 0.0;
 
     grid->Add(new wxStaticText(this, wxID_ANY, "Scale:"), 0, wxALL, 3);
     grid->Add(new wxStaticText(this, wxID_ANY, "Weight:"), 0, wxALL, 3);
@@ -53,18 +54,30 @@ RetinexScaleWindow::RetinexScaleWindow(RetinexScaleListWindow* parent, wxWindowI
         grid->AddGrowableCol(column);
     row->Add(grid, 1, wxGROW);
 
-    row->Add(new wxButton(this, ID_REMOVE_SCALE, "Remove"), 0, wxALL | wxALIGN_BOTTOM, 3);
+    // Tab goes from a weight to the next row's sigma, never to "Remove",
+    // where a stray Space would delete the row: it is for the mouse.
+    auto* remove = new wxButton(this, ID_REMOVE_SCALE, "Remove");
+    remove->DisableFocusFromKeyboard();
+    remove->SetCanFocus(false);
+    row->Add(remove, 0, wxALL | wxALIGN_BOTTOM, 3);
 
     TransferDataToWindow();
     SetAutoLayout(true);
     SetSizer(row);
     row->Fit(this);
     row->SetSizeHints(this);
+    m_shownWeight = m_weightText->GetValue();
+    m_built = true;
 }
 
 void RetinexScaleWindow::UpdateNormalizedWeight()
 {
-    m_normalizedWeight = m_scale.weight / m_listWindow->GetTotalWeight();
+    UpdateNormalizedWeight(m_listWindow->GetTotalWeight());
+}
+
+void RetinexScaleWindow::UpdateNormalizedWeight(double total)
+{
+    m_normalizedWeight = m_scale.weight / total;
     if (wxValidator* validator = m_normalizedText->GetValidator())
         validator->TransferToWindow();
 }
@@ -72,8 +85,15 @@ void RetinexScaleWindow::UpdateNormalizedWeight()
 void RetinexScaleWindow::OnWeightText(wxCommandEvent& /*event*/)
 {
     wxValidator* validator = m_weightText ? m_weightText->GetValidator() : nullptr;
-    if (!validator)
+    if (!validator || !m_built)
         return;
+    // The row's own first transfer, and the dialog's transfers, which write
+    // the same text again, are nothing to follow; following them would read
+    // every row for each of them.
+    const wxString text = m_weightText->GetValue();
+    if (text == m_shownWeight)
+        return;
+    m_shownWeight = text;
     // Whatever the check says, the weight takes what the text reads as.
     validator->Validate(this);
     validator->TransferFromWindow();

@@ -33,6 +33,8 @@ public:
     /// The weight divided by the list's total weight, shown in the
     /// read-only field.
     void UpdateNormalizedWeight();
+    /// The same with the total already known.
+    void UpdateNormalizedWeight(double total);
 
     /// Enables or disables the row's fields and "Remove"; the read-only field
     /// stays disabled.
@@ -47,6 +49,8 @@ private:
     RetinexScaleListWindow* m_listWindow;
     wxTextCtrl* m_normalizedText = nullptr;
     wxTextCtrl* m_weightText = nullptr;
+    bool m_built = false;    ///< the fields show the scale
+    wxString m_shownWeight;  ///< the weight text the shares were last worked out for
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -66,6 +66,7 @@ RetinexSettingsDialog::RetinexSettingsDialog(wxWindow* parent, wxWindowID id,
     // a key that lands on it by Tab.
     auto* defaults = new wxButton(this, ID_DEFAULT, "&Default");
     defaults->DisableFocusFromKeyboard();
+    defaults->SetCanFocus(false);
     fileRow->Add(defaults, 0, wxALL, 3);
     fileRow->Add(0, 0, 1, wxALL, 0);
     fileRow->Add(new wxButton(this, ID_LOAD, "Load"), 0, wxALL, 3);

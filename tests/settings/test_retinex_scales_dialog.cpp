@@ -2,6 +2,8 @@
 // weight, adding and removing rows, and what OK and Cancel store.
 #include "settings/ret_scale_settings_dialog.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -166,6 +168,79 @@ TEST_F(ScalesDialogTest, OkStoresTheRowsAsTheirFieldsReadThem)
     ASSERT_TRUE(PressOk());
     EXPECT_DOUBLE_EQ(m_settings.scales[0].sigma, 0.0);
     EXPECT_DOUBLE_EQ(m_settings.scales[2].weight, 0.0);
+}
+
+TEST_F(ScalesDialogTest, AHundredThousandScalesShowAtOnceAndAreAllStored)
+{
+    // Each row is a window of its own: a long list makes them as the view
+    // reaches them, so this opens at once instead of never.
+    constexpr size_t kScales = 100000;
+    m_settings.usecustomscales = true;
+    m_settings.scales.clear();
+    for (size_t k = 0; k < kScales; ++k)
+        m_settings.scales.push_back({1.0 + k, k == 0 ? 100001.0 : 1.0});
+    Open();
+    const auto& rows = m_list->GetRows();
+    ASSERT_FALSE(rows.empty());
+    ASSERT_LT(rows.size(), kScales);
+    EXPECT_EQ(rows.size() + m_list->GetPendingScales().size(), kScales);
+    // The shares count every scale, made into a row or not.
+    EXPECT_EQ(Texts()[0], (std::vector<wxString>{"1.000", "100001.000", "0.500"}));
+    // The scroll bar covers the whole list.
+    EXPECT_GT(m_list->GetVirtualSize().y, int(kScales) * rows[0]->GetSize().y);
+
+    // Scrolling down makes the rows that come into view.
+    const size_t before = rows.size();
+    m_dialog->Show();
+    int unit = 0, ignored = 0;
+    m_list->GetScrollPixelsPerUnit(&ignored, &unit);
+    ASSERT_GT(unit, 0);
+    const int position = m_list->GetVirtualSize().y / 2 / unit;
+    m_list->Scroll(0, position);
+    wxScrollWinEvent scrolled(wxEVT_SCROLLWIN_THUMBRELEASE, position, wxVERTICAL);
+    scrolled.SetEventObject(m_list);
+    m_list->HandleWindowEvent(scrolled);
+    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return !m_list->GetScalesBefore().empty(); }));
+    // The rows made now are those around the view, each showing its own scale.
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(rows.size(), before + 100);
+    EXPECT_EQ(Fields(rows[0])[0]->GetValue(),
+              wxString::Format("%zu.000", m_list->GetScalesBefore().size() + 1));
+    EXPECT_EQ(m_list->GetScalesBefore().size() + rows.size() + m_list->GetPendingScales().size(),
+              kScales);
+
+    ASSERT_TRUE(PressOk());
+    ASSERT_EQ(m_settings.scales.size(), kScales);
+    EXPECT_DOUBLE_EQ(m_settings.scales[0].weight, 100001.0);
+    EXPECT_DOUBLE_EQ(m_settings.scales[kScales - 1].sigma, double(kScales));
+    EXPECT_DOUBLE_EQ(m_settings.scales[kScales - 1].weight, 1.0);
+}
+
+TEST_F(ScalesDialogTest, TabGoesFromAWeightToTheNextRowNotToRemove)
+{
+    m_settings.usecustomscales = true;
+    Open();
+    m_dialog->Show();
+    const auto& rows = m_list->GetRows();
+    ASSERT_GE(rows.size(), 2u);
+    for (RetinexScaleWindow* row : rows)
+        EXPECT_FALSE(RemoveButton(row)->CanAcceptFocusFromKeyboard());
+    wxTextCtrl* weight = Fields(rows[0])[1];
+    weight->SetFocus();
+    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return wxWindow::FindFocus() == weight; }));
+    // Tab as GTK moves the focus for it, asked of GTK itself.
+    using ChildFocus = int (*)(void*, int);
+    using GetFocus = void* (*)(void*);
+    auto childFocus = reinterpret_cast<ChildFocus>(dlsym(RTLD_DEFAULT, "gtk_widget_child_focus"));
+    auto windowFocus = reinterpret_cast<GetFocus>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+    ASSERT_TRUE(childFocus && windowFocus);
+    ASSERT_EQ(windowFocus(m_dialog->GetHandle()), static_cast<void*>(weight->GetHandle()));
+    const int kTabForward = 0;  // GTK_DIR_TAB_FORWARD
+    childFocus(m_dialog->GetHandle(), kTabForward);
+    void* now = windowFocus(m_dialog->GetHandle());
+    EXPECT_NE(now, static_cast<void*>(RemoveButton(rows[0])->GetHandle())) << "never on Remove";
+    EXPECT_EQ(now, static_cast<void*>(Fields(rows[1])[0]->GetHandle()))
+        << "Tab lands on the next row's sigma";
 }
 
 TEST_F(ScalesDialogTest, TheRadioButtonsSwitchTheListWithoutEmptyingIt)

@@ -2,6 +2,8 @@
 // Save, the scales dialog and the main frame's command.
 #include "settings/retinex_settings_dialog.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -264,40 +266,33 @@ TEST_F(RetinexDialogTest, EnterMeansOkAndDefaultIsOffTheKeyboard)
     RetinexSettings settings;
     settings.gammafactor = 2.5;
     settings.processmode = RETINEX_MODE_HIGH_CONTRAST;
-    // Enter from where the focus starts, then from "Default" once clicked.
-    for (bool onDefault : {false, true}) {
-        SCOPED_TRACE(onDefault ? "focus on Default" : "focus where it starts");
-        m_dialog = new RetinexSettingsDialog(nullptr, wxID_ANY, &settings);
-        RetinexControls c(m_dialog);
-        wxWindow* defaults = m_dialog->FindWindow(RetinexSettingsDialog::ID_DEFAULT);
-        // Tab never lands on it, so neither Enter nor Space runs it by chance.
-        EXPECT_FALSE(defaults->CanAcceptFocusFromKeyboard());
-        EXPECT_EQ(defaults->GetLabel(), "&Default");
-        m_dialog->Show();  // shows the data as ShowModal does
-        m_dialog->Raise();
-        if (onDefault) {
-            defaults->SetFocus();
-            ASSERT_TRUE(lumenade_test::PumpUntil([&] { return wxWindow::FindFocus() == defaults; }));
-        } else {
-            EXPECT_TRUE(lumenade_test::PumpUntil([&] { return wxWindow::FindFocus() == c.highContrast; }))
-                << "the focus starts on the first field: the mode that is on";
-        }
-        c.gamma->ChangeValue("3.5");  // an edit Default would throw away
-        // Enter as the toolkit first reports it, from the focused window.
-        wxWindow* focus = wxWindow::FindFocus();
-        ASSERT_TRUE(focus);
-        wxKeyEvent enter(wxEVT_CHAR_HOOK);
-        enter.m_keyCode = WXK_RETURN;
-        enter.SetEventObject(focus);
-        focus->GetEventHandler()->ProcessEvent(enter);
-        ASSERT_TRUE(lumenade_test::PumpUntil([&] { return !m_dialog->IsShown(); }));
-        // OK closed it, having taken the fields.
-        EXPECT_DOUBLE_EQ(m_dialog->m_settings.gammafactor, 3.5);
-        EXPECT_EQ(m_dialog->m_settings.processmode, RETINEX_MODE_HIGH_CONTRAST);
-        m_dialog->Destroy();
-        m_dialog = nullptr;
-        lumenade_test::PumpEvents();
-    }
+    m_dialog = new RetinexSettingsDialog(nullptr, wxID_ANY, &settings);
+    RetinexControls c(m_dialog);
+    wxWindow* defaults = m_dialog->FindWindow(RetinexSettingsDialog::ID_DEFAULT);
+    EXPECT_EQ(defaults->GetLabel(), "&Default");
+    // Neither Tab nor a click gives it the focus, so neither Enter nor Space
+    // runs it by chance (asked of GTK, which moves the focus on Tab).
+    EXPECT_FALSE(defaults->CanAcceptFocusFromKeyboard());
+    using CanFocus = int (*)(void*);
+    auto canFocus = reinterpret_cast<CanFocus>(dlsym(RTLD_DEFAULT, "gtk_widget_get_can_focus"));
+    ASSERT_TRUE(canFocus);
+    EXPECT_FALSE(canFocus(defaults->GetHandle()));
+
+    m_dialog->Show();  // shows the data as ShowModal does
+    m_dialog->Raise();
+    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return wxWindow::FindFocus() == c.highContrast; }))
+        << "the focus starts on the first field: the mode that is on";
+    c.gamma->ChangeValue("3.5");  // an edit Default would throw away
+    // Enter as the toolkit first reports it, from the focused window.
+    wxWindow* focus = wxWindow::FindFocus();
+    wxKeyEvent enter(wxEVT_CHAR_HOOK);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return !m_dialog->IsShown(); }));
+    // OK closed it, having taken the fields.
+    EXPECT_DOUBLE_EQ(m_dialog->m_settings.gammafactor, 3.5);
+    EXPECT_EQ(m_dialog->m_settings.processmode, RETINEX_MODE_HIGH_CONTRAST);
 }
 
 TEST_F(RetinexDialogTest, DefaultBringsEveryControlAndTheScalesBack)
