@@ -54,21 +54,70 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds timeout =
     return true;
 }
 
+// An X server of one test's own. A program the test stops (SIGSTOP) runs
+// there: stopped on the display every test shares, it could hold up the
+// others' requests to it (a selection it owns, for one).
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                              "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        if (::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (m_pid > 0 && ::poll(&p, 1, 30000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            m_name = ":" + number;
+    }
+    ~PrivateDisplay()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    /// ":N", empty when the server could not start.
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
 // A started lumenade program.
 class Program
 {
 public:
     /// Starts lumenade with the arguments and its own Retinex home, into
-    /// whose working folder a full start writes its memory-information file.
-    explicit Program(const std::vector<std::string>& args)
+    /// whose working folder a full start writes its memory-information file;
+    /// on the given display (":N") instead of the test's own when one is given.
+    explicit Program(const std::vector<std::string>& args, const std::string& display = "")
         : m_home(lumenade_test::MakeTempDir("retinexhome"))
     {
         ::mkdir((m_home + "/maskdir").c_str(), 0700);
         std::vector<std::string> words{lumenade_test::BinDir() + "/lumenade"};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<std::string> env{"RETINEXHOME=" + m_home};
+        if (!display.empty())
+            env.push_back("DISPLAY=" + display);
         for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("RETINEXHOME=", 0) != 0)
+            if (std::string(*e).rfind("RETINEXHOME=", 0) != 0 &&
+                (display.empty() || std::string(*e).rfind("DISPLAY=", 0) != 0))
                 env.push_back(*e);
         std::vector<char*> argv, envp;
         for (std::string& w : words)
@@ -343,7 +392,9 @@ TEST_F(StoppedFirstInstanceTest, SecondStartGivesUpWithinTheLimitAndRunsAsAFullI
 {
     const std::string photos = lumenade_test::MakeTempDir("photos");
     const std::string photo = WriteBmp(photos, "photo.bmp");
-    Program first({});
+    PrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "cannot start Xvfb";
+    Program first({}, display.Name());
     ASSERT_GT(first.Pid(), 0);
     ASSERT_TRUE(WaitUntil([&] { return ServingProcess() == first.Pid(); }));
     const ino_t socket = SocketInode();
