@@ -32,6 +32,9 @@ const int kPollMilliseconds = 500;
 const int kLinesPerWake = 2000;
 const int kLogHeight = 200;
 
+const char kRunningText[] = "Larger images may take several minutes to process.\n"
+                            "Please Wait...";
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -138,8 +141,9 @@ wxEND_EVENT_TABLE()
 
 CommandProgressDialog::CommandProgressDialog(wxWindow* parent, const wxString& command,
                                              int* result, const wxString& progressFile,
-                                             const wxString& toolWorkingDirectory)
-    : m_Result(result), m_ProgressFile(progressFile)
+                                             const wxString& toolWorkingDirectory,
+                                             bool holdOnFailure)
+    : m_Result(result), m_ProgressFile(progressFile), m_HoldOnFailure(holdOnFailure)
 {
     // The close box is GTK's only way to offer closing from the title bar.
     Create(parent, wxID_ANY, "Progress", wxDefaultPosition, wxDefaultSize,
@@ -159,7 +163,8 @@ CommandProgressDialog::CommandProgressDialog(wxWindow* parent, const wxString& c
         if (m_Result)
             *m_Result = -1;
         AppendLog(wxString::Format("Couldn't start process, return value: %d\n", -1));
-        ShowDetails();
+        if (m_HoldOnFailure)
+            ShowDetails();
         Finish();
         return;
     }
@@ -212,11 +217,9 @@ void CommandProgressDialog::CreateControls()
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
-    column->Add(new wxStaticText(this, wxID_ANY,
-                                 "Larger images may take several minutes to process.\n"
-                                 "Please Wait...",
-                                 wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
-                1, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
+    m_StatusText = new wxStaticText(this, wxID_ANY, kRunningText, wxDefaultPosition,
+                                    wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    column->Add(m_StatusText, 1, wxALL | wxALIGN_CENTER_HORIZONTAL, 3);
     m_Gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize,
                           wxGA_HORIZONTAL | wxGA_SMOOTH | wxBORDER_SUNKEN);
     column->Add(m_Gauge, 0, wxEXPAND | wxALL, 3);
@@ -312,6 +315,9 @@ bool CommandProgressDialog::ReadProgress()
 void CommandProgressDialog::OnProcessOutput(lmProcessEvent& event)
 {
     AppendLog(event.GetText());
+    const wxString line = wxString(event.GetText()).Trim().Trim(false);
+    if (!line.empty())
+        m_LastToolLine = line;
 }
 
 void CommandProgressDialog::OnEndProcess(wxProcessEvent& event)
@@ -326,11 +332,12 @@ void CommandProgressDialog::OnEndProcess(wxProcessEvent& event)
     while (ReadProgress()) {
     }
     const int code = event.GetExitCode();
+    m_ExitCode = code;
     if (m_Result)
         *m_Result = code;
     if (code == 0)
         m_Gauge->SetValue(100);
-    if (code != 0 && m_State == STATE_ENDED)
+    if (code != 0 && m_State == STATE_ENDED && m_HoldOnFailure)
         ShowDetails();
     AppendLog(wxString::Format("Return Value: %d\n", code));
     Finish();
@@ -342,8 +349,51 @@ void CommandProgressDialog::Finish()
     m_Watch.reset();
     m_OkButton->Enable();
     m_CancelButton->Disable();
+    ShowEndOfRun();
     if (m_CloseWhenDone)
         Close(false);
+}
+
+wxString CommandProgressDialog::GetStatusText() const
+{
+    return m_StatusText->GetLabel();
+}
+
+wxString CommandProgressDialog::GetFailureReason() const
+{
+    switch (m_State) {
+    case STATE_STOPPED:
+        return m_Pid == 0 ? wxString("the tool could not be started") : wxString("cancelled");
+    case STATE_ENDED:
+        if (m_ExitCode == 0)
+            return wxString();
+        if (!m_LastToolLine.empty())
+            return m_LastToolLine;
+        return wxString::Format("return value %d", m_ExitCode);
+    case STATE_RUNNING:
+    case STATE_CANCELLING:
+        break;
+    }
+    return wxString();
+}
+
+void CommandProgressDialog::ShowEndOfRun()
+{
+    // The request to wait is wrong once the run is over, above all when the
+    // dialog stays open to show why the tool failed.
+    wxString text;
+    if (m_State == STATE_STOPPED)
+        text = m_Pid == 0 ? "The tool could not be started." : "The tool was cancelled.";
+    else if (m_ExitCode != 0)
+        text = wxString::Format("The tool failed (return value %d).", m_ExitCode);
+    else
+        text = "The tool has finished.";
+    if (text == m_StatusText->GetLabel())
+        return;
+    m_StatusText->SetLabel(text);
+    m_MainSizer->Layout();
+    m_MainSizer->SetSizeHints(this);
+    Fit();
 }
 
 // ---------------------------------------------------------------------------

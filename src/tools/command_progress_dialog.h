@@ -15,6 +15,7 @@ class wxButton;
 class wxGauge;
 class wxProcessEvent;
 class wxStaticLine;
+class wxStaticText;
 class wxTextCtrl;
 
 /// A timer whose only effect is to wake the event loop, so idle processing
@@ -53,10 +54,14 @@ public:
     /// the exit code when the process ends, -1 when it cannot start; it is
     /// left alone otherwise (a forced cancel before the end).
     /// `toolWorkingDirectory` is where the tool is told to write its
-    /// output-name file; empty for the Retinex working directory.
+    /// output-name file; empty for the Retinex working directory. A failed
+    /// run normally opens the log and waits for the user; with
+    /// `holdOnFailure` false (a batch, which goes on with the next file and
+    /// lists the reason itself) it ends as a successful run does.
     CommandProgressDialog(wxWindow* parent, const wxString& command, int* result,
                           const wxString& progressFile,
-                          const wxString& toolWorkingDirectory = wxString());
+                          const wxString& toolWorkingDirectory = wxString(),
+                          bool holdOnFailure = true);
     ~CommandProgressDialog() override;
 
     /// `result` lives only as long as the caller that passed it: Destroy
@@ -89,6 +94,12 @@ public:
     wxString GetLogText() const;
     int GetGaugeValue() const;
     bool AreDetailsShown() const { return m_DetailsShown; }
+    /// The text above the gauge: a request to wait while the tool runs,
+    /// then how the run ended.
+    wxString GetStatusText() const;
+    /// Why the run failed, in one line: the last line the tool wrote, else
+    /// how it ended. Empty while it runs and after a success.
+    wxString GetFailureReason() const;
 
 private:
     void CreateControls();
@@ -97,6 +108,7 @@ private:
     void HideWithCode(int code);
     /// Forgets the caller's result and detaches the process.
     void LetGo();
+    void ShowEndOfRun();
 
     void OnEndProcess(wxProcessEvent& event);
     void OnIdle(wxIdleEvent& event);
@@ -123,6 +135,10 @@ private:
     wxBoxSizer* m_ButtonSizer = nullptr;
     wxTextCtrl* m_Log = nullptr;
     wxStaticLine* m_Separator = nullptr;
+    wxStaticText* m_StatusText = nullptr;
+    wxString m_LastToolLine;
+    int m_ExitCode = 0;
+    bool m_HoldOnFailure;
     bool m_DetailsShown;
     bool m_CloseWhenDone;
     int m_LastPercent = -1;

@@ -142,6 +142,8 @@ TEST_F(ProgressDialogTest, SuccessLogsInOrderAndClosesByItself)
     EXPECT_EQ(lines[4], "Return Value: 0");
     EXPECT_EQ(lines[5], "");
     EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("Return Value: 0\n\n"));
+    EXPECT_EQ(m_Dialog->GetStatusText(), "The tool has finished.");
+    EXPECT_EQ(m_Dialog->GetFailureReason(), "");
 }
 
 TEST_F(ProgressDialogTest, FailureOpensTheLogAndWaitsForTheUser)
@@ -158,10 +160,41 @@ TEST_F(ProgressDialogTest, FailureOpensTheLogAndWaitsForTheUser)
     EXPECT_EQ(m_Dialog->GetGaugeValue(), 0) << "a failure leaves the gauge where it was";
     EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("broken\nReturn Value: 3\n\n"))
         << m_Dialog->GetLogText();
+    EXPECT_EQ(m_Dialog->GetStatusText(), "The tool failed (return value 3).");
+    EXPECT_EQ(m_Dialog->GetFailureReason(), "broken");
 
     Click(wxID_OK);
     EXPECT_EQ(m_Dialog->WaitForCompletion(), wxID_OK);
     EXPECT_FALSE(m_Dialog->IsShown());
+}
+
+TEST_F(ProgressDialogTest, AFailureNeedNotHoldTheCaller)
+{
+    struct Case
+    {
+        const char* script;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--err first --err \"cannot read this\" --exit 2", "cannot read this"},
+        {"--out \"\" --exit 5", "return value 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_Dialog = new CommandProgressDialog(nullptr, ToolFixtureDir::ToolCommand(c.script),
+                                             &m_Result, m_Progress, wxString(), false);
+        m_Dialog->Show(true);
+        EXPECT_TRUE(m_Dialog->GetStatusText().EndsWith("Please Wait..."));
+        // Over by itself, as after a success: nobody has to press OK.
+        EXPECT_EQ(m_Dialog->WaitForCompletion(), wxID_CANCEL);
+        EXPECT_FALSE(m_Dialog->IsShown());
+        EXPECT_FALSE(m_Dialog->AreDetailsShown());
+        EXPECT_NE(m_Result, 0);
+        EXPECT_EQ(m_Dialog->GetFailureReason(), c.reason);
+        m_Dialog->Destroy();
+        m_Dialog = nullptr;
+        lumenade_test::PumpEvents();
+    }
 }
 
 TEST_F(ProgressDialogTest, WaitsAfterSuccessWhenOutputIsAlwaysShownOrDetailsWereTouched)
@@ -203,6 +236,8 @@ TEST_F(ProgressDialogTest, CancelStopsTheTool)
     EXPECT_EQ(m_Dialog->GetState(), CommandProgressDialog::STATE_STOPPED);
     EXPECT_EQ(m_Result, 3);
     EXPECT_FALSE(m_Dialog->AreDetailsShown()) << "a cancelled run does not force the log open";
+    EXPECT_EQ(m_Dialog->GetStatusText(), "The tool was cancelled.");
+    EXPECT_EQ(m_Dialog->GetFailureReason(), "cancelled");
     EXPECT_EQ(m_Dialog->WaitForCompletion(), wxID_CANCEL);
 
     const std::vector<std::string> lines = Lines(m_Dialog->GetLogText());
@@ -334,6 +369,8 @@ TEST_F(ProgressDialogTest, StartFailureGivesMinusOne)
         EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("Couldn't start process, return value: -1\n\n"))
             << m_Dialog->GetLogText();
         EXPECT_TRUE(lumenade_test::LogContains("lmspawn.exe", wxLOG_Error));
+        EXPECT_EQ(m_Dialog->GetStatusText(), "The tool could not be started.");
+        EXPECT_EQ(m_Dialog->GetFailureReason(), "the tool could not be started");
         // Hidden (batch without a progress dialog): the wait ends at once.
         EXPECT_EQ(m_Dialog->WaitForCompletion(), 0);
         m_Dialog->Destroy();
