@@ -46,12 +46,17 @@ public:
     void RequestCloseAfterRun() { m_CloseAfterRun = true; }
     bool IsCloseAfterRunRequested() const { return m_CloseAfterRun; }
 
+    /// Why the last ProcessFile failed, in one line (the tool's own message
+    /// where it wrote one); empty after a success.
+    const wxString& GetFailureReason() const { return m_FailureReason; }
+
 private:
     bool m_Running = false;
     bool m_CloseAfterRun = false;
     bool m_Cancelled = false;
     bool m_ShowProgress = false;
     CommandProgressDialog* m_ProgressDialog = nullptr;
+    wxString m_FailureReason;
 
     wxDECLARE_DYNAMIC_CLASS(BatchDocument);
 };
