@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
@@ -77,6 +78,49 @@ void AddStretch(wxSizer* sizer)
     sizer->Add(0, 0, 1, wxALL | wxEXPAND, 3);
 }
 
+// The file lists show this many entries when the window opens at the size of
+// its content: the toolkit's own default height here holds about two.
+const int kListRows = 10;
+
+wxListBox* NewFileList(wxWindow* parent, wxWindowID id)
+{
+    auto* list = new wxListBox(parent, id, wxDefaultPosition, wxSize(200, -1), 0, nullptr,
+                               wxLB_EXTENDED | wxLB_HSCROLL);
+    // A row is the text and the padding the list draws around it.
+    const int rowHeight = list->GetCharHeight() + 8;
+    list->SetMinSize(wxSize(200, kListRows * rowHeight));
+    return list;
+}
+
+// How far a new window is moved from an open one that sits where it would.
+const int kCascadeStep = 32;
+
+// Moves a newly centred window down and right, step by step, while another
+// batch window sits exactly there, so a new window never hides an open one.
+void CascadeFromOtherWindows(wxFrame* frame)
+{
+    wxPoint pos = frame->GetPosition();
+    const wxRect area = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(frame))))
+                            .GetClientArea();
+    bool moved = true;
+    for (int tries = 0; moved && tries < 100; ++tries) {
+        moved = false;
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (window == frame || !window->IsShown() || !dynamic_cast<BatchWindowFrame*>(window))
+                continue;
+            if (window->GetPosition() != pos)
+                continue;
+            pos += wxPoint(kCascadeStep, kCascadeStep);
+            // Back to the top left of the screen once it would leave it.
+            if (pos.x + frame->GetSize().x > area.GetRight() ||
+                pos.y + frame->GetSize().y > area.GetBottom())
+                pos = area.GetTopLeft();
+            moved = true;
+        }
+    }
+    frame->Move(pos);
+}
+
 }  // namespace
 
 wxIMPLEMENT_CLASS(BatchWindowFrame, wxFrame);
@@ -115,6 +159,7 @@ BatchWindowFrame::BatchWindowFrame(BatchDocument* doc, BatchView* view, wxWindow
     top->SetSizeHints(this);
     m_Panel->Layout();
     Centre(wxBOTH);
+    CascadeFromOtherWindows(this);
 }
 
 void BatchWindowFrame::CreatePages()
@@ -146,11 +191,9 @@ wxSizer* BatchWindowFrame::CreateControls()
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->Add(new wxStaticText(m_Panel, wxID_ANY, "Input Files"), 0, wxALL, 3);
     grid->Add(new wxStaticText(m_Panel, wxID_ANY, "Output Files"), 0, wxALL, 3);
-    m_InputList = new wxListBox(m_Panel, ID_BATCH_INPUT_LIST, wxDefaultPosition,
-                                wxSize(200, -1), 0, nullptr, wxLB_EXTENDED | wxLB_HSCROLL);
+    m_InputList = NewFileList(m_Panel, ID_BATCH_INPUT_LIST);
     grid->Add(m_InputList, 1, wxALL | wxEXPAND, 3);
-    m_OutputList = new wxListBox(m_Panel, ID_BATCH_OUTPUT_LIST, wxDefaultPosition,
-                                 wxSize(200, -1), 0, nullptr, wxLB_EXTENDED | wxLB_HSCROLL);
+    m_OutputList = NewFileList(m_Panel, ID_BATCH_OUTPUT_LIST);
     grid->Add(m_OutputList, 1, wxALL | wxEXPAND, 3);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -12,6 +12,12 @@
 #include "shell/lumenade_app.h"
 #include "tools/retinex_settings.h"
 
+namespace {
+
+const int kChoiceBoxMargin = 8;
+
+}  // namespace
+
 FilterSettingsWindow::FilterSettingsWindow(wxWindow* parent, wxWindowID id, const wxString& name)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, 0, wxPanelNameStr),
       m_filterName(name)
@@ -54,9 +60,11 @@ void FilterSettingsWindow::BuildChoicePage(const wxString& label, const wxString
                                            int count, int* selection)
 {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    // The radio box draws its own frame: keep it clear of the frame of the
+    // batch window's "Tool Settings" box around the page.
     sizer->Add(new wxRadioBox(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, count,
                               choices, 1, wxRA_SPECIFY_ROWS, wxGenericValidator(selection)),
-               1, wxALL | wxGROW, 3);
+               1, wxALL | wxGROW, kChoiceBoxMargin);
     FinishPage(sizer);
 }
 

@@ -10,7 +10,9 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/listbox.h>
+#include <wx/radiobox.h>
 #include <wx/radiobut.h>
+#include <wx/statbox.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
@@ -92,6 +94,62 @@ TEST_F(BatchFrameTest, OpensCentredAtTheSizeOfItsContentWithItsOwnTitle)
     }
     for (int i = 0; i < BatchWindowFrame::kPageCount - 1; ++i)
         EXPECT_FALSE(frame->GetPage(i)->IsShown()) << i;
+}
+
+TEST_F(BatchFrameTest, ListsShowManyEntriesAndChoiceBoxesKeepClearOfTheToolBox)
+{
+    BatchWindowFrame* frame = OpenBatch();
+    ASSERT_NE(frame, nullptr);
+    wxArrayString many;
+    for (int i = 0; i < 30; ++i)
+        many.Add(wxString::Format("/photos/picture %02d.jpg", i));
+    frame->AddInputFiles(many);
+    for (const wxString& path : many)
+        frame->AppendOutput(path);
+    PumpEvents();
+    for (wxListBox* list : {frame->GetInputList(), frame->GetOutputList()})
+        EXPECT_GE(list->GetCountPerPage(), 8) << "rows seen at once";
+
+    // The radio box of each choice page, inside the "Tool Settings" box.
+    wxStaticBox* toolBox = nullptr;
+    for (wxWindow* child : frame->GetPanel()->GetChildren())
+        if (auto* box = dynamic_cast<wxStaticBox*>(child))
+            toolBox = box;
+    ASSERT_NE(toolBox, nullptr);
+    const wxRect boxRect = toolBox->GetScreenRect();
+    for (int page : {11, 12}) {  // Rotate, Mirror or Flip
+        SCOPED_TRACE(page);
+        SelectTool(frame, page);
+        PumpEvents();
+        wxRadioBox* radio = nullptr;
+        for (wxWindow* child : frame->GetPage(page)->GetChildren())
+            if (auto* r = dynamic_cast<wxRadioBox*>(child))
+                radio = r;
+        ASSERT_NE(radio, nullptr);
+        const wxRect rect = radio->GetScreenRect();
+        EXPECT_TRUE(boxRect.Contains(rect));
+        EXPECT_GE(rect.GetLeft() - boxRect.GetLeft(), 8);
+        EXPECT_GE(boxRect.GetRight() - rect.GetRight(), 8);
+        EXPECT_GE(boxRect.GetBottom() - rect.GetBottom(), 8);
+    }
+}
+
+TEST_F(BatchFrameTest, ANewWindowDoesNotHideAnOpenOne)
+{
+    std::vector<BatchWindowFrame*> frames;
+    for (int i = 0; i < 3; ++i) {
+        frames.push_back(OpenBatch());
+        ASSERT_NE(frames.back(), nullptr);
+    }
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_TRUE(screen.Contains(frames[i]->GetScreenRect())) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(frames[i]->GetPosition(), frames[j]->GetPosition()) << i << " on " << j;
+    }
+    // The first still opens centred.
+    const wxRect first = frames[0]->GetScreenRect();
+    EXPECT_LE(std::abs(first.GetLeft() + first.GetRight() - screen.GetLeft() - screen.GetRight()), 2);
 }
 
 TEST_F(BatchFrameTest, OutputFormatsMapToTheToolsFormatCodes)
