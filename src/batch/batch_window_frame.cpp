@@ -34,6 +34,7 @@
 #include "controls/dir_browse_button.h"
 #include "controls/field_refusal.h"
 #include "controls/lms_path_validator.h"
+#include "controls/window_placement.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/help_page.h"
@@ -160,6 +161,7 @@ BatchWindowFrame::BatchWindowFrame(BatchDocument* doc, BatchView* view, wxWindow
     m_Panel->Layout();
     Centre(wxBOTH);
     CascadeFromOtherWindows(this);
+    lumenade::KeepPlacementWhenShown(this);
 }
 
 void BatchWindowFrame::CreatePages()

@@ -2,6 +2,7 @@
 #include "shell/lumenade_app.h"
 
 #include "batch/batch_doc_manager.h"
+#include "controls/window_placement.h"
 #include "docview/clipboard_image_document.h"
 #include "docview/image_document.h"
 #include "docview/image_handlers.h"
@@ -300,6 +301,9 @@ void LumenadeApp::CreateTemplatesAndFrame(bool& maximized)
         m_MainFrame->Move(rect.x, rect.y);
     else
         m_MainFrame->Centre(wxBOTH);
+    // A maximised frame is the window manager's to place.
+    if (!maximized)
+        lumenade::KeepPlacementWhenShown(m_MainFrame);
 }
 
 MainWindowFrame* LumenadeApp::GetMainFrame()

@@ -160,7 +160,10 @@ void MainWindowFrame::CreateFrameToolBar()
         else if (tool.id == ID_ZOOM_COMBO)
             toolBar->AddControl(m_zoomCombo);
         else
-            toolBar->AddTool(tool.id, wxEmptyString, LoadToolbarBitmap(tool.bitmap), wxNullBitmap,
+            // The buttons show only their pictures (no text style), but GTK
+            // names a tool that does not fit by its label in the toolbar's
+            // overflow menu: without one the entries there are blank.
+            toolBar->AddTool(tool.id, tool.shortHelp, LoadToolbarBitmap(tool.bitmap), wxNullBitmap,
                              tool.kind, tool.shortHelp, tool.longHelp);
     }
     toolBar->Realize();

@@ -87,11 +87,16 @@ TEST_F(StartUpTest, ShowsTheMainFrameWithMenusToolbarAndStatusBar)
                 EXPECT_EQ(tool->GetNormalBitmap().GetWidth(), 16);
                 EXPECT_FALSE(tool->GetShortHelp().empty());
                 EXPECT_FALSE(tool->GetLongHelp().empty());
+                // What names the tool in the overflow menu of a narrow frame.
+                EXPECT_EQ(tool->GetLabel(), tool->GetShortHelp());
             }
         }
     }
     EXPECT_TRUE(toolBar->FindById(ID_SELECTION_TOOL)->CanBeToggled());
     EXPECT_EQ(toolBar->FindById(ID_ABOUT)->GetShortHelp(), "Help");
+    // The labels stay off the buttons.
+    EXPECT_FALSE(toolBar->HasFlag(wxTB_TEXT));
+    EXPECT_FALSE(toolBar->HasFlag(wxTB_NOICONS));
 
     ASSERT_NE(frame->m_zoomCombo, nullptr);
     EXPECT_FALSE(frame->m_zoomCombo->IsEnabled());
