@@ -34,7 +34,6 @@
 #include "controls/dir_browse_button.h"
 #include "controls/field_refusal.h"
 #include "controls/lms_path_validator.h"
-#include "controls/window_placement.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/help_page.h"
@@ -161,7 +160,7 @@ BatchWindowFrame::BatchWindowFrame(BatchDocument* doc, BatchView* view, wxWindow
     m_Panel->Layout();
     Centre(wxBOTH);
     CascadeFromOtherWindows(this);
-    lumenade::KeepPlacementWhenShown(this);
+    m_Placement.Keep(this);
 }
 
 void BatchWindowFrame::CreatePages()
@@ -300,6 +299,12 @@ wxSizer* BatchWindowFrame::CreateControls()
 // ---------------------------------------------------------------------------
 // Operations of the run
 // ---------------------------------------------------------------------------
+
+void BatchWindowFrame::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    m_Placement.WindowMoved(x, y, sizeFlags);
+    wxDocChildFrame::DoSetSize(x, y, width, height, sizeFlags);
+}
 
 void BatchWindowFrame::EnableControls(bool enable)
 {

@@ -7,6 +7,8 @@
 
 #include <wx/docview.h>
 
+#include "controls/window_placement.h"
+
 class BatchDocument;
 class BatchView;
 class DirBrowseButton;
@@ -70,6 +72,9 @@ public:
     int GetCurrentPage() const { return m_CurrentPage; }
     const wxString& GetOutputDir() const { return m_OutputDir; }
 
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
 private:
     wxSizer* CreateControls();
     void CreatePages();
@@ -105,6 +110,7 @@ private:
     BatchDocument* m_Document = nullptr;
     BatchView* m_View = nullptr;
     wxRadioButton* m_OtherRadio = nullptr;
+    lumenade::WindowPlacementKeeper m_Placement;
     wxChoice* m_ToolChoice = nullptr;
     wxChoice* m_FormatChoice = nullptr;
 

@@ -1,8 +1,6 @@
 // Keeps a top-level window where the program put it.
 #include "controls/window_placement.h"
 
-#include <memory>
-
 #include <wx/time.h>
 #include <wx/toplevel.h>
 
@@ -16,35 +14,47 @@ namespace {
 const long kSettleMilliseconds = 1000;
 const int kMaxCorrections = 2;
 
-struct Placement
-{
-    wxPoint wanted;
-    wxLongLong firstMove = -1;
-    int corrections = 0;
-};
-
 }  // namespace
 
-void KeepPlacementWhenShown(wxTopLevelWindow* window)
+void WindowPlacementKeeper::Keep(wxTopLevelWindow* window)
 {
-    auto placement = std::make_shared<Placement>();
-    placement->wanted = window->GetPosition();
-    window->Bind(wxEVT_MOVE, [window, placement](wxMoveEvent& event) {
-        event.Skip();
-        if (!window->IsShown() || placement->corrections >= kMaxCorrections)
+    m_window = window;
+    m_wanted = window->GetPosition();
+    m_firstMove = -1;
+    m_corrections = 0;
+    m_movedByProgram = false;
+    window->Bind(wxEVT_MOVE, &WindowPlacementKeeper::OnMove, this);
+}
+
+void WindowPlacementKeeper::WindowMoved(int x, int y, int sizeFlags)
+{
+    const bool moves = (x != wxDefaultCoord && y != wxDefaultCoord) ||
+                       (sizeFlags & wxSIZE_ALLOW_MINUS_ONE);
+    if (moves && !m_correcting)
+        m_movedByProgram = true;
+}
+
+void WindowPlacementKeeper::OnMove(wxMoveEvent& event)
+{
+    event.Skip();
+    if (!m_window || !m_window->IsShown() || m_movedByProgram || m_corrections >= kMaxCorrections)
+        return;
+    const wxLongLong now = wxGetLocalTimeMillis();
+    if (m_firstMove < 0)
+        m_firstMove = now;
+    if (now - m_firstMove > kSettleMilliseconds)
+        return;
+    if (m_window->IsMaximized() || m_window->IsIconized() || m_window->IsFullScreen() ||
+        m_window->GetPosition() == m_wanted)
+        return;
+    ++m_corrections;
+    // Not from inside the window system's own notification.
+    m_window->CallAfter([this] {
+        if (m_movedByProgram)
             return;
-        const wxLongLong now = wxGetLocalTimeMillis();
-        if (placement->firstMove < 0)
-            placement->firstMove = now;
-        if (now - placement->firstMove > kSettleMilliseconds)
-            return;
-        if (window->IsMaximized() || window->IsIconized() || window->IsFullScreen() ||
-            window->GetPosition() == placement->wanted)
-            return;
-        ++placement->corrections;
-        const wxPoint wanted = placement->wanted;
-        // Not from inside the window system's own notification.
-        window->CallAfter([window, wanted] { window->Move(wanted); });
+        m_correcting = true;
+        m_window->Move(m_wanted);
+        m_correcting = false;
     });
 }
 

@@ -2,15 +2,37 @@
 // places it somewhere else as it first shows it.
 #pragma once
 
+#include <wx/gdicmn.h>
+#include <wx/longlong.h>
+
+class wxMoveEvent;
 class wxTopLevelWindow;
 
 namespace lumenade {
 
-/// Call once the window has its position, before it is shown. Under GTK a
-/// position given before the window is on screen is only a hint, which many
-/// window managers ignore for a normal window: they put a new one at the top
-/// left or where they like. When the window manager moves the window away as
-/// it takes it on, the window is moved back; later moves (the user's) stay.
-void KeepPlacementWhenShown(wxTopLevelWindow* window);
+/// Under GTK a position given before a window is on screen is only a hint,
+/// which many window managers ignore for a normal window: they put a new one
+/// at the top left or where they like. A keeper moves the window back when
+/// the window manager moves it away as it takes it on. The window owns its
+/// keeper and reports its own moves to it: from the first one on, the
+/// window's position is the program's (or the user's) again.
+class WindowPlacementKeeper
+{
+public:
+    /// Call once the window has its position, before it is shown.
+    void Keep(wxTopLevelWindow* window);
+    /// Call from the window's DoSetSize with the position it was given.
+    void WindowMoved(int x, int y, int sizeFlags);
+
+private:
+    void OnMove(wxMoveEvent& event);
+
+    wxTopLevelWindow* m_window = nullptr;
+    wxPoint m_wanted;
+    wxLongLong m_firstMove = -1;
+    int m_corrections = 0;
+    bool m_correcting = false;
+    bool m_movedByProgram = false;
+};
 
 }  // namespace lumenade

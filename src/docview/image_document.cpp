@@ -18,6 +18,7 @@
 #include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/stream.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 
@@ -100,6 +101,9 @@ bool ImageDocument::CreateNewImage(const wxSize& initialSize, wxWindow* parent)
 {
     wxImage* image = nullptr;
     {
+        // Centred on a real window: an MDI child frame under GTK is not one.
+        if (parent)
+            parent = wxGetTopLevelParent(parent);
         NewImageDialog dialog(parent, wxID_ANY, initialSize, "New Image", wxDefaultPosition,
                               wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
         dialog.Centre(wxBOTH);
@@ -184,8 +188,14 @@ bool ImageDocument::OnNewDocument()
     m_history.SetSaved(-1);
     Modify(m_history.Current() != -1);
     SetDocumentSaved(false);
-    wxView* view = GetFirstView();
-    return CreateNewImage(wxDefaultSize, view ? view->GetFrame() : nullptr);
+    return CreateNewImage(wxDefaultSize, GetDocumentWindow());
+}
+
+wxWindow* ImageDocument::GetDocumentWindow() const
+{
+    wxWindow* window = wxDocument::GetDocumentWindow();
+    wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+    return top ? top : window;
 }
 
 bool ImageDocument::OnOpenDocument(const wxString& filename)

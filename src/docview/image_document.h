@@ -78,6 +78,11 @@ public:
     bool OnSaveDocument(const wxString& filename) override;
     bool OnOpenDocument(const wxString& filename) override;
     bool OnNewDocument() override;
+    /// The window the document's dialogs belong to: the top-level window of
+    /// its view's frame. Under GTK an MDI child frame is a page of the main
+    /// frame, not a window of its own, so dialogs are centred on (and kept
+    /// above) the main frame instead.
+    wxWindow* GetDocumentWindow() const override;
 
     /// Replaces the questions of Save and Save As (tests); null restores the
     /// dialogs.

@@ -2,7 +2,6 @@
 #include "shell/lumenade_app.h"
 
 #include "batch/batch_doc_manager.h"
-#include "controls/window_placement.h"
 #include "docview/clipboard_image_document.h"
 #include "docview/image_document.h"
 #include "docview/image_handlers.h"
@@ -303,7 +302,7 @@ void LumenadeApp::CreateTemplatesAndFrame(bool& maximized)
         m_MainFrame->Centre(wxBOTH);
     // A maximised frame is the window manager's to place.
     if (!maximized)
-        lumenade::KeepPlacementWhenShown(m_MainFrame);
+        m_MainFrame->KeepPlacementWhenShown();
 }
 
 MainWindowFrame* LumenadeApp::GetMainFrame()

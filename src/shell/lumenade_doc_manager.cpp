@@ -236,7 +236,7 @@ void LumenadeDocManager::OnPrintSetup(wxCommandEvent&)
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (wxView* view = GetCurrentView()) {
         if (view->GetFrame())
-            parent = view->GetFrame();
+            parent = wxGetTopLevelParent(view->GetFrame());
     }
     // The toolkit has no setup form of the print dialog any more; its page
     // setup dialog chooses printer, paper and orientation.
@@ -259,7 +259,8 @@ void LumenadeDocManager::OnPrintDocument(wxCommandEvent&)
     if (!printout)
         return;
     wxPrinter printer(&m_printDialogData);
-    printer.Print(view->GetFrame(), printout, true);
+    printer.Print(view->GetFrame() ? wxGetTopLevelParent(view->GetFrame()) : nullptr, printout,
+                  true);
     m_printDialogData = printer.GetPrintDialogData();
     delete printout;
 }

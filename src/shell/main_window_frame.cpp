@@ -182,6 +182,12 @@ LumenadeChildFrame* MainWindowFrame::CreateChildFrame(wxDocument* doc, wxView* v
     return child;
 }
 
+void MainWindowFrame::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    m_placement.WindowMoved(x, y, sizeFlags);
+    wxDocMDIParentFrame::DoSetSize(x, y, width, height, sizeFlags);
+}
+
 void MainWindowFrame::RememberNormalGeometry()
 {
     if (IsMaximized() || IsIconized())

@@ -3,6 +3,7 @@
 // image commands while no image view is active.
 #pragma once
 
+#include "controls/window_placement.h"
 #include "shell/program_settings.h"
 
 #include <wx/docmdi.h>
@@ -27,6 +28,9 @@ public:
     bool Destroy() override;
     /// Cascades the children, then fits each image frame to its image.
     void Cascade() override;
+    /// Keeps the frame where it has been placed when it is shown, should the
+    /// window manager put it elsewhere.
+    void KeepPlacementWhenShown() { m_placement.Keep(this); }
 
     /// Exit while a batch runs cancels the run and quits once it has ended:
     /// true while that is under way.
@@ -38,6 +42,9 @@ public:
     /// The toolbar's zoom box (owned by the toolbar); the image view reads
     /// and enables it. Null when the toolbar cannot hold controls.
     wxComboBoxEx* m_zoomCombo = nullptr;
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
 
 private:
     void CreateFrameToolBar();
@@ -61,6 +68,7 @@ private:
     /// iconized: what the stored geometry keeps.
     WindowRect m_normalRect;
     bool m_exitPending = false;
+    lumenade::WindowPlacementKeeper m_placement;
 
     wxDECLARE_CLASS(MainWindowFrame);
     wxDECLARE_EVENT_TABLE();

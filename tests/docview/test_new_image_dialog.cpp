@@ -3,6 +3,9 @@
 #include "docview/document_fixture.h"
 #include "docview/new_image_dialog.h"
 
+#include "shell/lumenade_doc_manager.h"
+#include "shell/main_window_frame.h"
+#include "support/app_fixture.h"
 #include "support/gui_test.h"
 #include "support/refusal_answer.h"
 
@@ -147,6 +150,56 @@ TEST_F(NewImageDocument, CancelMakesNothing)
                   wxExpectDismissableModal<NewImageDialog>(wxID_CANCEL));
     EXPECT_FALSE(made);
     EXPECT_EQ(doc->GetImageCount(), 0);
+}
+
+class NewImageFromTheMenu : public lumenade_test::AppFixture
+{
+};
+
+// Records where the dialog would appear and makes the picture.
+class ExpectPlacedNewImage : public wxExpectModalBase<NewImageDialog>
+{
+public:
+    explicit ExpectPlacedNewImage(wxWindow** parent, wxRect* rect) : m_parent(parent), m_rect(rect) {}
+
+protected:
+    int OnInvoked(NewImageDialog* dialog) const override
+    {
+        *m_parent = dialog->GetParent();
+        *m_rect = dialog->GetScreenRect();
+        return wxID_OK;
+    }
+
+private:
+    wxWindow** m_parent;
+    wxRect* m_rect;
+};
+
+TEST_F(NewImageFromTheMenu, TheDialogBelongsToTheMainFrameAndIsCentredOnIt)
+{
+    MainWindowFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    frame->SetSize(100, 80, 900, 700);
+    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return frame->GetPosition() == wxPoint(100, 80); }));
+    // A second picture too: its dialog comes while an image frame is active.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        wxWindow* parent = nullptr;
+        wxRect rect;
+        wxTEST_DIALOG(SendCommand(wxID_NEW), ExpectPlacedNewImage(&parent, &rect));
+        lumenade_test::PumpEvents();
+        EXPECT_EQ(parent, frame);
+        const wxRect main = frame->GetScreenRect();
+        const wxPoint centre(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        const wxPoint mainCentre(main.x + main.width / 2, main.y + main.height / 2);
+        EXPECT_LE(std::abs(centre.x - mainCentre.x), 2) << centre.x << " " << mainCentre.x;
+        EXPECT_LE(std::abs(centre.y - mainCentre.y), 2) << centre.y << " " << mainCentre.y;
+        EXPECT_EQ(DocManager()->GetDocuments().size(), static_cast<size_t>(round + 1));
+    }
+    auto* doc = dynamic_cast<ImageDocument*>(DocManager()->GetCurrentDocument());
+    ASSERT_NE(doc, nullptr);
+    // The document's other questions (save, type) go to the main frame too.
+    EXPECT_EQ(doc->GetDocumentWindow(), frame);
 }
 
 }  // namespace
