@@ -74,8 +74,14 @@ ImageStatisticsDialog::ImageStatisticsDialog(wxWindow* parent, wxWindowID id, co
     Centre(wxBOTH);
     SetDefaultItem(okButton);
     okButton->SetFocus();
-    // OK is the only way out besides the close box: Escape does nothing.
-    SetEscapeId(wxID_NONE);
+    // Under GTK a focus given before the dialog is on screen is lost when it
+    // appears (the first control, Help, gets it): give it again then.
+    Bind(wxEVT_INIT_DIALOG, [this, okButton](wxInitDialogEvent& event) {
+        event.Skip();
+        CallAfter([okButton] { okButton->SetFocus(); });
+    });
+    // With no Cancel button, Escape closes the dialog as OK does.
+    SetEscapeId(wxID_OK);
 }
 
 void ImageStatisticsDialog::ComputeStatistics(const wxImage* image)

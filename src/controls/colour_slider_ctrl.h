@@ -31,6 +31,10 @@ using ColourSliderMarkerArray = std::vector<ColourSliderMarker>;
 class ColourSliderCtrl : public wxControl
 {
 public:
+    /// Worked with the mouse only and drawn without a focus mark: no stop
+    /// for Tab, which would seem to lose the focus there.
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     ColourSliderCtrl() = default;
     /// Gives the mouse back when it goes in the middle of a drag.
     ~ColourSliderCtrl() override;

@@ -10,6 +10,10 @@
 class HistogramCtrl : public wxControl
 {
 public:
+    /// Worked with the mouse only and drawn without a focus mark: no stop
+    /// for Tab, which would seem to lose the focus there.
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     HistogramCtrl();
 
     /// Creates the window with a simple border, a white background and a

@@ -10,6 +10,10 @@ class wxImage;
 class SimpleImageWindow : public wxWindow
 {
 public:
+    /// Worked with the mouse only and drawn without a focus mark: no stop
+    /// for Tab, which would seem to lose the focus there.
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     /// The image is not owned and may be null; it is read at every paint, so
     /// the owner may change it and refresh the window.
     SimpleImageWindow(wxWindow* parent, wxWindowID id, wxImage* image,

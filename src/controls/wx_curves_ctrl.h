@@ -15,6 +15,10 @@ class wxMouseCaptureLostEvent;
 class wxCurvesCtrl : public wxControl
 {
 public:
+    /// Worked with the mouse only and drawn without a focus mark: no stop
+    /// for Tab, which would seem to lose the focus there.
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     wxCurvesCtrl() = default;
     wxCurvesCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                  const wxSize& size = wxDefaultSize, long style = 0,

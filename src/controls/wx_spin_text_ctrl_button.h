@@ -9,6 +9,10 @@ class wxSpinTextCtrl;
 class wxSpinTextCtrlButton : public wxSpinButton
 {
 public:
+    /// No stop for Tab: the field's own Up and Down keys step the number,
+    /// and the visual order goes from field to field.
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     /// Made only by wxSpinTextCtrl::Create, which then creates the window.
     explicit wxSpinTextCtrlButton(wxSpinTextCtrl* text) : m_text(text) {}
     /// Destroying the button destroys its text control too.

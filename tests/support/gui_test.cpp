@@ -63,6 +63,11 @@ const std::vector<std::string>& UnexpectedDialogs() { return g_unexpected; }
 // Installed by the GUI test main
 // ---------------------------------------------------------------------------
 
+int g_realModals = 0;
+
+RealModalDialogs::RealModalDialogs() { ++g_realModals; }
+RealModalDialogs::~RealModalDialogs() { --g_realModals; }
+
 /// Log target that keeps every message for the tests to inspect.
 class CapturingLog : public wxLog
 {
@@ -80,6 +85,8 @@ class RefuseUnexpectedDialogs : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (g_realModals > 0)
+            return wxID_NONE;
         std::string what = dialog->GetTitle().utf8_string();
         if (auto* msg = dynamic_cast<wxMessageDialog*>(dialog))
             what += ": " + msg->GetMessage().utf8_string();

@@ -36,4 +36,15 @@ bool PumpUntil(const std::function<bool()>& pred,
 /// expected them (each one also fails the running test).
 const std::vector<std::string>& UnexpectedDialogs();
 
+/// While one lives, modal dialogs are really shown instead of refused, for a
+/// test that drives one through the window system's own input and ends it.
+class RealModalDialogs
+{
+public:
+    RealModalDialogs();
+    ~RealModalDialogs();
+    RealModalDialogs(const RealModalDialogs&) = delete;
+    RealModalDialogs& operator=(const RealModalDialogs&) = delete;
+};
+
 }  // namespace lumenade_test
