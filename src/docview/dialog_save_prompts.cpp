@@ -1,7 +1,11 @@
 // The questions of Save and Save As asked with the toolkit's dialogs.
 #include "docview/dialog_save_prompts.h"
 
+#include <algorithm>
+
 #include <wx/choicdlg.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -22,7 +26,26 @@ wxString DialogSavePrompts::ChooseFile(const wxString& message, const wxString& 
 int DialogSavePrompts::ChooseOne(const wxString& message, const wxString& caption,
                                  const wxArrayString& choices)
 {
-    return wxGetSingleChoiceIndex(message, caption, choices, nullptr, -1, -1, true, 200, 150);
+    wxSingleChoiceDialog dialog(nullptr, message, caption, choices);
+    // The toolkit's list here is about two rows high and cuts the choices
+    // short: make it show every one whole, and at least 200 by 150.
+    for (wxWindow* child : dialog.GetChildren()) {
+        auto* list = dynamic_cast<wxListBox*>(child);
+        if (!list)
+            continue;
+        int width = 200;
+        for (const wxString& choice : choices)
+            width = std::max(width, list->GetTextExtent(choice).x + 40);
+        const int rowHeight = list->GetCharHeight() + 8;
+        const int height = std::max(150, static_cast<int>(choices.size()) * rowHeight + 12);
+        list->SetMinSize(wxSize(width, height));
+        if (wxSizer* sizer = dialog.GetSizer()) {
+            sizer->SetSizeHints(&dialog);
+            dialog.Fit();
+        }
+        dialog.Centre(wxBOTH);
+    }
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 
 SavePrompts::Answer DialogSavePrompts::Ask(const wxString& message, const wxString& caption,
