@@ -5,6 +5,7 @@
 #include "shell/x_windows.h"
 
 #include "support/gui_test.h"
+#include "support/keyboard.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,8 @@ class RealProgram : public ::testing::TestWithParam<bool>
 TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
 {
     const bool byExit = GetParam();
+    // The keys go through the X server: no other test may press any meanwhile.
+    lumenade_test::XKeyboardLock onlyWe;
     const std::string dir = lumenade_test::MakeTempDir("photos");
     const std::string photo = lumenade_test::ReadFile(lumenade_test::DataDir() + "/photo_small.jpg");
     ASSERT_FALSE(photo.empty());
