@@ -161,6 +161,14 @@ bool ImageView::IsActiveView() const
     return manager && manager->GetCurrentView() == this;
 }
 
+wxString ImageView::SelectionText(const wxRect* selection)
+{
+    if (!selection)
+        return wxString();
+    return wxString::Format("Selection: TL:(%d,%d) W:%d H:%d", selection->x, selection->y,
+                            selection->width, selection->height);
+}
+
 void ImageView::SetStatusField(const wxString& text, int field)
 {
     if (!m_mainFrame)
@@ -185,6 +193,8 @@ void ImageView::OnActivateView(bool activate, wxView* WXUNUSED(activeView),
     ShowImageSize(activate);
     wxComboBox* combo = ZoomComboOf(m_mainFrame);
     if (activate) {
+        // This view's own selection text, never the one of the view before.
+        SetStatusField(SelectionText(m_selection), 0);
         if (m_zoom >= 0)
             ShowZoom();
         if (combo)
@@ -364,6 +374,10 @@ void ImageView::OnCanvasSelection(ImageCanvasEvent& event)
     wxLogDebug("Received selection");
     delete m_selection;
     m_selection = event.m_selection ? new wxRect(*event.m_selection) : nullptr;
+    // A selection that goes (cut, a new image, the tool switched off) takes
+    // its text with it.
+    if (IsActiveView())
+        SetStatusField(SelectionText(m_selection), 0);
 }
 
 void ImageView::OnCanvasStatus(ImageCanvasEvent& event)
@@ -376,9 +390,7 @@ void ImageView::OnCanvasStatus(ImageCanvasEvent& event)
         texts[2] = wxString::Format("R:%03d,G:%03d,B:%03d", event.m_colour.Red(),
                                     event.m_colour.Green(), event.m_colour.Blue());
     }
-    if (const wxRect* s = event.m_selection)
-        texts[0] = wxString::Format("Selection: TL:(%d,%d) W:%d H:%d", s->x, s->y, s->width,
-                                    s->height);
+    texts[0] = SelectionText(event.m_selection);
     for (int field = 0; field < 3; ++field)
         SetStatusField(texts[field], field);
 }

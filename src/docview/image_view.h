@@ -101,6 +101,8 @@ protected:
     /// that one writes the shared status bar and zoom box).
     bool IsActiveView() const;
     void SetStatusField(const wxString& text, int field);
+    /// The status text of a selection: empty for none.
+    static wxString SelectionText(const wxRect* selection);
 
     MainWindowFrame* m_mainFrame = nullptr;
     ImageCanvas* m_canvas = nullptr;

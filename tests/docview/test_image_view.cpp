@@ -247,6 +247,41 @@ TEST_F(ImageViewTest, EachTabShowsItsOwnZoomAndStatusTexts)
     EXPECT_EQ(Status(4), "");
 }
 
+TEST_F(ImageViewTest, TheSelectionTextGoesWithTheSelection)
+{
+    ImageDocument* a = Open(wxImage(400, 300), "selected");
+    ImageView* view = ViewOf(a);
+    ASSERT_TRUE(view && view->GetCanvas());
+    ImageCanvas* canvas = view->GetCanvas();
+    ASSERT_TRUE(SendCommand(ID_ZOOM_100));
+    ASSERT_TRUE(SendCommand(ID_SELECTION_TOOL));
+    const wxPoint o = canvas->GetImageOrigin();
+    auto mouse = [&](wxEventType type, int x, int y, bool down) {
+        wxMouseEvent e(type);
+        e.SetPosition(o + wxPoint(x, y));
+        e.m_leftDown = down;
+        canvas->GetEventHandler()->ProcessEvent(e);
+    };
+    mouse(wxEVT_LEFT_DOWN, 10, 10, true);
+    mouse(wxEVT_MOTION, 40, 30, true);
+    mouse(wxEVT_LEFT_UP, 40, 30, false);
+    lumenade_test::PumpEvents();
+    ASSERT_TRUE(Status(0).StartsWith("Selection: ")) << Status(0);
+
+    // A new picture in front: its own (empty) selection text, not the other's.
+    ImageDocument* b = Open(wxImage(120, 90), "other");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(Status(0), "");
+    Activate(view);
+    EXPECT_TRUE(Status(0).StartsWith("Selection: ")) << Status(0);
+
+    // The selection cut away: its text goes too.
+    ASSERT_TRUE(SendCommand(ID_CUT));
+    lumenade_test::PumpEvents();
+    EXPECT_EQ(view->GetSelection(), nullptr);
+    EXPECT_EQ(Status(0), "");
+}
+
 TEST_F(ImageViewTest, PageCommandsStepThroughTheHistoryAndAreRefusedWhileBusy)
 {
     ImageDocument* doc = Open(wxImage(40, 30), "pages");
