@@ -6,6 +6,7 @@
 // batch adds per file and the ratio. Run under Xvfb, e.g.
 //   xvfb-run -a build/bench/batch_bench [files]
 #include "batch/batch_document.h"
+#include "bench_app.h"
 #include "shell/lumenade_app.h"
 #include "shell/main_window_frame.h"
 #include "tools/command_line.h"
@@ -161,26 +162,7 @@ int RunBench(int files)
 int main(int argc, char** argv)
 {
     const int files = argc > 1 ? std::atoi(argv[1]) : 5;
-    // Settings, working folder and temporary files in a private folder.
-    char root[] = "/tmp/batch-bench-XXXXXX";
-    if (!::mkdtemp(root) || files < 1)
+    if (files < 1)
         return 1;
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "RETINEXHOME"})
-        ::setenv(var, root, 1);
-    wxApp::SetInstance(new LumenadeApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "cannot initialise the toolkit (is DISPLAY set?)\n");
-        return 1;
-    }
-    wxLog::EnableLogging(false);
-    int rc = 1;
-    {
-        wxGUIEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        rc = RunBench(files);
-    }
-    wxEntryCleanup();
-    std::system((std::string("rm -rf '") + root + "'").c_str());
-    return rc;
+    return bench::RunInPrivateApp("/tmp/batch-bench-XXXXXX", argv, [files] { return RunBench(files); });
 }

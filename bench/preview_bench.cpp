@@ -14,6 +14,7 @@
 #include "controls/wx_curves_ctrl.h"
 #include "docview/image_document.h"
 #include "shell/command_ids.h"
+#include "bench_app.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
 #include "shell/main_window_frame.h"
@@ -286,28 +287,6 @@ int RunBench(double megapixels)
 int main(int argc, char** argv)
 {
     const double megapixels = argc > 1 ? std::atof(argv[1]) : 12.0;
-    // Settings, the single-instance rule and temporary files in a private
-    // folder, never the user's.
-    char root[] = "/tmp/preview-bench-XXXXXX";
-    if (!::mkdtemp(root))
-        return 1;
-    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-        ::setenv(var, root, 1);
-    wxApp::SetInstance(new LumenadeApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "cannot initialise the toolkit (is DISPLAY set?)\n");
-        return 1;
-    }
-    wxLog::SetLogLevel(wxLOG_Info);
-    wxLog::EnableLogging(false);
-    int rc = 1;
-    {
-        wxGUIEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        rc = RunBench(megapixels);
-    }
-    wxEntryCleanup();
-    std::system((std::string("rm -rf '") + root + "'").c_str());
-    return rc;
+    return bench::RunInPrivateApp("/tmp/preview-bench-XXXXXX", argv,
+                                  [megapixels] { return RunBench(megapixels); });
 }

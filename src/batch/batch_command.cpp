@@ -1,17 +1,20 @@
 // The run of one tool over every file of a batch window's input list.
 #include "batch/batch_command.h"
 
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 #include "batch/batch_document.h"
 #include "batch/batch_view.h"
 #include "batch/batch_window_frame.h"
+#include "platform/stale_temp_files.h"
 #include "shell/lumenade_app.h"
 #include "shell/main_window_frame.h"
 #include "shell/retinex_directories.h"
 #include "tools/command_line.h"
 #include "tools/tool_environment.h"
 
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -68,6 +71,14 @@ bool BatchCommand::Do()
         return true;
     }
     m_CommandLine->SetWorkingDirectory(wxString::FromUTF8(runDirectory));
+
+    // Half-written files that killed runs left in the folders this run
+    // writes into go first, once a folder.
+    std::set<wxString> outputFolders;
+    for (const wxString& file : m_Files)
+        outputFolders.insert(m_OutputDir.empty() ? wxFileName(file).GetPath() : m_OutputDir);
+    for (const wxString& folder : outputFolders)
+        lumenade::RemoveStaleTempFiles(std::string(folder.fn_str()));
 
     m_Document->ClearCancelled();
     m_Document->SetRunning(true);

@@ -4,9 +4,7 @@
 #include <string>
 
 #include <wx/filefn.h>
-#include <wx/filename.h>
 
-#include "platform/stale_temp_files.h"
 #include "shell/app_settings.h"
 #include "shell/lumenade_app.h"
 #include "tools/command_line.h"
@@ -33,11 +31,6 @@ bool BatchDocument::ProcessFile(wxWindow* parent, const CommandLine& commandLine
     // the tool simply reports no progress.
     wxString progressFile;
     lumenade::MakeProgressFileName(progressFile);
-
-    // Half-written files of earlier runs that were killed go before this
-    // run writes into the folder.
-    const wxString folder = outputDir.empty() ? wxFileName(input).GetPath() : outputDir;
-    lumenade::RemoveStaleTempFiles(std::string(folder.fn_str()));
 
     const wxString command = commandLine.Build(input, outputDir, true, progressFile);
     if (command.empty()) {

@@ -66,13 +66,18 @@ void RetinexScaleListWindow::SetScales(const RetinexScaleParamList& scales)
     m_rows.clear();
     m_before.clear();
     m_pending.assign(scales.begin(), scales.end());
+    MakePendingRows();
+    UpdateLayout();
+    UpdateNormalizedWeights();
+    Thaw();
+}
+
+void RetinexScaleListWindow::MakePendingRows()
+{
     for (size_t k = 0; k < kRowBatch && !m_pending.empty(); ++k) {
         MakeRow(m_pending.front());
         m_pending.pop_front();
     }
-    UpdateLayout();
-    UpdateNormalizedWeights();
-    Thaw();
 }
 
 void RetinexScaleListWindow::MakeRow(const RetinexScaleParam& scale)
@@ -132,10 +137,7 @@ bool RetinexScaleListWindow::MakeRowsInView()
     // Rows below the made ones until a little past the view.
     while (!m_pending.empty() &&
            static_cast<int>(m_before.size() + m_rows.size()) * rowHeight < bottom + 2 * rowHeight) {
-        for (size_t k = 0; k < kRowBatch && !m_pending.empty(); ++k) {
-            MakeRow(m_pending.front());
-            m_pending.pop_front();
-        }
+        MakePendingRows();
     }
     UpdateLayout();
     UpdateNormalizedWeights();

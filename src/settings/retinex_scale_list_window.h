@@ -70,6 +70,8 @@ private:
     /// The height of one made row with its separator, 0 with none made.
     int RowHeight() const;
     void MakeRow(const RetinexScaleParam& scale);
+    /// Makes the next batch of pending rows (kRowBatch of them at most).
+    void MakePendingRows();
     void OnScroll(wxScrollWinEvent& event);
     void OnSize(wxSizeEvent& event);
 
