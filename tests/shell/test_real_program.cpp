@@ -12,8 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +76,36 @@ struct Program
     }
 };
 
+/// Whether any process has `parent` as its parent: the tools the program runs.
+bool HasChildren(pid_t parent)
+{
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return false;
+    bool found = false;
+    while (dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "pid (name) state ppid ...": the name may hold anything but ends at the last ')'.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) {
+            found = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
 void Keys(unsigned long window, std::initializer_list<std::pair<int, int>> keys)
 {
     FocusProgramWindow(window);
@@ -98,6 +132,14 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
     ASSERT_TRUE(lumenade_test::WriteFile(dir + "/a.jpg", photo));
     ASSERT_TRUE(lumenade_test::WriteFile(dir + "/b.jpg", photo));
     const std::string err = dir + "/stderr.txt";
+    // The progress window then stays after the tool has ended, until it is
+    // closed: a quick tool could otherwise come and go between two looks.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    std::error_code made;
+    std::filesystem::create_directories(std::string(config) + "/Lumenade", made);
+    ASSERT_TRUE(lumenade_test::WriteFile(std::string(config) + "/Lumenade/Lumenade.conf",
+                                         "DebugExternalCommands=1\n"));
 
     Program program;
     ASSERT_TRUE(program.Start(dir, {"a.jpg", "b.jpg"}, err));
@@ -131,6 +173,9 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
                       {WXK_DOWN, 0}, {WXK_RETURN, 0}},
                      shown("Progress")))
         << "the tool's progress window never appeared";
+    // Closed once the tool has ended, as the window closes itself then.
+    ASSERT_TRUE(PumpUntil([&] { return !HasChildren(program.pid); }, std::chrono::seconds(60)));
+    CloseProgramWindow(FindProgramWindow(program.pid, "Progress"));
     ASSERT_TRUE(PumpUntil([&] { return !shown("Progress")(); }, std::chrono::seconds(60)));
 
     // File > Print Preview, closed by its close box.
