@@ -6,6 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
+// Functions marked LUMENADE_WIDE_VECTORS are compiled twice, for any x86-64
+// and for processors with AVX2, whose vectors hold twice as many floats; the
+// loader picks the one the processor runs. Fused multiply-adds stay out of
+// both, so both give the same results to the bit.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define LUMENADE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define LUMENADE_WIDE_VECTORS
+#endif
+
 namespace lumenade::retinex {
 
 inline float FastLog(float x)

@@ -349,16 +349,16 @@ struct PixelModel {
 
     // The model over a run of up to kRun pixels: log luminance y[j] and
     // colour d[c][j] from the pixels' bytes, their fine surrounds and their
-    // wide surround codes (both may be null when there are none). The table
+    // wide surround codes (both may be null when there are none); lc[c][j]
+    // gets the channels' logColour, for the caller to use again. The table
     // look-ups go first, so that the arithmetic vectorises.
     void EvalRun(const std::uint8_t* px, const Surrounds& at, std::ptrdiff_t i, int count, float* y,
-                 float (*d)[kRun]) const
+                 float (*d)[kRun], float (*lc)[kRun]) const
     {
-        const float* f = at.fine ? at.fine + i : nullptr;
         const std::uint16_t* c0 = at.wide[0] ? at.wide[0] + i : nullptr;
         const std::uint16_t* c1 = at.wide[1] ? at.wide[1] + i : nullptr;
         const std::uint16_t* c2 = at.wide[2] ? at.wide[2] + i : nullptr;
-        float lp[3][kRun], lc[3][kRun], m[3][kRun], fs[kRun];
+        float lp[3][kRun], m[3][kRun], plain[kRun];
         for (int j = 0; j < count; ++j)
             for (int c = 0; c < 3; ++c) {
                 lp[c][j] = logPixel[px[3 * j + c]];
@@ -374,11 +374,10 @@ struct PixelModel {
             for (int c = 0; c < 3; ++c)
                 std::fill(m[c], m[c] + count, 0.0f);
         }
-        if (fine)
-            std::copy(f, f + count, fs);
-        else
+        const float* fs = fine ? at.fine + i : plain;
+        if (!fine)
             for (int j = 0; j < count; ++j)
-                fs[j] = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
+                plain[j] = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
         for (int j = 0; j < count; ++j) {
             const float mm = (m[0][j] + m[1][j] + m[2][j]) * (1.0f / 3.0f);
             const float l = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
@@ -403,6 +402,36 @@ struct ToneStats {
     // Colour sums and counts per coarse luminance bin, for the colour of the
     // highlights and of the shadows.
     std::vector<std::array<double, 4>> byLevel = std::vector<std::array<double, 4>>(kCoarseBins, {0, 0, 0, 0});
+
+    // Adds a run of up to kRun pixels, the first of them pixel i of the
+    // picture: the model, the bins and the input's luminance first, in loops
+    // the compiler vectorises, then the sums.
+    LUMENADE_WIDE_VECTORS void AddRun(const PixelModel& model, const Surrounds& planes, const std::uint8_t* px,
+                                      std::ptrdiff_t i, int count)
+    {
+        float y[kRun], d[3][kRun], lc[3][kRun];
+        int bin[kRun], luma[kRun];
+        model.EvalRun(px, planes, i, count, y, d, lc);
+        for (int j = 0; j < count; ++j)
+            bin[j] = BinOf(y[j]);
+        for (int j = 0; j < count; ++j)
+            luma[j] = LumaOf(px + 3 * j);
+        for (int j = 0; j < count; ++j) {
+            ++hist[bin[j]];
+            // The cast is judged on pixels that are neither near black nor
+            // near white in the input.
+            if (luma[j] > 24 && luma[j] < 232) {
+                for (int c = 0; c < 3; ++c)
+                    castSum[c] += d[c][j];
+                castWeight += 1;
+            }
+            auto& s = byLevel[bin[j] * kCoarseBins / kBins];
+            s[0] += d[0][j];
+            s[1] += d[1][j];
+            s[2] += d[2][j];
+            s[3] += 1;
+        }
+    }
 
     void Add(const ToneStats& o)
     {
@@ -463,6 +492,79 @@ struct ToneCurve {
         double depth, scale;
     };
     std::vector<Toe> toes;
+};
+
+// The last pass: the pixel model's luminance through the tone curve, the
+// colour corrections, the output bytes in place of the input's.
+struct Renderer {
+    const PixelModel& model;
+    Surrounds planes;
+    // The tone curve at the bins' edges, and the step to the next edge.
+    float toneTable[kBins], toneStep[kBins];
+    float shift[3], shadowCast[3];
+
+    // A run of up to kRun pixels, the first of them pixel i of the picture:
+    // the bytes apart and the table look-ups first, then the arithmetic in
+    // loops the compiler vectorises.
+    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, std::ptrdiff_t i, int count) const
+    {
+        float y[kRun], colour[3][kRun], lc[3][kRun], at[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
+            own[kRun], out[3][kRun];
+        int bin[kRun];
+        std::uint8_t ch[3][kRun], res[3][kRun];
+        const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
+        model.EvalRun(px, planes, i, count, y, colour, lc);
+        for (int j = 0; j < count; ++j) {
+            const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
+            const int k = std::min(static_cast<int>(f), kBins - 1);
+            bin[j] = k;
+            at[j] = f - static_cast<float>(k);
+        }
+        for (int j = 0; j < count; ++j) {
+            base[j] = toneTable[bin[j]];
+            step[j] = toneStep[bin[j]];
+        }
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 3; ++c)
+                ch[c][j] = px[3 * j + c];
+        for (int j = 0; j < count; ++j) {
+            const int r = ch[0][j], g = ch[1][j], b = ch[2][j];
+            // Near-white input keeps at least about its own luminance.
+            const int top8 = std::max(r, std::max(g, b));
+            const float p = top8 > kProtectFrom ? (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom)) : 0.0f;
+            lift[j] = p * p;
+            cap[j] = kProtectTo * ((77 * r + 150 * g + 29 * b + 128) >> 8);
+            // Near-white input keeps its own colour.
+            const int low8 = std::min(r, std::min(g, b));
+            own[j] = std::clamp((low8 - kOwnColourFrom) * (1.0f / (kOwnColourTo - kOwnColourFrom)), 0.0f, 1.0f);
+        }
+        for (int j = 0; j < count; ++j) {
+            const float lum = base[j] + at[j] * step[j];
+            const float l = lum + lift[j] * Max(0.0f, cap[j] - lum);
+            const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
+            const float o = own[j], other = 1.0f - o;
+            const float mean = (lc[0][j] + lc[1][j] + lc[2][j]) / 3;
+            const float v0 =
+                l * FastExp(other * (colour[0][j] - shift[0] - shadowWeight * shadowCast[0]) + o * (lc[0][j] - mean));
+            const float v1 =
+                l * FastExp(other * (colour[1][j] - shift[1] - shadowWeight * shadowCast[1]) + o * (lc[1][j] - mean));
+            const float v2 =
+                l * FastExp(other * (colour[2][j] - shift[2] - shadowWeight * shadowCast[2]) + o * (lc[2][j] - mean));
+            // Past white: keep luminance and hue, give up saturation.
+            const float top = Max(v0, Max(v1, v2));
+            const bool over = top > 255.0f;
+            const float k2 = Max(255.0f - l, 0.0f) / Max(top - l, 1e-6f);
+            out[0][j] = Min(Max(over ? l + k2 * (v0 - l) : v0, 0.0f), 255.0f) + 0.5f;
+            out[1][j] = Min(Max(over ? l + k2 * (v1 - l) : v1, 0.0f), 255.0f) + 0.5f;
+            out[2][j] = Min(Max(over ? l + k2 * (v2 - l) : v2, 0.0f), 255.0f) + 0.5f;
+        }
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < count; ++j)
+                res[c][j] = static_cast<std::uint8_t>(static_cast<int>(out[c][j]));
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 3; ++c)
+                px[3 * j + c] = res[c][j];
+    }
 };
 
 void Invert(RgbImage& image)
@@ -690,32 +792,11 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         std::mutex lock;
         ParallelFor(0, (h + rowStep - 1) / rowStep, 16, [&](int r0, int r1) {
             ToneStats local;
-            float y[kRun], d[3][kRun];
             for (int row = r0 * rowStep; row < std::min(h, r1 * rowStep); row += rowStep) {
                 const std::uint8_t* line = image.pixels + row * image.stride;
                 const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
-                for (int x0 = 0; x0 < w; x0 += kRun) {
-                    const int count = std::min(kRun, w - x0);
-                    const std::uint8_t* px = line + 3 * x0;
-                    model.EvalRun(px, planes, base + x0, count, y, d);
-                    for (int j = 0; j < count; ++j, px += 3) {
-                        const int bin = BinOf(y[j]);
-                        ++local.hist[bin];
-                        // The cast is judged on pixels that are neither near
-                        // black nor near white in the input.
-                        const int luma = LumaOf(px);
-                        if (luma > 24 && luma < 232) {
-                            for (int c = 0; c < 3; ++c)
-                                local.castSum[c] += d[c][j];
-                            local.castWeight += 1;
-                        }
-                        auto& s = local.byLevel[bin * kCoarseBins / kBins];
-                        s[0] += d[0][j];
-                        s[1] += d[1][j];
-                        s[2] += d[2][j];
-                        s[3] += 1;
-                    }
-                }
+                for (int x0 = 0; x0 < w; x0 += kRun)
+                    local.AddRun(model, planes, line + 3 * x0, base + x0, std::min(kRun, w - x0));
             }
             std::lock_guard<std::mutex> hold(lock);
             stats.Add(local);
@@ -837,57 +918,22 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
             shadowCast[c] -= shift[c];
     }
 
-    // Render into the picture, a run of pixels at a time: the table
-    // look-ups first, then the arithmetic in a loop the compiler vectorises.
+    // Render into the picture, a run of pixels at a time.
+    Renderer renderer{model, planes, {}, {}, {}, {}};
+    for (int i = 0; i < kBins; ++i) {
+        renderer.toneTable[i] = toneTable[i];
+        renderer.toneStep[i] = toneTable[i + 1] - toneTable[i];
+    }
+    for (int c = 0; c < 3; ++c) {
+        renderer.shift[c] = shift[c];
+        renderer.shadowCast[c] = shadowCast[c];
+    }
     ParallelFor(0, h, 32, [&](int y0, int y1) {
-        float y[kRun], lum[kRun], lift[kRun], cap[kRun], own[kRun], colour[3][kRun], mine[3][kRun], out[3][kRun];
-        const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
         for (int row = y0; row < y1; ++row) {
             std::uint8_t* line = image.pixels + row * image.stride;
-            const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
-            for (int x0 = 0; x0 < w; x0 += kRun) {
-                const int count = std::min(kRun, w - x0);
-                model.EvalRun(line + 3 * x0, planes, base + x0, count, y, colour);
-                for (int j = 0; j < count; ++j) {
-                    const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
-                    const int k = std::min(static_cast<int>(f), kBins - 1);
-                    lum[j] = toneTable[k] + (f - k) * (toneTable[k + 1] - toneTable[k]);
-                    // Near-white input keeps at least about its own luminance.
-                    const std::uint8_t* px = line + 3 * (x0 + j);
-                    const int top8 = std::max(px[0], std::max(px[1], px[2]));
-                    const float p = top8 > kProtectFrom ? (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom)) : 0.0f;
-                    lift[j] = p * p;
-                    cap[j] = kProtectTo * LumaOf(px);
-                    // Near-white input keeps its own colour.
-                    const int low8 = std::min(px[0], std::min(px[1], px[2]));
-                    own[j] = std::clamp((low8 - kOwnColourFrom) * (1.0f / (kOwnColourTo - kOwnColourFrom)), 0.0f, 1.0f);
-                    const float mean = (model.logColour[px[0]] + model.logColour[px[1]] + model.logColour[px[2]]) / 3;
-                    for (int c = 0; c < 3; ++c)
-                        mine[c][j] = model.logColour[px[c]] - mean;
-                }
-                for (int j = 0; j < count; ++j) {
-                    const float l = lum[j] + lift[j] * Max(0.0f, cap[j] - lum[j]);
-                    const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
-                    const float o = own[j], other = 1.0f - o;
-                    const float v0 = l * FastExp(other * (colour[0][j] - shift[0] - shadowWeight * shadowCast[0]) +
-                                                 o * mine[0][j]);
-                    const float v1 = l * FastExp(other * (colour[1][j] - shift[1] - shadowWeight * shadowCast[1]) +
-                                                 o * mine[1][j]);
-                    const float v2 = l * FastExp(other * (colour[2][j] - shift[2] - shadowWeight * shadowCast[2]) +
-                                                 o * mine[2][j]);
-                    // Past white: keep luminance and hue, give up saturation.
-                    const float top = Max(v0, Max(v1, v2));
-                    const bool over = top > 255.0f;
-                    const float k2 = Max(255.0f - l, 0.0f) / Max(top - l, 1e-6f);
-                    out[0][j] = Min(Max(over ? l + k2 * (v0 - l) : v0, 0.0f), 255.0f) + 0.5f;
-                    out[1][j] = Min(Max(over ? l + k2 * (v1 - l) : v1, 0.0f), 255.0f) + 0.5f;
-                    out[2][j] = Min(Max(over ? l + k2 * (v2 - l) : v2, 0.0f), 255.0f) + 0.5f;
-                }
-                std::uint8_t* px = line + 3 * x0;
-                for (int j = 0; j < count; ++j, px += 3)
-                    for (int c = 0; c < 3; ++c)
-                        px[c] = static_cast<std::uint8_t>(out[c][j]);
-            }
+            const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(row) * w;
+            for (int x0 = 0; x0 < w; x0 += kRun)
+                renderer.Run(line + 3 * x0, first + x0, std::min(kRun, w - x0));
         }
     });
     tell(93);
