@@ -13,6 +13,11 @@ set_tests_properties(
   "gui.MenuCommandsTest.NegativeSharpenCropRotateUndoAndRedo"
   PROPERTIES RUN_SERIAL TRUE)
 
+# An opened list takes the pointer and keyboard of the whole display.
+set_tests_properties(
+  "gui.ImageViewTest.TheOpenedZoomListHighlightsOnlyTheZoomInForce"
+  PROPERTIES RUN_SERIAL TRUE)
+
 # The clipboard is the display's: a picture another test puts there between
 # this test's copy and its paste would be read instead.
 set_tests_properties(

@@ -111,7 +111,7 @@ static_assert(sizeof(kMenuZoomFactors) / sizeof(kMenuZoomFactors[0]) ==
                   ID_ZOOM_800 - ID_ZOOM_25 + 1,
               "one factor per zoom id");
 
-wxComboBox* ZoomComboOf(MainWindowFrame* frame)
+wxComboBoxEx* ZoomComboOf(MainWindowFrame* frame)
 {
     return frame ? frame->m_zoomCombo : nullptr;
 }
@@ -338,19 +338,11 @@ void ImageView::ShowPagePosition(bool show)
 
 void ImageView::ShowZoom()
 {
-    wxComboBox* combo = ZoomComboOf(m_mainFrame);
+    wxComboBoxEx* combo = ZoomComboOf(m_mainFrame);
     if (!combo)
         return;
     const wxString text = lumenade::FormatZoomText(m_zoom, m_autoZoom);
-    if (m_autoZoom) {
-        combo->SetSelection(combo->FindString(lumenade::kAutoZoomEntry, true));
-        combo->ChangeValue(text);
-    } else {
-        const int entry = combo->FindString(text, true);
-        combo->SetSelection(entry);
-        if (entry == wxNOT_FOUND)
-            combo->ChangeValue(text);
-    }
+    combo->ShowValue(text, combo->FindString(m_autoZoom ? wxString(lumenade::kAutoZoomEntry) : text, true));
 }
 
 void ImageView::OnActivate(wxActivateEvent& event)

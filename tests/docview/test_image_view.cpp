@@ -22,6 +22,7 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -141,6 +142,64 @@ TEST_F(ImageViewTest, ZoomBoxShowsTheCanvasZoomAndTakesTypedOnes)
     EXPECT_FALSE(canvas->IsAutoZoom());
     EXPECT_DOUBLE_EQ(canvas->GetXScale(), 4.0);
     EXPECT_EQ(Combo()->GetValue(), "400%");
+}
+
+// Which entry of the opened zoom list is highlighted, or -1 for none: read
+// from GTK, whose own calls are looked up in the running program.
+int HighlightedZoomEntry(wxComboBox* combo)
+{
+    using Call = void* (*)(void*);
+    using Index = int (*)(void*, const void*);
+    using Free = void (*)(void*);
+    const auto popup = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, "gtk_combo_box_get_popup_accessible"));
+    const auto widget = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, "gtk_accessible_get_widget"));
+    const auto selected = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, "gtk_menu_shell_get_selected_item"));
+    const auto children = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, "gtk_container_get_children"));
+    const auto index = reinterpret_cast<Index>(dlsym(RTLD_DEFAULT, "g_list_index"));
+    const auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_list_free"));
+    if (!popup || !widget || !selected || !children || !index || !release)
+        return -2;
+    void* menu = widget(popup(combo->GetHandle()));
+    void* item = menu ? selected(menu) : nullptr;
+    if (!item)
+        return -1;
+    void* items = children(menu);
+    const int at = index(items, item);
+    release(items);
+    return at;
+}
+
+// Opened, the zoom list highlights the entry of the zoom in force, and none
+// for a zoom it does not offer, never the one chosen before.
+TEST_F(ImageViewTest, TheOpenedZoomListHighlightsOnlyTheZoomInForce)
+{
+    ImageDocument* doc = Open(wxImage(400, 300), "list");
+    ASSERT_TRUE(ViewOf(doc));
+    // At the default width the zoom box waits in the toolbar's overflow.
+    Frame()->SetSize(1200, 800);
+    lumenade_test::PumpEvents();
+    struct Case {
+        int command;        // a View menu command, or 0 to type `typed`
+        const char* typed;
+        int highlighted;
+    } cases[] = {
+        {ID_ZOOM_200, "", 6}, {0, "150%", -1}, {ID_ZOOM_33, "", 1},
+        {0, "123", -1},       {ID_AUTOZOOM, "", 9}, {0, "400", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command ? wxString::Format("command %d", c.command) : wxString(c.typed));
+        if (c.command)
+            ASSERT_TRUE(SendCommand(c.command));
+        else
+            TypeZoom(c.typed);
+        lumenade_test::PumpEvents();
+        Combo()->Popup();
+        lumenade_test::PumpUntil([&] { return HighlightedZoomEntry(Combo()) == c.highlighted; },
+                                 std::chrono::seconds(3));
+        EXPECT_EQ(HighlightedZoomEntry(Combo()), c.highlighted) << "shown: " << Combo()->GetValue();
+        Combo()->Dismiss();
+        lumenade_test::PumpEvents();
+    }
 }
 
 TEST_F(ImageViewTest, TheZoomBoxStaysEnabledWhileAnImageViewIsActive)
@@ -478,3 +537,4 @@ TEST_F(ImageViewTest, DISABLED_Screenshots)
 }
 
 }  // namespace
+
