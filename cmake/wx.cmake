@@ -1,5 +1,5 @@
 # Imported targets for wxWidgets from wx-config: wx_base for display-free code
-# (strings, files, config, processes, sockets) and wx_gui for everything else.
+# (strings, files, config, processes) and wx_gui for everything else.
 find_program(WX_CONFIG NAMES wx-config REQUIRED)
 
 function(lumenade_wx_target name libs)
@@ -28,5 +28,5 @@ function(lumenade_wx_target name libs)
   target_link_libraries(${name} INTERFACE ${ldflags})
 endfunction()
 
-lumenade_wx_target(wx_base "base,net,xml")
-lumenade_wx_target(wx_gui "std,aui,html,adv,net,xml")
+lumenade_wx_target(wx_base "base,xml")
+lumenade_wx_target(wx_gui "std,aui,html,adv,xml")
