@@ -23,7 +23,13 @@
 //                output, each edge scaled to its own step: how far the even
 //                side overshoots its plateau next to the edge (a bright band
 //                on the bright side, a dark one on the dark side), in per
-//                cent of the step, with the input's own figure beside it;
+//                cent of the step, with the input's own figure beside it,
+//                taken after the same tone curve: most photographs carry a
+//                slight overshoot of their own a few pixels from an edge
+//                (from sharpening and resizing), and a curve that lifts the
+//                shadows steepens it on the dark side without any local
+//                operation, so the input as it is would credit the curve's
+//                share to the surround; the input's figure as it is follows;
 //   hue          where the input is near white (L* >= 80, chroma up to 25):
 //                the mean change of CIELAB hue in degrees of the pixels with
 //                a hue of their own (chroma >= 6), weighted by chroma, and
@@ -31,10 +37,11 @@
 //                (chroma < 6) gains ("cast");
 //   black        the 1st percentile of L*, before and after.
 // Usage: retinex_quality [--again] NAME INPUT OUTPUT; prints one line, and
-// PASS when noise <= 1.3, halo <= 5 % above the input's, hue < 5 degrees,
-// cast <= 3, black raised by at most 8 L* where the input's is below 10,
-// clipped <= 2 % and, unless --again (a second run on a result, which only
-// has to stay clean), dark fifth >= 1.4, local >= 1 and colour >= 0.7.
+// PASS when noise <= 1.3, halo <= 5 % above the input's after the tone
+// curve, hue < 5 degrees, cast <= 3, black raised by at most 8 L* where the
+// input's is below 10, clipped <= 2 % and, unless --again (a second run on a
+// result, which only has to stay clean), dark fifth >= 1.4, local >= 1 and
+// colour >= 0.7.
 #include "tool_image.h"
 
 #include "retinex/recursive_gaussian.h"
@@ -145,10 +152,8 @@ struct NoiseFigures {
 
 // The picture's tone curve, from its smooth content (both pictures blurred at
 // sigma 6, which leaves next to no noise): the median output for each input
-// level. Returns, for each input level, the curve's slope in log terms (the
-// output's relative change for a relative change of the input), from 12
-// levels either side.
-std::vector<double> ToneElasticity(const Plane& in, const Plane& out, double offset)
+// level, -1 for levels with too few pixels to tell.
+std::vector<double> ToneCurve(const Plane& in, const Plane& out)
 {
     Plane si = in, so = out;
     lumenade::retinex::RecursiveGaussian(6).Blur(si.v.data(), si.width, si.height, si.width);
@@ -160,6 +165,46 @@ std::vector<double> ToneElasticity(const Plane& in, const Plane& out, double off
     for (int v = 0; v < 256; ++v)
         if (byLevel[v].size() >= 20)
             curve[v] = Median(byLevel[v]);
+    return curve;
+}
+
+// The input through a tone curve: levels without a value of their own take
+// the nearest ones' (interpolated between them, held past the ends), and
+// values between levels are interpolated.
+Plane ThroughCurve(const Plane& in, std::vector<double> curve)
+{
+    int first = 0;
+    while (first < 256 && curve[first] < 0)
+        ++first;
+    if (first == 256)
+        return in;
+    for (int v = 0; v < first; ++v)
+        curve[v] = curve[first];
+    for (int v = first + 1; v < 256; ++v) {
+        if (curve[v] >= 0)
+            continue;
+        int next = v;
+        while (next < 256 && curve[next] < 0)
+            ++next;
+        for (int u = v; u < next; ++u)
+            curve[u] = next < 256 ? curve[v - 1] + (curve[next] - curve[v - 1]) * (u - v + 1) / (next - v + 1)
+                                  : curve[v - 1];
+        v = next;
+    }
+    Plane out = in;
+    for (float& value : out.v) {
+        const float t = std::clamp(value, 0.0f, 255.0f);
+        const int k = std::min(static_cast<int>(t), 254);
+        value = static_cast<float>(curve[k] + (t - k) * (curve[k + 1] - curve[k]));
+    }
+    return out;
+}
+
+// For each input level, the slope of a tone curve in log terms (the output's
+// relative change for a relative change of the input), from 12 levels either
+// side.
+std::vector<double> ToneElasticity(const std::vector<double>& curve, double offset)
+{
     std::vector<double> slope(256, 1.0);
     constexpr int kSpan = 12;
     for (int v = 0; v < 256; ++v) {
@@ -177,7 +222,7 @@ std::vector<double> ToneElasticity(const Plane& in, const Plane& out, double off
     return slope;
 }
 
-NoiseFigures FlatNoise(const Plane& in, const Plane& out)
+NoiseFigures FlatNoise(const Plane& in, const Plane& out, const std::vector<double>& curve)
 {
     constexpr int kBlock = 32;
     // Relative noise is taken against the mean plus this, so that the
@@ -228,7 +273,7 @@ NoiseFigures FlatNoise(const Plane& in, const Plane& out)
         mads.push_back(b.madIn);
     std::nth_element(mads.begin(), mads.begin() + mads.size() / 10, mads.end());
     const float floor = std::max(mads[mads.size() / 10], 0.05f);
-    const std::vector<double> slope = ToneElasticity(in, out, kDarkOffset);
+    const std::vector<double> slope = ToneElasticity(curve, kDarkOffset);
     std::vector<float> gains, before, after;
     for (const Block& b : blocks) {
         if (b.madIn > 1.25f * floor || b.madIn <= 0)
@@ -254,7 +299,8 @@ NoiseFigures FlatNoise(const Plane& in, const Plane& out)
 
 struct HaloFigures {
     double output = 0;  // per cent of the step
-    double input = 0;
+    double input = 0;   // the input's own, as it is
+    double toned = 0;   // the input's own after the output's tone curve
     int edges = 0;
 };
 
@@ -481,18 +527,22 @@ int main(int argc, char** argv)
         const double local = LocalContrast(lo) / LocalContrast(li);
         const double colour = Colourfulness(out) / Colourfulness(in);
         const double clipped = 100.0 * ClippedShare(out);
-        const NoiseFigures noise = FlatNoise(li, lo);
-        const HaloFigures halo = Halos(li, lo);
+        const std::vector<double> curve = ToneCurve(li, lo);
+        const NoiseFigures noise = FlatNoise(li, lo, curve);
+        HaloFigures halo = Halos(li, lo);
+        halo.toned = Halos(li, ThroughCurve(li, curve)).output;
         const ColourFigures colours = Colours(in, out);
 
         const bool gains = dark >= 1.4 && local >= 1.0 && colour >= 0.7;
-        const bool clean = clipped <= 2.0 && noise.gain <= 1.3 && halo.output <= halo.input + 5.0 &&
+        const bool clean = clipped <= 2.0 && noise.gain <= 1.3 && halo.output <= halo.toned + 5.0 &&
                            colours.hue < 5.0 && colours.cast <= 3.0 &&
                            (colours.blackIn >= 10 || colours.blackOut - colours.blackIn <= 8.0);
         std::printf("%-28s dark fifth x%.2f (%.0f -> %.0f)  local x%.2f  colour x%.2f  clipped %.2f%%\n", args[0],
                     dark, before / fifth, after / fifth, local, colour, clipped);
-        std::printf("%-28s noise x%.2f (%.1f -> %.1f, %d blocks)  halo %.1f%% (input %.1f%%, %d edges)\n", "",
-                    noise.gain, noise.before, noise.after, noise.blocks, halo.output, halo.input, halo.edges);
+        std::printf("%-28s noise x%.2f (%.1f -> %.1f, %d blocks)  halo %.1f%% (input %.1f%% toned, %.1f%% as is, %d "
+                    "edges)\n",
+                    "", noise.gain, noise.before, noise.after, noise.blocks, halo.output, halo.toned, halo.input,
+                    halo.edges);
         std::printf("%-28s highlight hue %.1f deg  cast %+.1f (%.1f%% near white)  black L* %.1f -> %.1f  %s\n", "",
                     colours.hue, colours.cast, 100.0 * colours.highlights, colours.blackIn, colours.blackOut,
                     clean && (again || gains) ? "PASS" : "FAIL");
