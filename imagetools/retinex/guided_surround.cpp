@@ -8,6 +8,7 @@
 // to nothing, while I itself keeps the picture's edges sharp.
 #include "retinex/guided_surround.h"
 
+#include "retinex/fast_math.h"
 #include "retinex/parallel.h"
 #include "retinex/recursive_gaussian.h"
 
@@ -138,7 +139,7 @@ void GuidedSurround::Compute(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     float* pq = same->square.Data();
     auto blockRows = [&](int j) { return std::min(h, (j + 1) * finest) - j * finest; };
     auto blockColumns = [&](int i) { return std::min(w, (i + 1) * finest) - i * finest; };
-    ParallelFor(0, fh, 8, [&](int j0, int j1) {
+    ParallelFor(0, fh, 8, [&](int j0, int j1) LUMENADE_WIDE_VECTORS {
         std::vector<float> si(fw), sq(fw);
         for (int j = j0; j < j1; ++j) {
             std::fill(si.begin(), si.end(), 0.0f);
@@ -201,7 +202,7 @@ void GuidedSurround::Compute(const std::uint8_t* pixels, std::ptrdiff_t stride, 
         const RecursiveGaussian blur(s > 1 ? onPlane : sigma);
         blur.Blur(bm, dw, dh, dw);
         blur.Blur(aq, dw, dh, dw);
-        ParallelFor(0, dh, 32, [&](int j0, int j1) {
+        ParallelFor(0, dh, 32, [&](int j0, int j1) LUMENADE_WIDE_VECTORS {
             for (std::size_t i = static_cast<std::size_t>(j0) * dw; i < static_cast<std::size_t>(j1) * dw; ++i) {
                 const float variance = std::max(aq[i] - bm[i] * bm[i], 0.0f);
                 const float a = variance / (variance + epsilon);
@@ -224,7 +225,7 @@ void GuidedSurround::Compute(const std::uint8_t* pixels, std::ptrdiff_t stride, 
         Interpolation(w, planes[k].width, planes[k].factor, lookups[k].column, lookups[k].columnShare);
         Interpolation(h, planes[k].height, planes[k].factor, lookups[k].row, lookups[k].rowShare);
     }
-    ParallelFor(0, h, 16, [&](int y0, int y1) {
+    ParallelFor(0, h, 16, [&](int y0, int y1) LUMENADE_WIDE_VECTORS __attribute__((flatten)) {
         std::vector<std::vector<float>> ra(planes.size()), rb(planes.size());
         std::vector<float> sa(w), sb(w);
         for (std::size_t k = 0; k < planes.size(); ++k) {

@@ -67,7 +67,7 @@ template <typename T>
 void BoxDown(const Source<T>& src, int factor, float* dst, int dw, int dh)
 {
     const std::ptrdiff_t pw = dw + 2;
-    ParallelFor(0, dh, 8, [&](int y0, int y1) {
+    ParallelFor(0, dh, 8, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
         std::vector<float> sum(static_cast<std::size_t>(dw) * factor);
         const float norm = 1.0f / static_cast<float>(factor * factor);
         const int span = std::min(src.width, dw * factor);
@@ -255,7 +255,7 @@ void LogSurround::Compute(const ChannelView& channel, std::uint16_t* out)
             // range.
             if (pending == Pending::LogOfValue) {
                 const float lift = (weights_ - firstWeight) * logOffset_;
-                ParallelFor(0, height_, 32, [&](int y0, int y1) {
+                ParallelFor(0, height_, 32, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
                     for (std::ptrdiff_t i = std::ptrdiff_t(y0) * width_; i < std::ptrdiff_t(y1) * width_; ++i)
                         out[i] = EncodeLog(firstWeight * FastLog(std::max(out[i] * valueStep_, floor)) + lift);
                 });
@@ -267,7 +267,7 @@ void LogSurround::Compute(const ChannelView& channel, std::uint16_t* out)
             RecursiveGaussian(s.sigma).Blur(work, width_, height_, width_);
             const float weight = s.weight;
             // The log is added and the lift lowered by its weight.
-            ParallelFor(0, height_, 32, [&](int y0, int y1) {
+            ParallelFor(0, height_, 32, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
                 for (std::ptrdiff_t i = std::ptrdiff_t(y0) * width_; i < std::ptrdiff_t(y1) * width_; ++i)
                     out[i] = EncodeLog(DecodeLog(out[i]) + weight * (FastLog(std::max(work[i], floor)) - logOffset_));
             });
@@ -288,7 +288,7 @@ void LogSurround::Compute(const ChannelView& channel, std::uint16_t* out)
         const bool first = !started[s.level];
         started[s.level] = true;
         const float weight = s.weight;
-        ParallelFor(0, ph, 32, [&](int y0, int y1) {
+        ParallelFor(0, ph, 32, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
             const std::ptrdiff_t begin = std::ptrdiff_t(y0) * pw, end = std::ptrdiff_t(y1) * pw;
             if (first) {
                 for (std::ptrdiff_t i = begin; i < end; ++i)
@@ -313,7 +313,7 @@ void LogSurround::Upsample(std::uint16_t* out, Pending pending, float firstWeigh
         if (levels_[l].used)
             active.push_back(&levels_[l]);
     const float floor = offset_;
-    ParallelFor(0, height_, 16, [&](int y0, int y1) {
+    ParallelFor(0, height_, 16, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
         std::vector<float> total(width_);
         std::vector<std::vector<float>> rows(active.size());
         for (std::size_t a = 0; a < active.size(); ++a)

@@ -1,6 +1,7 @@
 // Gaussian blur by a third-order recursive filter.
 #include "retinex/recursive_gaussian.h"
 
+#include "retinex/fast_math.h"
 #include "retinex/parallel.h"
 
 #include <algorithm>
@@ -92,14 +93,15 @@ void RecursiveGaussian::Blur(float* plane, int width, int height, std::ptrdiff_t
     ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) { FilterColumns(plane, height, stride, x0, x1); });
 }
 
-void RecursiveGaussian::FilterRows(float* plane, int width, std::ptrdiff_t stride, int y0, int y1) const
+// The filters proper are inlined into these, compiled for wide vectors too.
+LUMENADE_WIDE_VECTORS __attribute__((flatten)) void RecursiveGaussian::FilterRows(float* plane, int width, std::ptrdiff_t stride, int y0, int y1) const
 {
     if (identity_ || width <= 0)
         return;
     Rows(plane, stride, 1, 1.0f, 0.0f, plane, stride, 1.0f, width, y0, y1);
 }
 
-void RecursiveGaussian::FilterColumns(float* plane, int height, std::ptrdiff_t stride, int x0, int x1) const
+LUMENADE_WIDE_VECTORS __attribute__((flatten)) void RecursiveGaussian::FilterColumns(float* plane, int height, std::ptrdiff_t stride, int x0, int x1) const
 {
     if (identity_ || height <= 0)
         return;
@@ -121,10 +123,11 @@ void RecursiveGaussian::BlurInto(const std::uint8_t* src, int step, std::ptrdiff
         });
         return;
     }
-    ParallelFor(0, height, kLanes * 4, [&](int y0, int y1) {
+    ParallelFor(0, height, kLanes * 4, [&](int y0, int y1) LUMENADE_WIDE_VECTORS __attribute__((flatten)) {
         Rows(src, srcStride, step, 1.0f, add, dst, dstStride, scale, width, y0, y1);
     });
-    ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) { Columns(dst, height, dstStride, scale, x0, x1); });
+    ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) LUMENADE_WIDE_VECTORS __attribute__((flatten)) {
+        Columns(dst, height, dstStride, scale, x0, x1); });
 }
 
 template <typename In, typename Out>
