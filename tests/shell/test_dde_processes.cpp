@@ -10,6 +10,7 @@
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
 #include "support/app_fixture.h"
+#include "support/private_display.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ using lumenade::MessageFrame;
 using lumenade::MessageFrameReader;
 using lumenade::UniqueFd;
 using Clock = std::chrono::steady_clock;
+using lumenade_test::PrivateDisplay;
 
 namespace {
 
@@ -53,51 +55,6 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds timeout =
     }
     return true;
 }
-
-// An X server of one test's own. A program the test stops (SIGSTOP) runs
-// there: stopped on the display every test shares, it could hold up the
-// others' requests to it (a selection it owns, for one).
-class PrivateDisplay
-{
-public:
-    PrivateDisplay()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (m_pid > 0 && ::poll(&p, 1, 30000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            m_name = ":" + number;
-    }
-    ~PrivateDisplay()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    /// ":N", empty when the server could not start.
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
 
 // A started lumenade program.
 class Program
@@ -392,6 +349,8 @@ TEST_F(StoppedFirstInstanceTest, SecondStartGivesUpWithinTheLimitAndRunsAsAFullI
 {
     const std::string photos = lumenade_test::MakeTempDir("photos");
     const std::string photo = WriteBmp(photos, "photo.bmp");
+    // Stopped on the display every test shares, the first instance could
+    // hold up the others' requests to it (a selection it owns, for one).
     PrivateDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "cannot start Xvfb";
     Program first({}, display.Name());

@@ -1,0 +1,270 @@
+// The main window's place under a real window manager, as a user's desktop
+// has one: the real lumenade program on an X server of the test's own, with
+// openbox managing it. A window manager may put a new window where it likes;
+// the program's first window must open centred, and where the user last
+// left it at the next start.
+#include "support/private_display.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds timeout = std::chrono::seconds(60))
+{
+    const auto end = Clock::now() + timeout;
+    while (!pred()) {
+        if (Clock::now() >= end)
+            return false;
+        ::poll(nullptr, 0, 50);
+    }
+    return true;
+}
+
+/// A program started with DISPLAY set to the given one.
+class Spawned
+{
+public:
+    Spawned(const std::vector<std::string>& args, const std::string& display)
+    {
+        std::vector<std::string> env{"DISPLAY=" + display};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+                env.push_back(*e);
+        std::vector<std::string> words = args;
+        std::vector<char*> argv, envp;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (::posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+    }
+    ~Spawned()
+    {
+        if (m_pid > 0 && !Ended()) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+    bool Ended()
+    {
+        int status = 0;
+        if (!m_ended && m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_ended = true;
+            m_status = status;
+        }
+        return m_ended;
+    }
+    int ExitStatus() const { return m_status; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = -1;
+};
+
+/// The test's own connection to the private display.
+class Screen
+{
+public:
+    explicit Screen(const std::string& name) : m_display(XOpenDisplay(name.c_str())) {}
+    ~Screen()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool IsOpen() const { return m_display != nullptr; }
+
+    /// Whether a window manager has announced itself on the root window.
+    bool IsManaged()
+    {
+        return !Windows(DefaultRootWindow(m_display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+    }
+
+    /// The managed window of the process with the title, or 0.
+    Window ClientOf(pid_t pid, const std::string& title)
+    {
+        for (Window w : Windows(DefaultRootWindow(m_display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+            const std::vector<unsigned long> pids = Cardinals(w, "_NET_WM_PID");
+            char* name = nullptr;
+            bool match = false;
+            if (XFetchName(m_display, w, &name) && name) {
+                match = title == name;
+                XFree(name);
+            }
+            if (match && pids.size() == 1 && static_cast<pid_t>(pids[0]) == pid)
+                return w;
+        }
+        return 0;
+    }
+
+    /// The window's inside, on the screen.
+    XRectangle Inside(Window w)
+    {
+        XWindowAttributes a{};
+        int x = 0, y = 0;
+        Window child;
+        XSync(m_display, False);
+        if (!XGetWindowAttributes(m_display, w, &a) ||
+            !XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), 0, 0, &x, &y, &child))
+            return {0, 0, 0, 0};
+        return {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(a.width),
+                static_cast<unsigned short>(a.height)};
+    }
+
+    int Width() { return DisplayWidth(m_display, DefaultScreen(m_display)); }
+    int Height() { return DisplayHeight(m_display, DefaultScreen(m_display)); }
+
+    /// Moves the window's frame as a user dragging it would: asked of the
+    /// window manager, on the user's behalf.
+    void MoveAsTheUser(Window w, int x, int y)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(m_display, "_NET_MOVERESIZE_WINDOW", False);
+        e.xclient.format = 32;
+        // North-west gravity, x and y given, from a pager (the user).
+        e.xclient.data.l[0] = NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12);
+        e.xclient.data.l[1] = x;
+        e.xclient.data.l[2] = y;
+        XSendEvent(m_display, DefaultRootWindow(m_display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XSync(m_display, False);
+    }
+
+    /// Asks the window to close, as its close box does.
+    void Close(Window w)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, w, False, NoEventMask, &e);
+        XSync(m_display, False);
+    }
+
+private:
+    std::vector<unsigned long> Property(Window w, const char* name, Atom type)
+    {
+        std::vector<unsigned long> values;
+        Atom actual;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        XSync(m_display, False);
+        if (XGetWindowProperty(m_display, w, XInternAtom(m_display, name, False), 0, 4096, False, type,
+                               &actual, &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const auto* items = reinterpret_cast<unsigned long*>(data);
+            values.assign(items, items + count);
+        }
+        if (data)
+            XFree(data);
+        return values;
+    }
+    std::vector<Window> Windows(Window w, const char* name, Atom type)
+    {
+        const std::vector<unsigned long> ids = Property(w, name, type);
+        return std::vector<Window>(ids.begin(), ids.end());
+    }
+    std::vector<unsigned long> Cardinals(Window w, const char* name) { return Property(w, name, XA_CARDINAL); }
+
+    Display* m_display;
+};
+
+// Until the window has kept its place for a while: the window manager has
+// placed it and the program has put it back, so later moves are the user's.
+bool WaitForStill(Screen& screen, Window w)
+{
+    XRectangle last = screen.Inside(w);
+    auto since = Clock::now();
+    return WaitUntil([&] {
+        const XRectangle now = screen.Inside(w);
+        if (now.x != last.x || now.y != last.y || now.width != last.width || now.height != last.height) {
+            last = now;
+            since = Clock::now();
+        }
+        return Clock::now() - since >= std::chrono::milliseconds(1500);
+    });
+}
+
+TEST(WindowManagerPlacement, TheFirstWindowOpensCentredAndWhereTheUserLeftIt)
+{
+    lumenade_test::PrivateDisplay display("1920x1080x24");
+    ASSERT_FALSE(display.Name().empty()) << "cannot start Xvfb";
+    Screen screen(display.Name());
+    ASSERT_TRUE(screen.IsOpen());
+    Spawned manager({"openbox", "--sm-disable"}, display.Name());
+    ASSERT_GT(manager.Pid(), 0) << "openbox is missing: scripts/setup.sh installs it";
+    ASSERT_TRUE(WaitUntil([&] { return screen.IsManaged() || manager.Ended(); }));
+    ASSERT_FALSE(manager.Ended()) << "openbox did not start";
+
+    const std::string program = lumenade_test::BinDir() + "/lumenade";
+    const char* title = "Corvane Lumenade";
+    XRectangle moved{};
+    {
+        Spawned first({program}, display.Name());
+        ASSERT_GT(first.Pid(), 0);
+        Window w = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (w = screen.ClientOf(first.Pid(), title)) != 0; }));
+        ASSERT_TRUE(WaitForStill(screen, w));
+        const XRectangle inside = screen.Inside(w);
+        const int centreX = inside.x + inside.width / 2, centreY = inside.y + inside.height / 2;
+        // Within the title bar's and frame's share of the outer size.
+        EXPECT_NEAR(centreX, screen.Width() / 2, 40) << "at " << inside.x << "," << inside.y;
+        EXPECT_NEAR(centreY, screen.Height() / 2, 40) << "at " << inside.x << "," << inside.y;
+
+        screen.MoveAsTheUser(w, 200, 150);
+        ASSERT_TRUE(WaitUntil([&] { return screen.Inside(w).x != inside.x; }, std::chrono::seconds(10)))
+            << "the window manager did not move the window";
+        ASSERT_TRUE(WaitForStill(screen, w));
+        moved = screen.Inside(w);
+        EXPECT_NEAR(moved.x, 200, 40);
+        EXPECT_NEAR(moved.y, 150, 60);
+
+        screen.Close(w);
+        ASSERT_TRUE(WaitUntil([&] { return first.Ended(); }));
+        EXPECT_TRUE(WIFEXITED(first.ExitStatus()) && WEXITSTATUS(first.ExitStatus()) == 0) << first.ExitStatus();
+    }
+    {
+        Spawned second({program}, display.Name());
+        ASSERT_GT(second.Pid(), 0);
+        Window w = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (w = screen.ClientOf(second.Pid(), title)) != 0; }));
+        ASSERT_TRUE(WaitForStill(screen, w));
+        const XRectangle inside = screen.Inside(w);
+        EXPECT_NEAR(inside.x, moved.x, 4);
+        EXPECT_NEAR(inside.y, moved.y, 4);
+        EXPECT_EQ(inside.width, moved.width);
+        EXPECT_EQ(inside.height, moved.height);
+        screen.Close(w);
+        ASSERT_TRUE(WaitUntil([&] { return second.Ended(); }));
+    }
+}
+
+}  // namespace
