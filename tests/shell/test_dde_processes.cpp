@@ -44,17 +44,7 @@ using lumenade_test::PrivateDisplay;
 
 namespace {
 
-// Waits, without the event loop, until pred() holds or the time is up.
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds timeout = std::chrono::seconds(60))
-{
-    const auto end = Clock::now() + timeout;
-    while (!pred()) {
-        if (Clock::now() >= end)
-            return false;
-        ::poll(nullptr, 0, 20);
-    }
-    return true;
-}
+using lumenade_test::WaitUntil;
 
 // A started lumenade program.
 class Program

@@ -3,6 +3,7 @@
 // openbox managing it. A window manager may put a new window where it likes;
 // the program's first window must open centred, and where the user last
 // left it at the next start.
+#include "shell/x_windows.h"
 #include "support/private_display.h"
 #include "support/test_env.h"
 
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -25,18 +25,9 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using lumenade_test::WaitUntil;
 
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds timeout = std::chrono::seconds(60))
-{
-    const auto end = Clock::now() + timeout;
-    while (!pred()) {
-        if (Clock::now() >= end)
-            return false;
-        ::poll(nullptr, 0, 50);
-    }
-    return true;
-}
+using Clock = std::chrono::steady_clock;
 
 /// A program started with DISPLAY set to the given one.
 class Spawned
@@ -155,18 +146,7 @@ public:
     }
 
     /// Asks the window to close, as its close box does.
-    void Close(Window w)
-    {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, w, False, NoEventMask, &e);
-        XSync(m_display, False);
-    }
+    void Close(Window w) { lumenade_test::CloseProgramWindow(w, m_display); }
 
 private:
     std::vector<unsigned long> Property(Window w, const char* name, Atom type)

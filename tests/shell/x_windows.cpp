@@ -72,9 +72,9 @@ void FocusProgramWindow(unsigned long window)
     XSync(display, False);
 }
 
-void CloseProgramWindow(unsigned long window)
+void CloseProgramWindow(unsigned long window, _XDisplay* on)
 {
-    Display* display = TheDisplay();
+    Display* display = on ? on : TheDisplay();
     if (!display || !window)
         return;
     XEvent event{};

@@ -5,13 +5,16 @@
 
 #include <string>
 
+struct _XDisplay;
+
 namespace lumenade_test {
 
 /// The viewable top-level window of process pid whose title is title; 0 for none.
 unsigned long FindProgramWindow(long pid, const std::string& title);
 /// Raises the window and gives it the keyboard.
 void FocusProgramWindow(unsigned long window);
-/// Asks the window to close, as its close box does.
-void CloseProgramWindow(unsigned long window);
+/// Asks the window to close, as its close box does; on another display
+/// than the test's when one is given.
+void CloseProgramWindow(unsigned long window, _XDisplay* display = nullptr);
 
 }  // namespace lumenade_test

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -181,6 +182,17 @@ std::vector<std::string> FilesIn(const std::string& folder)
             found.push_back(it->path().string());
     std::sort(found.begin(), found.end());
     return found;
+}
+
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        ::poll(nullptr, 0, 20);
+    }
+    return true;
 }
 
 }  // namespace lumenade_test

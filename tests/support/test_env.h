@@ -3,6 +3,8 @@
 // the user's settings and parallel test processes never share files.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,11 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 
 /// Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+/// Waits, without any event loop, until pred() holds or the time is up;
+/// returns whether it holds. For other processes' doings.
+bool WaitUntil(const std::function<bool()>& pred,
+               std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 /// The lines of a text, without their line ends ("a\nb\n" gives "a", "b").
 std::vector<std::string> SplitLines(const std::string& text);
