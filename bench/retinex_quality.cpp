@@ -14,10 +14,16 @@
 //                noise floor), the median over the blocks of the residual's
 //                median absolute deviation relative to the block's mean
 //                luminance, after over before, and over the slope of the
-//                picture's tone curve (from the blurred pictures) at that
-//                level: the noise after the same tone curve, so that a region
-//                brightened twice with twice the noise counts as 1, and so
-//                does more contrast that raises the noise with the picture;
+//                tone curve around the block (log output against log input
+//                of the blurred pictures, fitted over the smooth pixels of
+//                the surrounding blocks): the noise after the same tone
+//                curve, so that a region brightened twice with twice the
+//                noise counts as 1, and so does more contrast that raises the
+//                noise with the picture, or a lift that differs from region
+//                to region. Beside it, the figure against the picture's curve
+//                as a whole (the median output at each input level), which
+//                takes a dark corner lifted more than a dark object of the
+//                same level elsewhere for noise;
 //   halo         across strong edges (a luminance step of 48 or more with at
 //                least 64 even pixels on one side), the mean profile of the
 //                output, each edge scaled to its own step: how far the even
@@ -144,7 +150,8 @@ double Median(std::vector<float>& v)
 // Noise in flat regions
 
 struct NoiseFigures {
-    double gain = 1;          // relative noise after over before
+    double gain = 1;          // relative noise after over before, over the local tone slope
+    double globalGain = 1;    // the same over the slope of the picture's curve as a whole
     double before = 0;        // noise in luminance levels
     double after = 0;
     int blocks = 0;           // flat blocks measured
@@ -222,6 +229,96 @@ std::vector<double> ToneElasticity(const std::vector<double>& curve, double offs
     return slope;
 }
 
+// The local tone slope around each block of a grid: the least-squares slope
+// of log(output) on log(input), both blurred, over the smooth pixels (no
+// edge) of the nearest window of blocks whose input varies enough to tell,
+// 5 x 5 blocks at first, then wider; -1 where even the widest is too even.
+// A Retinex lifts a dark region more than a bright one of the same level
+// elsewhere: its curve over the whole picture is flatter than what it does
+// to any one region, and dividing by that would count the lift as noise.
+class LocalSlope {
+public:
+    LocalSlope(const Plane& si, const Plane& so, int block, double offset)
+        : block_(block), cols_((si.width - 2) / block), rows_((si.height - 2) / block)
+    {
+        sums_.assign(static_cast<std::size_t>(cols_ + 1) * (rows_ + 1), {});
+        std::vector<Sums> cell(static_cast<std::size_t>(cols_) * rows_);
+        for (int y = 2; y < si.height - 2; y += 2)
+            for (int x = 2; x < si.width - 2; x += 2) {
+                const int cx = (x - 1) / block, cy = (y - 1) / block;
+                if (cx >= cols_ || cy >= rows_)
+                    continue;
+                const float gx = 0.5f * (si.At(x + 1, y) - si.At(x - 1, y));
+                const float gy = 0.5f * (si.At(x, y + 1) - si.At(x, y - 1));
+                if (gx * gx + gy * gy > kEdge * kEdge)
+                    continue;
+                const double a = std::log(si.At(x, y) + offset), b = std::log(so.At(x, y) + offset);
+                Sums& s = cell[static_cast<std::size_t>(cy) * cols_ + cx];
+                s.n += 1;
+                s.x += a;
+                s.y += b;
+                s.xx += a * a;
+                s.xy += a * b;
+            }
+        // Summed over the blocks above and to the left.
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < cols_; ++c) {
+                Sums s = cell[static_cast<std::size_t>(r) * cols_ + c];
+                s += SumAt(c, r + 1);
+                s += SumAt(c + 1, r);
+                s -= SumAt(c, r);
+                Ref(c + 1, r + 1) = s;
+            }
+    }
+
+    // The slope around the block whose top left pixel is (x, y).
+    double At(int x, int y) const
+    {
+        const int c = (x - 1) / block_, r = (y - 1) / block_;
+        for (int reach : {2, 4, 8, 16}) {
+            const int c0 = std::max(0, c - reach), c1 = std::min(cols_, c + reach + 1);
+            const int r0 = std::max(0, r - reach), r1 = std::min(rows_, r + reach + 1);
+            Sums s = SumAt(c1, r1);
+            s -= SumAt(c0, r1);
+            s -= SumAt(c1, r0);
+            s += SumAt(c0, r0);
+            if (s.n < 200)
+                continue;
+            const double mx = s.x / s.n, my = s.y / s.n;
+            const double vx = s.xx / s.n - mx * mx, cxy = s.xy / s.n - mx * my;
+            if (vx < kSpread * kSpread)
+                continue;
+            return std::clamp(cxy / vx, 0.25, 4.0);
+        }
+        return -1;
+    }
+
+private:
+    // Blurred input steeper than this, in levels a pixel, is an edge.
+    static constexpr float kEdge = 1.0f;
+    // The least deviation of the log input that gives a slope.
+    static constexpr double kSpread = 0.03;
+
+    struct Sums {
+        double n = 0, x = 0, y = 0, xx = 0, xy = 0;
+        Sums& operator+=(const Sums& o)
+        {
+            n += o.n, x += o.x, y += o.y, xx += o.xx, xy += o.xy;
+            return *this;
+        }
+        Sums& operator-=(const Sums& o)
+        {
+            n -= o.n, x -= o.x, y -= o.y, xx -= o.xx, xy -= o.xy;
+            return *this;
+        }
+    };
+    const Sums& SumAt(int c, int r) const { return sums_[static_cast<std::size_t>(r) * (cols_ + 1) + c]; }
+    Sums& Ref(int c, int r) { return sums_[static_cast<std::size_t>(r) * (cols_ + 1) + c]; }
+
+    int block_, cols_, rows_;
+    std::vector<Sums> sums_;
+};
+
 NoiseFigures FlatNoise(const Plane& in, const Plane& out, const std::vector<double>& curve)
 {
     constexpr int kBlock = 32;
@@ -230,6 +327,7 @@ NoiseFigures FlatNoise(const Plane& in, const Plane& out, const std::vector<doub
     constexpr double kDarkOffset = 4.0;
     struct Block {
         float madIn, madOut, meanIn, meanOut;
+        int x, y;
     };
     std::vector<Block> blocks;
     std::vector<float> rin, rout;
@@ -262,7 +360,7 @@ NoiseFigures FlatNoise(const Plane& in, const Plane& out, const std::vector<doub
                 continue;
             const double n = kBlock * kBlock;
             blocks.push_back({static_cast<float>(Median(rin)), static_cast<float>(Median(rout)),
-                              static_cast<float>(si / n), static_cast<float>(so / n)});
+                              static_cast<float>(si / n), static_cast<float>(so / n), bx, by});
         }
     NoiseFigures f;
     if (blocks.empty())
@@ -274,13 +372,20 @@ NoiseFigures FlatNoise(const Plane& in, const Plane& out, const std::vector<doub
     std::nth_element(mads.begin(), mads.begin() + mads.size() / 10, mads.end());
     const float floor = std::max(mads[mads.size() / 10], 0.05f);
     const std::vector<double> slope = ToneElasticity(curve, kDarkOffset);
-    std::vector<float> gains, before, after;
+    Plane si = in, so = out;
+    lumenade::retinex::RecursiveGaussian(6).Blur(si.v.data(), si.width, si.height, si.width);
+    lumenade::retinex::RecursiveGaussian(6).Blur(so.v.data(), so.width, so.height, so.width);
+    const LocalSlope local(si, so, kBlock, kDarkOffset);
+    std::vector<float> gains, globalGains, before, after;
     for (const Block& b : blocks) {
         if (b.madIn > 1.25f * floor || b.madIn <= 0)
             continue;
         const double relIn = b.madIn / (b.meanIn + kDarkOffset);
         const double relOut = b.madOut / (b.meanOut + kDarkOffset);
-        gains.push_back(static_cast<float>(relOut / relIn / slope[std::clamp(int(b.meanIn + 0.5f), 0, 255)]));
+        const double global = slope[std::clamp(int(b.meanIn + 0.5f), 0, 255)];
+        const double around = local.At(b.x, b.y);
+        gains.push_back(static_cast<float>(relOut / relIn / (around > 0 ? around : global)));
+        globalGains.push_back(static_cast<float>(relOut / relIn / global));
         before.push_back(b.madIn);
         after.push_back(b.madOut);
     }
@@ -289,6 +394,7 @@ NoiseFigures FlatNoise(const Plane& in, const Plane& out, const std::vector<doub
     const double toSigma = 1.0 / (0.6745 * std::sqrt(8.0 / 9.0));
     f.blocks = static_cast<int>(gains.size());
     f.gain = Median(gains);
+    f.globalGain = Median(globalGains);
     f.before = Median(before) * toSigma;
     f.after = Median(after) * toSigma;
     return f;
@@ -539,10 +645,10 @@ int main(int argc, char** argv)
                            (colours.blackIn >= 10 || colours.blackOut - colours.blackIn <= 8.0);
         std::printf("%-28s dark fifth x%.2f (%.0f -> %.0f)  local x%.2f  colour x%.2f  clipped %.2f%%\n", args[0],
                     dark, before / fifth, after / fifth, local, colour, clipped);
-        std::printf("%-28s noise x%.2f (%.1f -> %.1f, %d blocks)  halo %.1f%% (input %.1f%% toned, %.1f%% as is, %d "
-                    "edges)\n",
-                    "", noise.gain, noise.before, noise.after, noise.blocks, halo.output, halo.toned, halo.input,
-                    halo.edges);
+        std::printf("%-28s noise x%.2f (%.1f -> %.1f, %d blocks; x%.2f on the whole curve)  halo %.1f%% (input "
+                    "%.1f%% toned, %.1f%% as is, %d edges)\n",
+                    "", noise.gain, noise.before, noise.after, noise.blocks, noise.globalGain, halo.output,
+                    halo.toned, halo.input, halo.edges);
         std::printf("%-28s highlight hue %.1f deg  cast %+.1f (%.1f%% near white)  black L* %.1f -> %.1f  %s\n", "",
                     colours.hue, colours.cast, 100.0 * colours.highlights, colours.blackIn, colours.blackOut,
                     clean && (again || gains) ? "PASS" : "FAIL");
