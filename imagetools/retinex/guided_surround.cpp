@@ -97,24 +97,30 @@ int GuidedSurround::DecimationOf(double sigma, int width, int height)
 }
 
 void GuidedSurround::Compute(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256],
-                             float* out) const
+                             float* out)
+{
+    Prepare(pixels, stride, logValue);
+    ParallelFor(0, height_, 16, [&](int y0, int y1) {
+        RowScratch scratch;
+        for (int y = y0; y < y1; ++y)
+            Row(y, out + static_cast<std::ptrdiff_t>(y) * width_, scratch);
+    });
+}
+
+void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256])
 {
     const int w = width_, h = height_;
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-    if (scales_.empty()) {
-        std::fill(out, out + n, 0.0f);
+    pixels_ = pixels;
+    stride_ = stride;
+    logValue_ = logValue;
+    planes_.clear();
+    lookups_.clear();
+    if (scales_.empty())
         return;
-    }
     auto logLuma = [&](const std::uint8_t* px) {
         return (logValue[px[0]] + logValue[px[1]] + logValue[px[2]]) * (1.0f / 3.0f);
     };
-    // The planes of each scale: after the window statistics, the
-    // coefficients (b in `mean`, a in `square`).
-    struct Plane {
-        int factor, width, height;
-        LargeBuffer<float> mean, square;
-    };
-    std::vector<Plane> planes;
+    std::vector<Plane>& planes = planes_;
     int finest = kMaxDecimation;
     for (const RetinexScale& scale : scales_) {
         const int s = DecimationOf(scale.sigma, w, h);
@@ -214,53 +220,65 @@ void GuidedSurround::Compute(const std::uint8_t* pixels, std::ptrdiff_t stride, 
         blur.Blur(aq, dw, dh, dw);
     }
 
-    // At full resolution, in one pass: the weighted sums of the scales'
-    // interpolated coefficients, applied to the pixel.
-    struct Lookup {
-        std::vector<int> column, row;
-        std::vector<float> columnShare, rowShare;
-    };
-    std::vector<Lookup> lookups(planes.size());
+    // Where the full-resolution pixels fall between each plane's samples.
+    lookups_.resize(planes.size());
     for (std::size_t k = 0; k < planes.size(); ++k) {
-        Interpolation(w, planes[k].width, planes[k].factor, lookups[k].column, lookups[k].columnShare);
-        Interpolation(h, planes[k].height, planes[k].factor, lookups[k].row, lookups[k].rowShare);
+        Interpolation(w, planes[k].width, planes[k].factor, lookups_[k].column, lookups_[k].columnShare);
+        Interpolation(h, planes[k].height, planes[k].factor, lookups_[k].row, lookups_[k].rowShare);
     }
-    ParallelFor(0, h, 16, [&](int y0, int y1) LUMENADE_WIDE_VECTORS __attribute__((flatten)) {
-        std::vector<std::vector<float>> ra(planes.size()), rb(planes.size());
-        std::vector<float> sa(w), sb(w);
+}
+
+// At full resolution: the weighted sums of the scales' interpolated
+// coefficients, applied to the pixel.
+LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, float* out, RowScratch& scratch) const
+{
+    const int w = width_;
+    const std::vector<Plane>& planes = planes_;
+    if (planes.empty()) {
+        std::fill(out, out + w, 0.0f);
+        return;
+    }
+    std::vector<std::vector<float>>& ra = scratch.a;
+    std::vector<std::vector<float>>& rb = scratch.b;
+    std::vector<float>& sa = scratch.sa;
+    std::vector<float>& sb = scratch.sb;
+    if (ra.size() != planes.size()) {
+        ra.resize(planes.size());
+        rb.resize(planes.size());
         for (std::size_t k = 0; k < planes.size(); ++k) {
             ra[k].resize(planes[k].width);
             rb[k].resize(planes[k].width);
         }
-        for (int y = y0; y < y1; ++y) {
-            for (std::size_t k = 0; k < planes.size(); ++k) {
-                const Plane& plane = planes[k];
-                const Lookup& at = lookups[k];
-                const int dw = plane.width;
-                const float* pa = plane.square.Data();
-                const float* pb = plane.mean.Data();
-                const float f = at.rowShare[y];
-                const std::size_t top = static_cast<std::size_t>(at.row[y]) * dw;
-                const std::size_t bottom = f > 0 ? top + dw : top;
-                const float weight = static_cast<float>(scales_[k].weight);
-                float* a = ra[k].data();
-                float* b = rb[k].data();
-                for (int i = 0; i < dw; ++i) {
-                    a[i] = weight * (pa[top + i] + f * (pa[bottom + i] - pa[top + i]));
-                    b[i] = weight * (pb[top + i] + f * (pb[bottom + i] - pb[top + i]));
-                }
-                if (k == 0) {
-                    std::fill(sa.begin(), sa.end(), 0.0f);
-                    std::fill(sb.begin(), sb.end(), 0.0f);
-                }
-                AddInterpolated(a, b, dw, plane.factor, at, w, sa.data(), sb.data());
-            }
-            const std::uint8_t* px = pixels + y * stride;
-            float* o = out + static_cast<std::ptrdiff_t>(y) * w;
-            for (int x = 0; x < w; ++x)
-                o[x] = sa[x] * logLuma(px + 3 * x) + sb[x];
+        sa.resize(w);
+        sb.resize(w);
+    }
+    for (std::size_t k = 0; k < planes.size(); ++k) {
+        const Plane& plane = planes[k];
+        const Lookup& at = lookups_[k];
+        const int dw = plane.width;
+        const float* pa = plane.square.Data();
+        const float* pb = plane.mean.Data();
+        const float f = at.rowShare[y];
+        const std::size_t top = static_cast<std::size_t>(at.row[y]) * dw;
+        const std::size_t bottom = f > 0 ? top + dw : top;
+        const float weight = static_cast<float>(scales_[k].weight);
+        float* a = ra[k].data();
+        float* b = rb[k].data();
+        for (int i = 0; i < dw; ++i) {
+            a[i] = weight * (pa[top + i] + f * (pa[bottom + i] - pa[top + i]));
+            b[i] = weight * (pb[top + i] + f * (pb[bottom + i] - pb[top + i]));
         }
-    });
+        if (k == 0) {
+            std::fill(sa.begin(), sa.end(), 0.0f);
+            std::fill(sb.begin(), sb.end(), 0.0f);
+        }
+        AddInterpolated(a, b, dw, plane.factor, at, w, sa.data(), sb.data());
+    }
+    const float* logValue = logValue_;
+    const std::uint8_t* px = pixels_ + y * stride_;
+    for (int x = 0; x < w; ++x)
+        out[x] = sa[x] * ((logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f)) +
+                 sb[x];
 }
 
 }  // namespace lumenade::retinex

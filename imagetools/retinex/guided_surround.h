@@ -27,16 +27,46 @@ public:
     /// The log luminance of a pixel is the mean over its channels of
     /// logValue[byte]. Writes sum_k w_k q_k of the scales' filtered log
     /// luminance into `out` (width * height floats), on all cores.
-    void Compute(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256], float* out) const;
+    void Compute(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256], float* out);
+
+    /// Compute in two steps, for passes that take the surround a row at a
+    /// time instead of keeping a full-size plane of it: Prepare filters the
+    /// small planes (on all cores); then Row writes row y of what Compute
+    /// would (width floats), from the same pixels and table, which must stay
+    /// as they are until the row is taken. Rows may be taken from several
+    /// threads at once, each with a scratch of its own.
+    struct RowScratch {
+        std::vector<std::vector<float>> a, b;
+        std::vector<float> sa, sb;
+    };
+    void Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256]);
+    void Row(int y, float* out, RowScratch& scratch) const;
 
     /// How much smaller than the picture the plane is on which a scale of
     /// this sigma is filtered (a power of two).
     static int DecimationOf(double sigma, int width, int height);
 
 private:
+    // The planes of each scale: after the window statistics, the
+    // coefficients (b in `mean`, a in `square`).
+    struct Plane {
+        int factor, width, height;
+        LargeBuffer<float> mean, square;
+    };
+    // Where full-resolution columns and rows fall between a plane's samples.
+    struct Lookup {
+        std::vector<int> column, row;
+        std::vector<float> columnShare, rowShare;
+    };
+
     int width_, height_;
     float epsilon_;
     std::vector<RetinexScale> scales_;
+    std::vector<Plane> planes_;
+    std::vector<Lookup> lookups_;
+    const std::uint8_t* pixels_ = nullptr;
+    std::ptrdiff_t stride_ = 0;
+    const float* logValue_ = nullptr;
 };
 
 }  // namespace lumenade::retinex

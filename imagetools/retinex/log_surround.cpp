@@ -201,6 +201,14 @@ void LogSurround::FillFull(const ChannelView& channel, float* plane) const
 
 void LogSurround::Compute(const ChannelView& channel, std::uint16_t* out)
 {
+    const LastPass last = Levels(channel, out);
+    Upsample(out, last.pending, last.firstWeight, last.lift);
+}
+
+// Everything before the last pass: the decimated planes and their scales'
+// log surrounds, and the full-resolution scales into `out`.
+LogSurround::LastPass LogSurround::Levels(const ChannelView& channel, std::uint16_t* out)
+{
     // The decimated planes, each from the nearest finer one built.
     int from = 0;
     for (std::size_t l = 1; l < levels_.size(); ++l) {
@@ -299,7 +307,25 @@ void LogSurround::Compute(const ChannelView& channel, std::uint16_t* out)
             }
         });
     }
-    Upsample(out, pending, firstWeight, (weights_ - done) * logOffset_);
+    return {pending, firstWeight, (weights_ - done) * logOffset_};
+}
+
+bool LogSurround::Decimated() const
+{
+    for (const Scale& s : scales_)
+        if (s.level == 0)
+            return false;
+    return true;
+}
+
+void LogSurround::Prepare(const ChannelView& channel)
+{
+    Levels(channel, nullptr);
+}
+
+void LogSurround::Row(int y, std::uint16_t* out, RowScratch& scratch) const
+{
+    UpsampleRow(y, out, Pending::Nothing, 0.0f, 0.0f, scratch);
 }
 
 // The last pass at full resolution: what `out` holds (the blurred values of
@@ -308,53 +334,61 @@ void LogSurround::Compute(const ChannelView& channel, std::uint16_t* out)
 // interpolated, as codes.
 void LogSurround::Upsample(std::uint16_t* out, Pending pending, float firstWeight, float lift) const
 {
-    std::vector<const Level*> active;
-    for (std::size_t l = 1; l < levels_.size(); ++l)
-        if (levels_[l].used)
-            active.push_back(&levels_[l]);
-    const float floor = offset_;
-    ParallelFor(0, height_, 16, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
-        std::vector<float> total(width_);
-        std::vector<std::vector<float>> rows(active.size());
-        for (std::size_t a = 0; a < active.size(); ++a)
-            rows[a].resize(active[a]->width + 2);
-        for (int y = y0; y < y1; ++y) {
-            std::uint16_t* o = out + static_cast<std::ptrdiff_t>(y) * width_;
-            float* t = total.data();
-            switch (pending) {
-            case Pending::LogOfValue:
-                for (int x = 0; x < width_; ++x)
-                    t[x] = firstWeight * FastLog(std::max(o[x] * valueStep_, floor));
-                break;
-            case Pending::Log:
-                for (int x = 0; x < width_; ++x)
-                    t[x] = DecodeLog(o[x]) - lift;
-                break;
-            case Pending::Nothing:
-                std::fill(total.begin(), total.end(), 0.0f);
-                break;
-            }
-            for (std::size_t a = 0; a < active.size(); ++a) {
-                const Level& level = *active[a];
-                const int pw = level.width + 2;
-                // The two sample rows around y, mixed.
-                const float f = level.rowShare[y];
-                const float* top = level.Sum() + static_cast<std::ptrdiff_t>(level.row[y]) * pw;
-                const float* bottom = f > 0 ? top + pw : top;
-                float* r = rows[a].data();
-                for (int i = 0; i < pw; ++i)
-                    r[i] = top[i] + f * (bottom[i] - top[i]);
-                const int* column = level.column.data();
-                const float* share = level.columnShare.data();
-                for (int x = 0; x < width_; ++x) {
-                    const float left = r[column[x]];
-                    t[x] += left + share[x] * (r[column[x] + 1] - left);
-                }
-            }
-            for (int x = 0; x < width_; ++x)
-                o[x] = EncodeLog(t[x]);
-        }
+    ParallelFor(0, height_, 16, [&](int y0, int y1) {
+        RowScratch scratch;
+        for (int y = y0; y < y1; ++y)
+            UpsampleRow(y, out + static_cast<std::ptrdiff_t>(y) * width_, pending, firstWeight, lift, scratch);
     });
+}
+
+LUMENADE_WIDE_VECTORS void LogSurround::UpsampleRow(int y, std::uint16_t* o, Pending pending, float firstWeight,
+                                                    float lift, RowScratch& scratch) const
+{
+    const float floor = offset_;
+    std::vector<float>& total = scratch.total;
+    std::vector<std::vector<float>>& rows = scratch.rows;
+    if (total.empty()) {
+        total.resize(width_);
+        for (std::size_t l = 1; l < levels_.size(); ++l)
+            if (levels_[l].used)
+                rows.emplace_back(levels_[l].width + 2);
+    }
+    float* t = total.data();
+    switch (pending) {
+    case Pending::LogOfValue:
+        for (int x = 0; x < width_; ++x)
+            t[x] = firstWeight * FastLog(std::max(o[x] * valueStep_, floor));
+        break;
+    case Pending::Log:
+        for (int x = 0; x < width_; ++x)
+            t[x] = DecodeLog(o[x]) - lift;
+        break;
+    case Pending::Nothing:
+        std::fill(total.begin(), total.end(), 0.0f);
+        break;
+    }
+    std::size_t a = 0;
+    for (std::size_t l = 1; l < levels_.size(); ++l) {
+        if (!levels_[l].used)
+            continue;
+        const Level& level = levels_[l];
+        const int pw = level.width + 2;
+        // The two sample rows around y, mixed.
+        const float f = level.rowShare[y];
+        const float* top = level.Sum() + static_cast<std::ptrdiff_t>(level.row[y]) * pw;
+        const float* bottom = f > 0 ? top + pw : top;
+        float* r = rows[a++].data();
+        for (int i = 0; i < pw; ++i)
+            r[i] = top[i] + f * (bottom[i] - top[i]);
+        const int* column = level.column.data();
+        const float* share = level.columnShare.data();
+        for (int x = 0; x < width_; ++x) {
+            const float left = r[column[x]];
+            t[x] += left + share[x] * (r[column[x] + 1] - left);
+        }
+    }
+    for (int x = 0; x < width_; ++x)
+        o[x] = EncodeLog(t[x]);
 }
 
 }  // namespace lumenade::retinex

@@ -45,6 +45,19 @@ public:
     /// codes, rows width apart; see DecodeLog), on all cores.
     void Compute(const ChannelView& channel, std::uint16_t* out);
 
+    /// Compute in two steps, for passes that take the surround a row at a
+    /// time instead of keeping a full-size plane of it; only where every
+    /// scale is Decimated. Prepare filters the small planes (on all cores);
+    /// then Row writes row y of what Compute would (width codes). Rows may be
+    /// taken from several threads at once, each with a scratch of its own.
+    struct RowScratch {
+        std::vector<float> total;
+        std::vector<std::vector<float>> rows;
+    };
+    bool Decimated() const;
+    void Prepare(const ChannelView& channel);
+    void Row(int y, std::uint16_t* out, RowScratch& scratch) const;
+
     /// The log surround a code of Compute's output stands for. The codes
     /// span the logs of offset .. offset + 255 in 65536 steps (a few
     /// hundred-thousandths of the log range each).
@@ -76,9 +89,16 @@ private:
 
     // What `out` holds before the last pass.
     enum class Pending { Nothing, LogOfValue, Log };
+    struct LastPass {
+        Pending pending;
+        float firstWeight, lift;
+    };
 
     void FillFull(const ChannelView& channel, float* plane) const;
+    LastPass Levels(const ChannelView& channel, std::uint16_t* out);
     void Upsample(std::uint16_t* out, Pending pending, float firstWeight, float lift) const;
+    void UpsampleRow(int y, std::uint16_t* out, Pending pending, float firstWeight, float lift,
+                     RowScratch& scratch) const;
     std::uint16_t EncodeLog(float v) const
     {
         const float code = (v - logBase_) * logScale_ + 0.5f;

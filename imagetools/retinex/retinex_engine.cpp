@@ -46,6 +46,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace lumenade::retinex {
@@ -330,11 +331,49 @@ constexpr int kRun = 256;
 // where G amplifies detail by `detail` but gives detail within a few times
 // the noise level the slope `flatGain` of the picture's light as a whole
 // (1 - compression), so that grain comes out as the picture does.
-// The surround planes of the pixel model, each null when there is none: the
-// fine surround f and the wide surround codes.
+// The surrounds of the pixel model along a row, each null when there is
+// none: the fine surround f and the wide surround codes.
 struct Surrounds {
     const float* fine = nullptr;
     const std::uint16_t* wide[3] = {nullptr, nullptr, nullptr};
+};
+
+// Where the surrounds of a row come from: made on the spot from the
+// surrounds' small planes, or read from full-size planes of codes.
+struct SurroundRows {
+    int width = 0;
+    const GuidedSurround* fine = nullptr;
+    const LogSurround* wide[3] = {nullptr, nullptr, nullptr};
+    const std::uint16_t* widePlanes[3] = {nullptr, nullptr, nullptr};
+
+    // What each thread keeps for the rows it takes.
+    struct Scratch {
+        GuidedSurround::RowScratch fine;
+        LogSurround::RowScratch wide[3];
+        std::vector<float> fineRow;
+        std::vector<std::uint16_t> wideRow[3];
+    };
+
+    // The surrounds of row y, valid until the next row taken with `scratch`.
+    Surrounds Row(int y, Scratch& scratch) const
+    {
+        Surrounds at;
+        if (fine) {
+            scratch.fineRow.resize(width);
+            fine->Row(y, scratch.fineRow.data(), scratch.fine);
+            at.fine = scratch.fineRow.data();
+        }
+        for (int c = 0; c < 3; ++c) {
+            if (widePlanes[c]) {
+                at.wide[c] = widePlanes[c] + static_cast<std::ptrdiff_t>(y) * width;
+            } else if (wide[c]) {
+                scratch.wideRow[c].resize(width);
+                wide[c]->Row(y, scratch.wideRow[c].data(), scratch.wide[c]);
+                at.wide[c] = scratch.wideRow[c].data();
+            }
+        }
+        return at;
+    }
 };
 
 struct PixelModel {
@@ -403,15 +442,15 @@ struct ToneStats {
     // highlights and of the shadows.
     std::vector<std::array<double, 4>> byLevel = std::vector<std::array<double, 4>>(kCoarseBins, {0, 0, 0, 0});
 
-    // Adds a run of up to kRun pixels, the first of them pixel i of the
-    // picture: the model, the bins and the input's luminance first, in loops
-    // the compiler vectorises, then the sums.
-    LUMENADE_WIDE_VECTORS void AddRun(const PixelModel& model, const Surrounds& planes, const std::uint8_t* px,
-                                      std::ptrdiff_t i, int count)
+    // Adds a run of up to kRun pixels, the first of them pixel i of the row
+    // whose surrounds are `at`: the model, the bins and the input's
+    // luminance first, in loops the compiler vectorises, then the sums.
+    LUMENADE_WIDE_VECTORS void AddRun(const PixelModel& model, const Surrounds& at, const std::uint8_t* px, int i,
+                                      int count)
     {
         float y[kRun], d[3][kRun], lc[3][kRun];
         int bin[kRun], luma[kRun];
-        model.EvalRun(px, planes, i, count, y, d, lc);
+        model.EvalRun(px, at, i, count, y, d, lc);
         for (int j = 0; j < count; ++j)
             bin[j] = BinOf(y[j]);
         for (int j = 0; j < count; ++j)
@@ -498,27 +537,26 @@ struct ToneCurve {
 // colour corrections, the output bytes in place of the input's.
 struct Renderer {
     const PixelModel& model;
-    Surrounds planes;
     // The tone curve at the bins' edges, and the step to the next edge.
     float toneTable[kBins], toneStep[kBins];
     float shift[3], shadowCast[3];
 
-    // A run of up to kRun pixels, the first of them pixel i of the picture:
-    // the bytes apart and the table look-ups first, then the arithmetic in
-    // loops the compiler vectorises.
-    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, std::ptrdiff_t i, int count) const
+    // A run of up to kRun pixels, the first of them pixel i of the row whose
+    // surrounds are `at`: the bytes apart and the table look-ups first, then
+    // the arithmetic in loops the compiler vectorises.
+    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
     {
-        float y[kRun], colour[3][kRun], lc[3][kRun], at[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
+        float y[kRun], colour[3][kRun], lc[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
             own[kRun], out[3][kRun];
         int bin[kRun];
         std::uint8_t ch[3][kRun], res[3][kRun];
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
-        model.EvalRun(px, planes, i, count, y, colour, lc);
+        model.EvalRun(px, at, i, count, y, colour, lc);
         for (int j = 0; j < count; ++j) {
             const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
             const int k = std::min(static_cast<int>(f), kBins - 1);
             bin[j] = k;
-            at[j] = f - static_cast<float>(k);
+            share[j] = f - static_cast<float>(k);
         }
         for (int j = 0; j < count; ++j) {
             base[j] = toneTable[bin[j]];
@@ -539,7 +577,7 @@ struct Renderer {
             own[j] = std::clamp((low8 - kOwnColourFrom) * (1.0f / (kOwnColourTo - kOwnColourFrom)), 0.0f, 1.0f);
         }
         for (int j = 0; j < count; ++j) {
-            const float lum = base[j] + at[j] * step[j];
+            const float lum = base[j] + share[j] * step[j];
             const float l = lum + lift[j] * Max(0.0f, cap[j] - lum);
             const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
             const float o = own[j], other = 1.0f - o;
@@ -731,34 +769,53 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     if (wideWeight < 0)
         for (RetinexScale& s : wideScales)
             s.weight = -s.weight;
-    LargeBuffer<float> fine;
+    // The fine surround and the wide ones whose scales all lie on smaller
+    // planes are taken a row at a time by the passes below, made on the spot
+    // from their small planes; other wide ones are kept as full-size planes
+    // of 16-bit codes of their weighted sums.
+    std::optional<GuidedSurround> guided;
     if (model.fine) {
-        fine = LargeBuffer<float>(static_cast<std::size_t>(n));
         // With the weights divided by their sum, the weighted sum is the
         // mean fine surround.
         std::vector<RetinexScale> shares = fineScales;
         for (RetinexScale& s : shares)
             s.weight /= fineWeight;
-        GuidedSurround(w, h, shares, kEdge).Compute(image.pixels, image.stride, model.logPixel, fine.Data());
+        guided.emplace(w, h, shares, kEdge);
+        guided->Prepare(image.pixels, image.stride, model.logPixel);
     }
     tell(30);
-    // The wide surrounds are kept as 16-bit codes of their weighted sums.
+    std::vector<LogSurround> wide;
     LargeBuffer<std::uint16_t> surround;
     if (model.wide) {
-        surround = LargeBuffer<std::uint16_t>(static_cast<std::size_t>(3 * n));
-        LogSurround logSurround(w, h, wideScales, kLogFloor);
-        model.logBase = wideSign * logSurround.LogBase();
-        model.logStep = wideSign * logSurround.LogStep();
+        wide.reserve(3);
+        wide.emplace_back(w, h, wideScales, kLogFloor);
+        model.logBase = wideSign * wide[0].LogBase();
+        model.logStep = wideSign * wide[0].LogStep();
+        const bool byRows = wide[0].Decimated();
+        if (!byRows)
+            surround = LargeBuffer<std::uint16_t>(static_cast<std::size_t>(3 * n));
         for (int c = 0; c < 3; ++c) {
-            logSurround.Compute({image.pixels + c, w, h, image.stride, 3}, surround.Data() + c * n);
+            const ChannelView channel{image.pixels + c, w, h, image.stride, 3};
+            if (byRows) {
+                if (c > 0)
+                    wide.emplace_back(w, h, wideScales, kLogFloor);
+                wide[c].Prepare(channel);
+            } else {
+                wide[0].Compute(channel, surround.Data() + c * n);
+            }
             tell(30 + 52 * (c + 1) / 3);
         }
     }
     tell(86);
-    Surrounds planes;
-    planes.fine = model.fine ? fine.Data() : nullptr;
-    for (int c = 0; c < 3 && model.wide; ++c)
-        planes.wide[c] = surround.Data() + c * n;
+    SurroundRows rows;
+    rows.width = w;
+    rows.fine = guided ? &*guided : nullptr;
+    if (surround.Data())
+        for (int c = 0; c < 3; ++c)
+            rows.widePlanes[c] = surround.Data() + c * n;
+    else if (wide.size() == 3)
+        for (int c = 0; c < 3; ++c)
+            rows.wide[c] = &wide[c];
 
     // The original model, y = detail (log I - M) + (1 - compression) M with
     // M = fineWeight f + the wide sum, split at the fine surround: the
@@ -792,11 +849,12 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         std::mutex lock;
         ParallelFor(0, (h + rowStep - 1) / rowStep, 16, [&](int r0, int r1) {
             ToneStats local;
+            SurroundRows::Scratch scratch;
             for (int row = r0 * rowStep; row < std::min(h, r1 * rowStep); row += rowStep) {
                 const std::uint8_t* line = image.pixels + row * image.stride;
-                const std::ptrdiff_t base = static_cast<std::ptrdiff_t>(row) * w;
+                const Surrounds at = rows.Row(row, scratch);
                 for (int x0 = 0; x0 < w; x0 += kRun)
-                    local.AddRun(model, planes, line + 3 * x0, base + x0, std::min(kRun, w - x0));
+                    local.AddRun(model, at, line + 3 * x0, x0, std::min(kRun, w - x0));
             }
             std::lock_guard<std::mutex> hold(lock);
             stats.Add(local);
@@ -919,7 +977,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     }
 
     // Render into the picture, a run of pixels at a time.
-    Renderer renderer{model, planes, {}, {}, {}, {}};
+    Renderer renderer{model, {}, {}, {}, {}};
     for (int i = 0; i < kBins; ++i) {
         renderer.toneTable[i] = toneTable[i];
         renderer.toneStep[i] = toneTable[i + 1] - toneTable[i];
@@ -928,18 +986,21 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         renderer.shift[c] = shift[c];
         renderer.shadowCast[c] = shadowCast[c];
     }
+    // A row's surrounds are taken before the row is written over.
     ParallelFor(0, h, 32, [&](int y0, int y1) {
+        SurroundRows::Scratch scratch;
         for (int row = y0; row < y1; ++row) {
             std::uint8_t* line = image.pixels + row * image.stride;
-            const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(row) * w;
+            const Surrounds at = rows.Row(row, scratch);
             for (int x0 = 0; x0 < w; x0 += kRun)
-                renderer.Run(line + 3 * x0, first + x0, std::min(kRun, w - x0));
+                renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0));
         }
     });
     tell(93);
 
     surround = {};
-    fine = {};
+    wide.clear();
+    guided.reset();
     if (options_.sharpen > 0) {
         LargeBuffer<float> planes(static_cast<std::size_t>(2 * n));
         // Beyond this every edge already clips to black and white; it also

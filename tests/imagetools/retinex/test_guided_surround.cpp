@@ -105,3 +105,39 @@ TEST(GuidedSurround, FaintTextureIsSmoothed)
 }
 
 }  // namespace
+
+// Taking the surround a row at a time, in any order, gives what Compute
+// writes, also at sizes that the planes' blocks do not divide.
+TEST(GuidedSurround, RowsGiveWhatComputeWrites)
+{
+    struct Case {
+        int width, height;
+        std::vector<RetinexScale> scales;
+    } cases[] = {
+        {301, 203, {{5, 0.5}, {20, 0.5}}},
+        {64, 48, {{2, 1.0}}},
+        {17, 300, {{5, 0.3}, {20, 0.3}, {60, 0.4}}},
+        {300, 9, {{20, 1.0}}},
+    };
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> value(0, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.scales.size() << " scales");
+        Grey g(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                g.Set(x, y, (x / 23 + y / 17) % 2 ? value(rng) : 40);
+        for (std::uint8_t& b : g.rgb)
+            b = static_cast<std::uint8_t>(std::clamp(b + value(rng) / 16 - 8, 0, 255));
+        const std::vector<float> whole = g.Surround(c.scales);
+        GuidedSurround byRows(c.width, c.height, c.scales, kEdge);
+        byRows.Prepare(g.rgb.data(), 3 * c.width, g.logTable.data());
+        GuidedSurround::RowScratch scratch;
+        std::vector<float> row(c.width);
+        for (int y = c.height - 1; y >= 0; --y) {
+            byRows.Row(y, row.data(), scratch);
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(row[x], whole[static_cast<std::size_t>(y) * c.width + x]) << "at " << x << "," << y;
+        }
+    }
+}

@@ -122,3 +122,53 @@ TEST(LogSurround, ReadsOneChannelOfInterleavedPixels)
 }
 
 }  // namespace
+
+// Taking the surround a row at a time, in any order and with the rows of
+// several channels in turn, gives what Compute writes; where a scale has to
+// stay at full resolution the surround says it cannot.
+TEST(LogSurround, RowsGiveWhatComputeWrites)
+{
+    struct Case {
+        std::vector<RetinexScale> scales;
+        int width, height;
+        bool decimated;
+    } cases[] = {
+        {{{240, 1.0}}, 640, 420, true},
+        {{{80, 0.4}, {240, 0.6}}, 333, 97, true},     // two levels, odd sizes
+        {{{100, 0.5}, {120, 0.5}}, 401, 300, true},   // two scales on one level
+        {{{240, 1.0}}, 37, 1000, true},               // narrow
+        {{{5, 0.5}, {240, 0.5}}, 200, 150, false},    // a full-resolution scale
+        {{{240, 1.0}}, 20, 20, false},                // too small to decimate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.scales.size() << " scales");
+        std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(c.width) * c.height);
+        const std::vector<std::uint8_t> a = HardPattern(c.width, c.height);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            rgb[3 * i] = a[i];
+            rgb[3 * i + 1] = a[a.size() - 1 - i];
+            rgb[3 * i + 2] = static_cast<std::uint8_t>(255 - a[i]);
+        }
+        LogSurround computed(c.width, c.height, c.scales, kOffset);
+        ASSERT_EQ(computed.Decimated(), c.decimated);
+        if (!c.decimated)
+            continue;
+        std::vector<LogSurround> byRows;
+        for (int ch = 0; ch < 3; ++ch) {
+            byRows.emplace_back(c.width, c.height, c.scales, kOffset);
+            byRows.back().Prepare({rgb.data() + ch, c.width, c.height, 3 * c.width, 3});
+        }
+        LogSurround::RowScratch scratch[3];
+        std::vector<std::uint16_t> whole(a.size()), row(c.width);
+        for (int ch = 0; ch < 3; ++ch) {
+            computed.Compute({rgb.data() + ch, c.width, c.height, 3 * c.width, 3}, whole.data());
+            // Bottom to top, so that no row relies on the one before.
+            for (int y = c.height - 1; y >= 0; --y) {
+                byRows[ch].Row(y, row.data(), scratch[ch]);
+                for (int x = 0; x < c.width; ++x)
+                    ASSERT_EQ(row[x], whole[static_cast<std::size_t>(y) * c.width + x])
+                        << "channel " << ch << " at " << x << "," << y;
+            }
+        }
+    }
+}
