@@ -41,6 +41,22 @@ void Interpolation(int full, int count, int factor, std::vector<int>& index, std
     }
 }
 
+// The whole steps of AddInterpolated's middle part for a factor known when
+// compiling, so that the loop over a step becomes vector operations.
+template <int kFactor>
+void AddSteps(const float* a, const float* b, int steps, const float* share, float* sa, float* sb)
+{
+    for (int j = 0; j < steps; ++j) {
+        const float a0 = a[j], da = a[j + 1] - a[j], b0 = b[j], db = b[j + 1] - b[j];
+        float* pa = sa + j * kFactor;
+        float* pb = sb + j * kFactor;
+        for (int t = 0; t < kFactor; ++t) {
+            pa[t] += a0 + share[t] * da;
+            pb[t] += b0 + share[t] * db;
+        }
+    }
+}
+
 // Adds the samples a and b of a plane decimated by `factor`, interpolated
 // along a full row of `full` pixels, to sa and sb. Between the first and
 // the last sample's centre the shares repeat with the factor, so that part
@@ -69,7 +85,16 @@ void AddInterpolated(const float* a, const float* b, int count, int factor, cons
     float share[kMaxDecimation];
     for (int t = 0; t < factor; ++t)
         share[t] = (t + 0.5f) / static_cast<float>(factor);
-    for (int j = 0, x = begin; x < end; ++j) {
+    // Whole steps by the compiled factors, the rest sample by sample.
+    int steps = (end - begin) / factor;
+    switch (factor) {
+    case 2: AddSteps<2>(a, b, steps, share, sa + begin, sb + begin); break;
+    case 4: AddSteps<4>(a, b, steps, share, sa + begin, sb + begin); break;
+    case 8: AddSteps<8>(a, b, steps, share, sa + begin, sb + begin); break;
+    case 16: AddSteps<16>(a, b, steps, share, sa + begin, sb + begin); break;
+    default: steps = 0; break;
+    }
+    for (int j = steps, x = begin + steps * factor; x < end; ++j) {
         const float a0 = a[j], da = a[j + 1] - a[j], b0 = b[j], db = b[j + 1] - b[j];
         const int stop = std::min(factor, end - x);
         for (int t = 0; t < stop; ++t, ++x) {

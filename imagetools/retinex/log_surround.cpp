@@ -115,6 +115,34 @@ void Interpolation(int full, int count, int factor, std::vector<int>& index, std
     }
 }
 
+// From pixel factor / 2 on, whole steps of `factor` pixels in which pixel t
+// of step j lies (t + 0.5) / factor of the way from padded sample j + 1 to
+// the next: how many of them the interpolation tables hold.
+int RegularSteps(const std::vector<int>& index, const std::vector<float>& share, int factor)
+{
+    const int full = static_cast<int>(index.size());
+    int steps = 0;
+    for (int x = factor / 2; x + factor <= full; x += factor, ++steps)
+        for (int t = 0; t < factor; ++t)
+            if (index[x + t] != steps + 1 || share[x + t] != (t + 0.5f) / static_cast<float>(factor))
+                return steps;
+    return steps;
+}
+
+// Adds `steps` whole steps of a row of samples r, interpolated, to t, for a
+// factor known when compiling, so that the loop over a step becomes vector
+// operations; `share` holds the shares within a step.
+template <int kFactor>
+void AddSteps(const float* r, int steps, const float* share, float* t)
+{
+    for (int j = 0; j < steps; ++j) {
+        const float left = r[j + 1], right = r[j + 2];
+        float* out = t + j * kFactor;
+        for (int k = 0; k < kFactor; ++k)
+            out[k] += left + share[k] * (right - left);
+    }
+}
+
 }  // namespace
 
 LogSurround::LogSurround(int width, int height, const std::vector<RetinexScale>& scales, float offset,
@@ -157,6 +185,7 @@ LogSurround::LogSurround(int width, int height, const std::vector<RetinexScale>&
         }
         Interpolation(width, w, 1 << l, level.column, level.columnShare);
         Interpolation(height, h, 1 << l, level.row, level.rowShare);
+        level.steps = RegularSteps(level.column, level.columnShare, 1 << l);
     }
     // The codes: blurred values over 0..65535 for offset .. offset + 255,
     // log surrounds over the range their weighted logs can take.
@@ -382,10 +411,25 @@ LUMENADE_WIDE_VECTORS void LogSurround::UpsampleRow(int y, std::uint16_t* o, Pen
             r[i] = top[i] + f * (bottom[i] - top[i]);
         const int* column = level.column.data();
         const float* share = level.columnShare.data();
-        for (int x = 0; x < width_; ++x) {
-            const float left = r[column[x]];
-            t[x] += left + share[x] * (r[column[x] + 1] - left);
+        auto byTable = [&](int x0, int x1) {
+            for (int x = x0; x < x1; ++x) {
+                const float left = r[column[x]];
+                t[x] += left + share[x] * (r[column[x] + 1] - left);
+            }
+        };
+        // Whole steps by the compiled factors, the rest by the tables.
+        const int factor = 1 << l, begin = factor / 2;
+        int steps = level.steps;
+        switch (factor) {
+        case 2: AddSteps<2>(r, steps, share + begin, t + begin); break;
+        case 4: AddSteps<4>(r, steps, share + begin, t + begin); break;
+        case 8: AddSteps<8>(r, steps, share + begin, t + begin); break;
+        case 16: AddSteps<16>(r, steps, share + begin, t + begin); break;
+        case 32: AddSteps<32>(r, steps, share + begin, t + begin); break;
+        default: steps = 0; break;
         }
+        byTable(0, std::min(begin, width_));
+        byTable(std::min(begin + steps * factor, width_), width_);
     }
     for (int x = 0; x < width_; ++x)
         o[x] = EncodeLog(t[x]);

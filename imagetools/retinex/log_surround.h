@@ -85,6 +85,9 @@ private:
         // samples: index of the sample on the left and share of the right one.
         std::vector<int> column, row;
         std::vector<float> columnShare, rowShare;
+        // Whole steps of the factor's width in a row, from pixel factor / 2
+        // on, whose columns and shares follow the step pattern.
+        int steps = 0;
     };
 
     // What `out` holds before the last pass.
