@@ -164,6 +164,13 @@ inline int LumaOf(const std::uint8_t* px)
     return (77 * px[0] + 150 * px[1] + 29 * px[2] + 128) >> 8;
 }
 
+// The luminance of `count` pixels, in a loop the compiler vectorises.
+LUMENADE_WIDE_VECTORS void LumaRow(const std::uint8_t* __restrict px, int count, std::uint8_t* __restrict out)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = static_cast<std::uint8_t>(LumaOf(px + 3 * x));
+}
+
 inline int BinOf(float y)
 {
     int b = static_cast<int>((y - kYMin) * kBinsPerUnit);
@@ -206,15 +213,25 @@ LumaStats MeasureLuma(const RgbImage& image)
     std::array<std::uint64_t, 256> hist{};
     std::mutex lock;
     ParallelFor(0, image.height, 64, [&](int y0, int y1) {
-        std::array<std::uint64_t, 256> local{};
+        // Four histograms for the pixels in turn, so that neighbours of the
+        // same value do not wait on one another's counts.
+        std::array<std::array<std::uint64_t, 256>, 4> local{};
+        std::vector<std::uint8_t> luma(image.width);
         for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* row = image.pixels + y * image.stride;
-            for (int x = 0; x < image.width; ++x)
-                ++local[LumaOf(row + 3 * x)];
+            LumaRow(image.pixels + y * image.stride, image.width, luma.data());
+            int x = 0;
+            for (; x + 4 <= image.width; x += 4) {
+                ++local[0][luma[x]];
+                ++local[1][luma[x + 1]];
+                ++local[2][luma[x + 2]];
+                ++local[3][luma[x + 3]];
+            }
+            for (; x < image.width; ++x)
+                ++local[0][luma[x]];
         }
         std::lock_guard<std::mutex> hold(lock);
         for (int i = 0; i < 256; ++i)
-            hist[i] += local[i];
+            hist[i] += local[0][i] + local[1][i] + local[2][i] + local[3][i];
     });
     LumaStats stats;
     stats.hist = hist;
@@ -276,23 +293,28 @@ double EstimateNoise(const RgbImage& image)
     ParallelFor(0, blockRows, 4, [&](int b0, int b1) {
         std::vector<float> local;
         std::array<int, 1024> hist;
+        // The luminance of the rows a row of blocks reads, from the one above
+        // to the one below.
+        const int w = image.width;
+        std::vector<std::uint8_t> luma(static_cast<std::size_t>(kBlock + 2) * w);
         for (int b = b0; b < b1; ++b) {
             const int top = 1 + b * kBlock;
+            for (int r = 0; r < kBlock + 2; ++r)
+                LumaRow(image.pixels + (top - 1 + r) * image.stride, w, luma.data() + static_cast<std::size_t>(r) * w);
             for (int left = 1 + (b % 2) * kBlock; left + kBlock < image.width; left += 2 * kBlock) {
                 if (b % 2 == 1 && ((left / kBlock) % 2) == 0)
                     continue;
                 hist.fill(0);
                 bool clipped = false;
                 for (int y = top; y < top + kBlock && !clipped; ++y) {
-                    const std::uint8_t* row = image.pixels + y * image.stride;
+                    const std::uint8_t* row = luma.data() + static_cast<std::size_t>(y - top + 1) * w;
                     for (int x = left; x < left + kBlock; ++x) {
-                        const int v = LumaOf(row + 3 * x);
+                        const int v = row[x];
                         if (v < 2 || v > 253) {
                             clipped = true;
                             break;
                         }
-                        const int around = LumaOf(row + 3 * x - 3) + LumaOf(row + 3 * x + 3) +
-                                           LumaOf(row + 3 * x - image.stride) + LumaOf(row + 3 * x + image.stride);
+                        const int around = row[x - 1] + row[x + 1] + row[x - w] + row[x + w];
                         // In quarter steps.
                         ++hist[std::min(std::abs(4 * v - around), 1023)];
                     }
