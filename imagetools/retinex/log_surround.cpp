@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace lumenade::retinex {
 
@@ -67,25 +69,36 @@ template <typename T>
 void BoxDown(const Source<T>& src, int factor, float* dst, int dw, int dh)
 {
     const std::ptrdiff_t pw = dw + 2;
+    // Bytes are summed as integers, which the float sums of so few of them
+    // equal exactly, in any order; the sums vectorise then.
+    using Sum = std::conditional_t<std::is_integral_v<T>, std::int32_t, float>;
     ParallelFor(0, dh, 8, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
-        std::vector<float> sum(static_cast<std::size_t>(dw) * factor);
+        std::vector<Sum> sum(static_cast<std::size_t>(dw) * factor);
         const float norm = 1.0f / static_cast<float>(factor * factor);
         const int span = std::min(src.width, dw * factor);
         for (int y = y0; y < y1; ++y) {
-            std::fill(sum.begin(), sum.end(), 0.0f);
+            std::fill(sum.begin(), sum.end(), Sum(0));
             for (int r = 0; r < factor; ++r) {
                 const T* row = src.origin + std::min(y * factor + r, src.height - 1) * src.stride;
-                for (int x = 0; x < span; ++x)
-                    sum[x] += static_cast<float>(row[x * src.step]);
+                // The usual steps as constants, so that the loads vectorise.
+                if (src.step == 3)
+                    for (int x = 0; x < span; ++x)
+                        sum[x] += static_cast<Sum>(row[3 * x]);
+                else if (src.step == 1)
+                    for (int x = 0; x < span; ++x)
+                        sum[x] += static_cast<Sum>(row[x]);
+                else
+                    for (int x = 0; x < span; ++x)
+                        sum[x] += static_cast<Sum>(row[x * src.step]);
                 for (int x = span; x < dw * factor; ++x)
-                    sum[x] += static_cast<float>(row[(src.width - 1) * src.step]);
+                    sum[x] += static_cast<Sum>(row[(src.width - 1) * src.step]);
             }
             float* out = dst + (y + 1) * pw + 1;
             for (int j = 0; j < dw; ++j) {
-                float s = 0;
+                Sum s = 0;
                 for (int q = 0; q < factor; ++q)
                     s += sum[j * factor + q];
-                out[j] = s * norm + src.add;
+                out[j] = static_cast<float>(s) * norm + src.add;
             }
         }
     });
