@@ -171,17 +171,24 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     auto blockRows = [&](int j) { return std::min(h, (j + 1) * finest) - j * finest; };
     auto blockColumns = [&](int i) { return std::min(w, (i + 1) * finest) - i * finest; };
     ParallelFor(0, fh, 8, [&](int j0, int j1) LUMENADE_WIDE_VECTORS {
-        std::vector<float> si(fw), sq(fw);
+        std::vector<float> si(fw), sq(fw), v(w);
         for (int j = j0; j < j1; ++j) {
             std::fill(si.begin(), si.end(), 0.0f);
             std::fill(sq.begin(), sq.end(), 0.0f);
             const int yEnd = std::min(h, (j + 1) * finest);
             for (int y = j * finest; y < yEnd; ++y) {
                 const std::uint8_t* row = pixels + y * stride;
-                for (int x = 0; x < w; ++x) {
-                    const float v = logLuma(row + 3 * x);
-                    si[x >> shift] += v;
-                    sq[x >> shift] += v * v;
+                for (int x = 0; x < w; ++x)
+                    v[x] = logLuma(row + 3 * x);
+                // Each block's pixels are added from left to right, the
+                // q-th of every block in one vectorised loop.
+                for (int q = 0; q < finest; ++q) {
+                    const int blocks = (w - q + finest - 1) / finest;
+                    for (int i = 0; i < blocks; ++i) {
+                        const float value = v[(i << shift) + q];
+                        si[i] += value;
+                        sq[i] += value * value;
+                    }
                 }
             }
             const int rows = yEnd - j * finest;
