@@ -18,6 +18,14 @@
 
 namespace lumenade::retinex {
 
+// Eight floats as one value, for loops whose natural vector the compiler does
+// not find by itself: one register where the processor has wide vectors, two
+// otherwise. Moved from and to memory with memcpy, which takes any alignment.
+#if defined(__GNUC__)
+#define LUMENADE_FLOATS8 1
+typedef float Floats8 __attribute__((vector_size(32)));
+#endif
+
 inline float FastLog(float x)
 {
     std::uint32_t bits;

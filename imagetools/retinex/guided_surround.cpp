@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace lumenade::retinex {
 
@@ -50,6 +51,21 @@ void AddSteps(const float* a, const float* b, int steps, const float* share, flo
         const float a0 = a[j], da = a[j + 1] - a[j], b0 = b[j], db = b[j + 1] - b[j];
         float* pa = sa + j * kFactor;
         float* pb = sb + j * kFactor;
+#ifdef LUMENADE_FLOATS8
+        if constexpr (kFactor % 8 == 0) {
+            for (int t = 0; t < kFactor; t += 8) {
+                Floats8 va, vb, sh;
+                std::memcpy(&va, pa + t, sizeof va);
+                std::memcpy(&vb, pb + t, sizeof vb);
+                std::memcpy(&sh, share + t, sizeof sh);
+                va += a0 + sh * da;
+                vb += b0 + sh * db;
+                std::memcpy(pa + t, &va, sizeof va);
+                std::memcpy(pb + t, &vb, sizeof vb);
+            }
+            continue;
+        }
+#endif
         for (int t = 0; t < kFactor; ++t) {
             pa[t] += a0 + share[t] * da;
             pb[t] += b0 + share[t] * db;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace lumenade::retinex {
@@ -151,6 +152,19 @@ void AddSteps(const float* r, int steps, const float* share, float* t)
     for (int j = 0; j < steps; ++j) {
         const float left = r[j + 1], right = r[j + 2];
         float* out = t + j * kFactor;
+#ifdef LUMENADE_FLOATS8
+        if constexpr (kFactor % 8 == 0) {
+            const float d = right - left;
+            for (int k = 0; k < kFactor; k += 8) {
+                Floats8 o, sh;
+                std::memcpy(&o, out + k, sizeof o);
+                std::memcpy(&sh, share + k, sizeof sh);
+                o += left + sh * d;
+                std::memcpy(out + k, &o, sizeof o);
+            }
+            continue;
+        }
+#endif
         for (int k = 0; k < kFactor; ++k)
             out[k] += left + share[k] * (right - left);
     }
