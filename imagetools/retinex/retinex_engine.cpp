@@ -569,7 +569,7 @@ struct Renderer {
     LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
     {
         float y[kRun], colour[3][kRun], lc[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
-            own[kRun], out[3][kRun];
+            own[kRun], lum8[kRun], out[3][kRun];
         int bin[kRun];
         std::uint8_t ch[3][kRun], res[3][kRun];
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
@@ -598,6 +598,7 @@ struct Renderer {
             const int low8 = std::min(r, std::min(g, b));
             own[j] = std::clamp((low8 - kOwnColourFrom) * (1.0f / (kOwnColourTo - kOwnColourFrom)), 0.0f, 1.0f);
         }
+        int anyOver = 0;
         for (int j = 0; j < count; ++j) {
             const float lum = base[j] + share[j] * step[j];
             const float l = lum + lift[j] * Max(0.0f, cap[j] - lum);
@@ -610,13 +611,28 @@ struct Renderer {
                 l * FastExp(other * (colour[1][j] - shift[1] - shadowWeight * shadowCast[1]) + o * (lc[1][j] - mean));
             const float v2 =
                 l * FastExp(other * (colour[2][j] - shift[2] - shadowWeight * shadowCast[2]) + o * (lc[2][j] - mean));
-            // Past white: keep luminance and hue, give up saturation.
-            const float top = Max(v0, Max(v1, v2));
-            const bool over = top > 255.0f;
-            const float k2 = Max(255.0f - l, 0.0f) / Max(top - l, 1e-6f);
-            out[0][j] = Min(Max(over ? l + k2 * (v0 - l) : v0, 0.0f), 255.0f) + 0.5f;
-            out[1][j] = Min(Max(over ? l + k2 * (v1 - l) : v1, 0.0f), 255.0f) + 0.5f;
-            out[2][j] = Min(Max(over ? l + k2 * (v2 - l) : v2, 0.0f), 255.0f) + 0.5f;
+            lum8[j] = l;
+            out[0][j] = v0;
+            out[1][j] = v1;
+            out[2][j] = v2;
+            anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
+        }
+        if (anyOver) {
+            for (int j = 0; j < count; ++j) {
+                // Past white: keep luminance and hue, give up saturation.
+                const float l = lum8[j], v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
+                const float top = Max(v0, Max(v1, v2));
+                const bool over = top > 255.0f;
+                const float k2 = Max(255.0f - l, 0.0f) / Max(top - l, 1e-6f);
+                out[0][j] = Min(Max(over ? l + k2 * (v0 - l) : v0, 0.0f), 255.0f) + 0.5f;
+                out[1][j] = Min(Max(over ? l + k2 * (v1 - l) : v1, 0.0f), 255.0f) + 0.5f;
+                out[2][j] = Min(Max(over ? l + k2 * (v2 - l) : v2, 0.0f), 255.0f) + 0.5f;
+            }
+        } else {
+            // No pixel of the run past white: the same without the division.
+            for (int c = 0; c < 3; ++c)
+                for (int j = 0; j < count; ++j)
+                    out[c][j] = Min(Max(out[c][j], 0.0f), 255.0f) + 0.5f;
         }
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < count; ++j)
