@@ -241,11 +241,15 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
     };
     for (int y = y0; y < y1; y += kLanes) {
         const int rows = std::min(kLanes, y1 - y);
-        for (int r = 0; r < kLanes; ++r) {
-            const In* line = src + (y + std::min(r, rows - 1)) * srcStride;
-            for (int x = 0; x < width; ++x)
-                buf[static_cast<std::size_t>(x) * kLanes + r] =
-                    static_cast<T>(static_cast<float>(line[x * srcStep]) * inScale + inAdd);
+        // Into the buffer a column of the eight rows at a time, so that the
+        // buffer is written in order and each row read in order.
+        const In* lines[kLanes];
+        for (int r = 0; r < kLanes; ++r)
+            lines[r] = src + (y + std::min(r, rows - 1)) * srcStride;
+        for (int x = 0; x < width; ++x) {
+            T* v = &buf[static_cast<std::size_t>(x) * kLanes];
+            for (int r = 0; r < kLanes; ++r)
+                v[r] = static_cast<T>(static_cast<float>(lines[r][x * srcStep]) * inScale + inAdd);
         }
         const T* last = &buf[static_cast<std::size_t>(width - 1) * kLanes];
         for (int r = 0; r < kLanes; ++r) {
@@ -257,10 +261,21 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
             StartBackward(tail_, u[r], p1[r], p2[r], p3[r]);
         sweep(width - 1, -1);
         const T scale = static_cast<T>(outScale);
-        for (int r = 0; r < rows; ++r) {
-            Out* line = dst + (y + r) * dstStride;
-            for (int x = 0; x < width; ++x)
-                Put(line + x, buf[static_cast<std::size_t>(x) * kLanes + r], scale);
+        if (rows == kLanes) {
+            Out* out[kLanes];
+            for (int r = 0; r < kLanes; ++r)
+                out[r] = dst + (y + r) * dstStride;
+            for (int x = 0; x < width; ++x) {
+                const T* v = &buf[static_cast<std::size_t>(x) * kLanes];
+                for (int r = 0; r < kLanes; ++r)
+                    Put(out[r] + x, v[r], scale);
+            }
+        } else {
+            for (int r = 0; r < rows; ++r) {
+                Out* line = dst + (y + r) * dstStride;
+                for (int x = 0; x < width; ++x)
+                    Put(line + x, buf[static_cast<std::size_t>(x) * kLanes + r], scale);
+            }
         }
     }
 }
