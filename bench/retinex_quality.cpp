@@ -36,6 +36,10 @@
 //                shadows steepens it on the dark side without any local
 //                operation, so the input as it is would credit the curve's
 //                share to the surround; the input's figure as it is follows;
+//                "wide" is the same on both pictures box-averaged by 4 (even
+//                sides of 256 pixels, the edge's nearest 12 left out): the
+//                broad bright or dark band that a wide surround draws along
+//                a strong edge, which lies mostly beyond the first's reach;
 //   hue          where the input is near white (L* >= 80, chroma up to 25):
 //                the mean change of CIELAB hue in degrees of the pixels with
 //                a hue of their own (chroma >= 6), weighted by chroma, and
@@ -43,8 +47,8 @@
 //                (chroma < 6) gains ("cast");
 //   black        the 1st percentile of L*, before and after.
 // Usage: retinex_quality [--again] NAME INPUT OUTPUT; prints one line, and
-// PASS when noise <= 1.3, halo <= 5 % above the input's after the tone
-// curve, hue < 5 degrees, cast <= 3, black raised by at most 8 L* where the
+// PASS when noise <= 1.3, both halos <= 5 % above the input's after the
+// tone curve, hue < 5 degrees, cast <= 3, black raised by at most 8 L* where the
 // input's is below 10, clipped <= 2 % and, unless --again (a second run on a
 // result, which only has to stay clean), dark fifth >= 1.4, local >= 1 and
 // colour >= 0.7.
@@ -410,6 +414,18 @@ struct HaloFigures {
     int edges = 0;
 };
 
+// The plane box-averaged by `factor` (the last incomplete blocks left out).
+Plane Reduced(const Plane& p, int factor)
+{
+    Plane r{p.width / factor, p.height / factor, {}};
+    r.v.assign(static_cast<std::size_t>(r.width) * r.height, 0.0f);
+    const float norm = 1.0f / static_cast<float>(factor * factor);
+    for (int y = 0; y < r.height * factor; ++y)
+        for (int x = 0; x < r.width * factor; ++x)
+            r.v[static_cast<std::size_t>(y / factor) * r.width + x / factor] += norm * p.At(x, y);
+    return r;
+}
+
 HaloFigures Halos(const Plane& in, const Plane& out)
 {
     constexpr int kReach = 64;      // even side that an edge needs
@@ -635,20 +651,26 @@ int main(int argc, char** argv)
         const double clipped = 100.0 * ClippedShare(out);
         const std::vector<double> curve = ToneCurve(li, lo);
         const NoiseFigures noise = FlatNoise(li, lo, curve);
+        const Plane toned = ThroughCurve(li, curve);
         HaloFigures halo = Halos(li, lo);
-        halo.toned = Halos(li, ThroughCurve(li, curve)).output;
+        halo.toned = Halos(li, toned).output;
+        constexpr int kWide = 4;
+        const Plane wideIn = Reduced(li, kWide);
+        HaloFigures wide = Halos(wideIn, Reduced(lo, kWide));
+        wide.toned = Halos(wideIn, Reduced(toned, kWide)).output;
         const ColourFigures colours = Colours(in, out);
 
         const bool gains = dark >= 1.4 && local >= 1.0 && colour >= 0.7;
         const bool clean = clipped <= 2.0 && noise.gain <= 1.3 && halo.output <= halo.toned + 5.0 &&
+                           wide.output <= wide.toned + 5.0 &&
                            colours.hue < 5.0 && colours.cast <= 3.0 &&
                            (colours.blackIn >= 10 || colours.blackOut - colours.blackIn <= 8.0);
         std::printf("%-28s dark fifth x%.2f (%.0f -> %.0f)  local x%.2f  colour x%.2f  clipped %.2f%%\n", args[0],
                     dark, before / fifth, after / fifth, local, colour, clipped);
         std::printf("%-28s noise x%.2f (%.1f -> %.1f, %d blocks; x%.2f on the whole curve)  halo %.1f%% (input "
-                    "%.1f%% toned, %.1f%% as is, %d edges)\n",
+                    "%.1f%% toned, %.1f%% as is, %d edges)  wide %.1f%% (%.1f%%, %d)\n",
                     "", noise.gain, noise.before, noise.after, noise.blocks, noise.globalGain, halo.output,
-                    halo.toned, halo.input, halo.edges);
+                    halo.toned, halo.input, halo.edges, wide.output, wide.toned, wide.edges);
         std::printf("%-28s highlight hue %.1f deg  cast %+.1f (%.1f%% near white)  black L* %.1f -> %.1f  %s\n", "",
                     colours.hue, colours.cast, 100.0 * colours.highlights, colours.blackIn, colours.blackOut,
                     clean && (again || gains) ? "PASS" : "FAIL");
