@@ -156,6 +156,8 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     logValue_ = logValue;
     planes_.clear();
     lookups_.clear();
+    blockMeans_.clear();
+    blockFactor_ = 0;
     if (scales_.empty())
         return;
     auto logLuma = [&](const std::uint8_t* px) {
@@ -242,6 +244,13 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
                 }
         });
     }
+    // The block means of the coarsest plane, for others to build on.
+    const Plane* coarsest = &planes.front();
+    for (const Plane& plane : planes)
+        if (plane.factor > coarsest->factor)
+            coarsest = &plane;
+    blockMeans_.assign(coarsest->mean.Data(), coarsest->mean.Data() + coarsest->mean.Size());
+    blockFactor_ = coarsest->factor;
     // On each plane: the window means, the coefficients, their means.
     const float epsilon = epsilon_;
     for (std::size_t k = 0; k < planes.size(); ++k) {
@@ -278,7 +287,8 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
 
 // At full resolution: the weighted sums of the scales' interpolated
 // coefficients, applied to the pixel.
-LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, float* out, RowScratch& scratch) const
+LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, float* out, RowScratch& scratch,
+                                                                          float* luma) const
 {
     const int w = width_;
     const std::vector<Plane>& planes = planes_;
@@ -324,6 +334,14 @@ LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, f
     }
     const float* logValue = logValue_;
     const std::uint8_t* px = pixels_ + y * stride_;
+    if (luma) {
+        for (int x = 0; x < w; ++x) {
+            const float l = (logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f);
+            luma[x] = l;
+            out[x] = sa[x] * l + sb[x];
+        }
+        return;
+    }
     for (int x = 0; x < w; ++x)
         out[x] = sa[x] * ((logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f)) +
                  sb[x];

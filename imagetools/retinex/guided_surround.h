@@ -40,7 +40,16 @@ public:
         std::vector<float> sa, sb;
     };
     void Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256]);
-    void Row(int y, float* out, RowScratch& scratch) const;
+    /// With `luma`, also writes the pixels' log luminance there (width
+    /// floats).
+    void Row(int y, float* out, RowScratch& scratch, float* luma = nullptr) const;
+
+    /// After Prepare: the block means of the log luminance on the coarsest
+    /// plane (before any filtering), blocks of BlockFactor() pixels square,
+    /// rows of ceil(width / BlockFactor()); those at the right and bottom
+    /// edges average the pixels they have.
+    const std::vector<float>& BlockMeans() const { return blockMeans_; }
+    int BlockFactor() const { return blockFactor_; }
 
     /// How much smaller than the picture the plane is on which a scale of
     /// this sigma is filtered (a power of two).
@@ -67,6 +76,8 @@ private:
     const std::uint8_t* pixels_ = nullptr;
     std::ptrdiff_t stride_ = 0;
     const float* logValue_ = nullptr;
+    std::vector<float> blockMeans_;
+    int blockFactor_ = 0;
 };
 
 }  // namespace lumenade::retinex

@@ -41,6 +41,7 @@
 #include "retinex/large_buffer.h"
 #include "retinex/log_surround.h"
 #include "retinex/parallel.h"
+#include "retinex/wide_edges.h"
 
 #include <algorithm>
 #include <array>
@@ -134,6 +135,9 @@ constexpr double kFineSigma = 64.0;
 // Standard deviation of the log luminance in a fine window that marks it as
 // holding an edge (about a 12 % step either way).
 constexpr float kEdge = 0.12f;
+// Log luminances this far apart, and more, count as the two sides of an edge
+// for the wide surrounds: each side's wide surround is mostly its own.
+constexpr float kWideEdge = 0.5f;
 // Detail within this many times the noise level is rendered like the
 // surround's light, not amplified.
 constexpr float kNoiseCore = 5.0f;
@@ -349,15 +353,19 @@ constexpr int kRun = 256;
 // The per-pixel model: log luminance y and colour d of one pixel from its
 // 8-bit channels, its edge-aware fine surround f (of the log luminance) and
 // its three wide log surrounds M_c. With D = log luminance - f,
-//   y = G(D) + fromFine * f + fromWide * mean(M),
+//   y = G(D) + fromFine * f + fromWide * (mean(M) + wideShare * e),
 // where G amplifies detail by `detail` but gives detail within a few times
 // the noise level the slope `flatGain` of the picture's light as a whole
-// (1 - compression), so that grain comes out as the picture does.
+// (1 - compression), so that grain comes out as the picture does, and e
+// keeps the wide surrounds' light on the pixel's own side of a strong edge
+// (see WideEdges; the colour keeps the plain wide surrounds).
 // The surrounds of the pixel model along a row, each null when there is
-// none: the fine surround f and the wide surround codes.
+// none: the fine surround f, the wide surround codes and the wide
+// surrounds' correction at strong edges e.
 struct Surrounds {
     const float* fine = nullptr;
     const std::uint16_t* wide[3] = {nullptr, nullptr, nullptr};
+    const float* wideEdge = nullptr;
 };
 
 // Where the surrounds of a row come from: made on the spot from the
@@ -367,12 +375,14 @@ struct SurroundRows {
     const GuidedSurround* fine = nullptr;
     const LogSurround* wide[3] = {nullptr, nullptr, nullptr};
     const std::uint16_t* widePlanes[3] = {nullptr, nullptr, nullptr};
+    const WideEdges* edges = nullptr;
 
     // What each thread keeps for the rows it takes.
     struct Scratch {
         GuidedSurround::RowScratch fine;
         LogSurround::RowScratch wide[3];
-        std::vector<float> fineRow;
+        WideEdges::RowScratch edges;
+        std::vector<float> fineRow, edgeRow, lumaRow;
         std::vector<std::uint16_t> wideRow[3];
     };
 
@@ -382,7 +392,9 @@ struct SurroundRows {
         Surrounds at;
         if (fine) {
             scratch.fineRow.resize(width);
-            fine->Row(y, scratch.fineRow.data(), scratch.fine);
+            if (edges)
+                scratch.lumaRow.resize(width);
+            fine->Row(y, scratch.fineRow.data(), scratch.fine, edges ? scratch.lumaRow.data() : nullptr);
             at.fine = scratch.fineRow.data();
         }
         for (int c = 0; c < 3; ++c) {
@@ -394,6 +406,11 @@ struct SurroundRows {
                 at.wide[c] = scratch.wideRow[c].data();
             }
         }
+        if (edges) {
+            scratch.edgeRow.resize(width);
+            edges->Row(y, scratch.edgeRow.data(), scratch.edges, fine ? scratch.lumaRow.data() : nullptr);
+            at.wideEdge = scratch.edgeRow.data();
+        }
         return at;
     }
 };
@@ -402,6 +419,7 @@ struct PixelModel {
     float detail, flatGain;                   // G's slope beyond and within the noise
     float noiseScale;                         // 1 / (kNoiseCore * noise level in steps)
     float fromFine, fromWide;
+    float wideShare = 0;                      // weight of the wide scales
     float colourFromLog, colourFromSurround;  // d = a * (log I - mean) + b * (M - mean)
     bool fine = false, wide = false;          // which surrounds there are
     float logPixel[256];                      // log(v + kLogFloor)
@@ -413,8 +431,8 @@ struct PixelModel {
     // wide surround codes (both may be null when there are none); lc[c][j]
     // gets the channels' logColour, for the caller to use again. The table
     // look-ups go first, so that the arithmetic vectorises.
-    void EvalRun(const std::uint8_t* px, const Surrounds& at, std::ptrdiff_t i, int count, float* y,
-                 float (*d)[kRun], float (*lc)[kRun]) const
+    __attribute__((always_inline)) void EvalRun(const std::uint8_t* px, const Surrounds& at, std::ptrdiff_t i,
+                                                int count, float* y, float (*d)[kRun], float (*lc)[kRun]) const
     {
         const std::uint16_t* c0 = at.wide[0] ? at.wide[0] + i : nullptr;
         const std::uint16_t* c1 = at.wide[1] ? at.wide[1] + i : nullptr;
@@ -451,6 +469,12 @@ struct PixelModel {
             d[0][j] = colourFromLog * (lc[0][j] - cm) + colourFromSurround * (m[0][j] - mm);
             d[1][j] = colourFromLog * (lc[1][j] - cm) + colourFromSurround * (m[1][j] - mm);
             d[2][j] = colourFromLog * (lc[2][j] - cm) + colourFromSurround * (m[2][j] - mm);
+        }
+        if (at.wideEdge) {
+            const float* e = at.wideEdge + i;
+            const float fromEdge = fromWide * wideShare;
+            for (int j = 0; j < count; ++j)
+                y[j] += fromEdge * e[j];
         }
     }
 };
@@ -824,7 +848,17 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     tell(30);
     std::vector<LogSurround> wide;
     LargeBuffer<std::uint16_t> surround;
+    std::optional<WideEdges> edges;
     if (model.wide) {
+        // The correction is of the wide surround's weighted mean.
+        std::vector<RetinexScale> shares = wideScales;
+        for (RetinexScale& s : shares)
+            s.weight /= std::abs(wideWeight);
+        edges.emplace(w, h, shares, kWideEdge);
+        if (guided)
+            edges->Prepare(image.pixels, image.stride, model.logPixel, &guided->BlockMeans(), guided->BlockFactor());
+        else
+            edges->Prepare(image.pixels, image.stride, model.logPixel);
         wide.reserve(3);
         wide.emplace_back(w, h, wideScales, kLogFloor);
         model.logBase = wideSign * wide[0].LogBase();
@@ -848,6 +882,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     SurroundRows rows;
     rows.width = w;
     rows.fine = guided ? &*guided : nullptr;
+    rows.edges = edges ? &*edges : nullptr;
     if (surround.Data())
         for (int c = 0; c < 3; ++c)
             rows.widePlanes[c] = surround.Data() + c * n;
@@ -867,6 +902,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     model.flatGain = 1.0f - render.compression;
     model.fromFine = render.detail * ww + (1.0f - render.compression) * fw;
     model.fromWide = keep;
+    model.wideShare = static_cast<float>(wideWeight);
     const double noiseLevel = EstimateNoise(image);
     model.noiseScale = static_cast<float>(1.0 / (kNoiseCore * noiseLevel));
     if (options_.colorRestoration) {

@@ -323,6 +323,42 @@ TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
     }
 }
 
+// The same at the wide scale: a dark bar far wider than the fine surrounds
+// in a field wider still. Up to well past the wide surround's sigma from the
+// bar, the field is no brighter than far from it, and the bar no darker near
+// its edges than in its middle, beyond a twentieth of the step (the fine
+// edge itself left out).
+TEST(RetinexEngine, WideDarkBarGetsNoBroadBandsAround)
+{
+    const int width = 1800, from = 700, to = 1100;
+    const Picture in =
+        Drawn(width, 48, [&](int x, int, double noise) { return (x >= from && x < to ? 30 : 190) + noise; });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        std::vector<double> column(out.width, 0.0);
+        for (int x = 0; x < out.width; ++x) {
+            for (int y = 0; y < out.height; ++y)
+                column[x] += retinex_test::LumaAt(out, x, y);
+            column[x] /= out.height;
+        }
+        const double field = MeanLuma(out, 0, 0, 60, out.height) / 2 + MeanLuma(out, width - 60, 0, width, out.height) / 2;
+        const double bar = MeanLuma(out, 880, 0, 920, out.height);
+        const double step = field - bar;
+        ASSERT_GT(step, 50);
+        for (int x = 0; x < width; x += 5) {
+            if (std::abs(x - from) < 12 || std::abs(x - to) < 12 || x < 60 || x >= width - 60)
+                continue;
+            SCOPED_TRACE(x);
+            if (x >= from && x < to)
+                EXPECT_GT(column[x], bar - 0.05 * step);
+            else
+                EXPECT_LT(column[x], field + 0.05 * step);
+        }
+    }
+}
+
 // Patches of near-white sky between dark foliage: a neutral sky stays
 // neutral, a tinted one keeps its hue.
 TEST(RetinexEngine, NearWhiteBetweenDarkFoliageKeepsItsHue)

@@ -1,0 +1,277 @@
+// What keeps the wide Retinex surrounds from reaching across strong edges.
+//
+// On the small plane of block means L of the log luminance, with V = exp(L)
+// and Gaussian blurs G of each wide scale, for levels l_k of log luminance:
+//   w_k = exp(-(L - l_k)^2 / (2 range^2)),
+//   C_k = log((G(w_k V) + d G(V)) / (G(w_k) + d)) - log G(V),
+// the log of the bilateral surround at level l_k over the Gaussian's (as the
+// wide surrounds, these are means of values, not of logs). A level with next
+// to no samples within reach (G(w_k) well below d) falls back on the
+// Gaussian: no correction. Each pixel takes C at its own log luminance,
+// interpolated linearly between the two nearest levels (so across a strong
+// edge the two sides take different levels and stay apart), and bilinearly
+// between the plane's samples.
+#include "retinex/wide_edges.h"
+
+#include "retinex/fast_math.h"
+#include "retinex/parallel.h"
+#include "retinex/recursive_gaussian.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumenade::retinex {
+
+namespace {
+
+// Fewest samples per sigma on the small plane, the largest decimation and
+// the fewest samples across the plane's smaller side.
+constexpr double kMinSigma = 6.0;
+constexpr int kMaxDecimation = 16;
+constexpr int kMinSide = 16;
+// Past a few image sizes a wider surround is the same flat mean.
+constexpr double kWidestSurround = 4.0;
+// The most levels, however wide the picture's range.
+constexpr int kMaxLevels = 16;
+// Share of a window's weight below which a level counts as absent.
+constexpr float kPresence = 0.01f;
+
+// Where each of `full` positions falls between the `count` samples of a
+// plane decimated by `factor`: the sample at or before it and the share of
+// the next one (sample j stands for the block centred on factor * j +
+// (factor - 1) / 2).
+void Interpolation(int full, int count, int factor, std::vector<int>& index, std::vector<float>& share)
+{
+    index.resize(full);
+    share.resize(full);
+    for (int x = 0; x < full; ++x) {
+        const double u = (x + 0.5) / factor - 0.5;
+        const int j = std::clamp(static_cast<int>(std::floor(u)), 0, count - 1);
+        index[x] = j;
+        share[x] = j + 1 < count ? static_cast<float>(std::clamp(u - j, 0.0, 1.0)) : 0.0f;
+    }
+}
+
+}  // namespace
+
+WideEdges::WideEdges(int width, int height, const std::vector<RetinexScale>& scales, float range)
+    : width_(width), height_(height), factor_(1), range_(range), scales_(scales)
+{
+    double least = 0;
+    for (RetinexScale& s : scales_) {
+        s.sigma = std::min(s.sigma, kWidestSurround * std::max(width, height));
+        least = least > 0 ? std::min(least, s.sigma) : s.sigma;
+    }
+    while (2 * factor_ <= kMaxDecimation && least / (2 * factor_) >= kMinSigma &&
+           std::min(width, height) / (2 * factor_) >= kMinSide)
+        factor_ *= 2;
+}
+
+void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256],
+                        const std::vector<float>* blockMeans, int blockFactor)
+{
+    pixels_ = pixels;
+    stride_ = stride;
+    logValue_ = logValue;
+    levels_ = 0;
+    if (scales_.empty())
+        return;
+    const int w = width_, h = height_, s = factor_;
+    const int dw = (w + s - 1) / s, dh = (h + s - 1) / s;
+    const std::size_t m = static_cast<std::size_t>(dw) * dh;
+    planeWidth_ = dw;
+    planeHeight_ = dh;
+    // Block means of the log luminance; blocks at the right and bottom edges
+    // average the pixels they have.
+    std::vector<float> mean(m);
+    const int fw = blockFactor > 0 ? (w + blockFactor - 1) / blockFactor : 0;
+    const int fh = blockFactor > 0 ? (h + blockFactor - 1) / blockFactor : 0;
+    if (blockMeans && blockFactor > 0 && s % blockFactor == 0 &&
+        blockMeans->size() == static_cast<std::size_t>(fw) * fh) {
+        // From the finer blocks, each weighted by the pixels it has.
+        const int r = s / blockFactor;
+        auto pixelsIn = [](int index, int size, int full) { return std::min(full, (index + 1) * size) - index * size; };
+        ParallelFor(0, dh, 8, [&](int j0, int j1) {
+            for (int j = j0; j < j1; ++j)
+                for (int i = 0; i < dw; ++i) {
+                    float sum = 0, count = 0;
+                    for (int fj = j * r; fj < std::min(fh, (j + 1) * r); ++fj)
+                        for (int fi = i * r; fi < std::min(fw, (i + 1) * r); ++fi) {
+                            const float c =
+                                static_cast<float>(pixelsIn(fj, blockFactor, h) * pixelsIn(fi, blockFactor, w));
+                            sum += c * (*blockMeans)[static_cast<std::size_t>(fj) * fw + fi];
+                            count += c;
+                        }
+                    mean[static_cast<std::size_t>(j) * dw + i] = sum / count;
+                }
+        });
+    } else {
+        ParallelFor(0, dh, 4, [&](int j0, int j1) {
+            std::vector<float> sum(dw);
+            for (int j = j0; j < j1; ++j) {
+                std::fill(sum.begin(), sum.end(), 0.0f);
+                const int yEnd = std::min(h, (j + 1) * s);
+                for (int y = j * s; y < yEnd; ++y) {
+                    const std::uint8_t* px = pixels + y * stride;
+                    for (int x = 0; x < w; ++x)
+                        sum[x / s] += logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]];
+                }
+                const int rows = yEnd - j * s;
+                for (int i = 0; i < dw; ++i) {
+                    const int columns = std::min(w, (i + 1) * s) - i * s;
+                    mean[static_cast<std::size_t>(j) * dw + i] = sum[i] / (3.0f * static_cast<float>(rows * columns));
+                }
+            }
+        });
+    }
+    const auto [lo, hi] = std::minmax_element(mean.begin(), mean.end());
+    const float lowest = *lo, span = *hi - *lo;
+    // A picture without two sides to any edge needs no correction.
+    if (!(span > range_))
+        return;
+    levels_ = std::min(kMaxLevels, static_cast<int>(std::ceil(span / range_)) + 1);
+    lowest_ = lowest;
+    step_ = span / static_cast<float>(levels_ - 1);
+    correction_ = LargeBuffer<float>(m * levels_);
+    std::fill(correction_.Data(), correction_.Data() + m * levels_, 0.0f);
+
+    std::vector<float> value(m), plain(m), weighted(m), weight(m);
+    for (std::size_t i = 0; i < m; ++i)
+        value[i] = std::exp(mean[i]);
+    const float spread = 1.0f / (2.0f * range_ * range_);
+    for (const RetinexScale& scale : scales_) {
+        // The box averaging has spread the plane already.
+        const double sigma = scale.sigma;
+        const double boxSpread = (static_cast<double>(s) * s - 1.0) / 12.0;
+        const double onPlane = std::sqrt(std::max(sigma * sigma - boxSpread, 0.25 * s * s)) / s;
+        const RecursiveGaussian blur(s > 1 ? onPlane : sigma);
+        plain = value;
+        blur.Blur(plain.data(), dw, dh, dw);
+        const float share = static_cast<float>(scale.weight);
+        for (int k = 0; k < levels_; ++k) {
+            const float level = lowest + step_ * static_cast<float>(k);
+            for (std::size_t i = 0; i < m; ++i) {
+                const float d = mean[i] - level;
+                weight[i] = std::exp(-d * d * spread);
+                weighted[i] = weight[i] * value[i];
+            }
+            blur.Blur(weighted.data(), dw, dh, dw);
+            blur.Blur(weight.data(), dw, dh, dw);
+            float* c = correction_.Data() + m * k;
+            for (std::size_t i = 0; i < m; ++i) {
+                const float g = std::max(plain[i], 1e-6f);
+                const float b =
+                    (std::max(weighted[i], 0.0f) + kPresence * g) / (std::max(weight[i], 0.0f) + kPresence);
+                c[i] += share * std::log(b / g);
+            }
+        }
+    }
+    Interpolation(w, dw, s, column_, columnShare_);
+    Interpolation(h, dh, s, row_, rowShare_);
+}
+
+LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch, const float* luma) const
+{
+    const int w = width_;
+    if (levels_ == 0) {
+        std::fill(out, out + w, 0.0f);
+        return;
+    }
+    const int dw = planeWidth_, levels = levels_, factor = factor_;
+    const std::size_t m = static_cast<std::size_t>(dw) * planeHeight_;
+    scratch.levels.resize(static_cast<std::size_t>(levels) * dw);
+    scratch.at.resize(w);
+    // The levels' rows, mixed between the two sample rows around y.
+    const float f = rowShare_[y];
+    const std::size_t top = static_cast<std::size_t>(row_[y]) * dw;
+    const std::size_t bottom = f > 0 ? top + dw : top;
+    for (int k = 0; k < levels; ++k) {
+        const float* c = correction_.Data() + m * k;
+        float* r = scratch.levels.data() + static_cast<std::size_t>(k) * dw;
+        for (int i = 0; i < dw; ++i)
+            r[i] = c[top + i] + f * (c[bottom + i] - c[top + i]);
+    }
+    // Each pixel's place among the levels, 0 .. levels - 1.
+    const float* logValue = logValue_;
+    const std::uint8_t* px = pixels_ + y * stride_;
+    const float perStep = 1.0f / step_, last = static_cast<float>(levels - 1);
+    float* at = scratch.at.data();
+    scratch.below.resize(w);
+    int* below = scratch.below.data();
+    if (luma) {
+        for (int x = 0; x < w; ++x) {
+            const float u = (luma[x] - lowest_) * perStep;
+            at[x] = u < 0.0f ? 0.0f : (u > last ? last : u);
+        }
+    } else {
+        for (int x = 0; x < w; ++x) {
+            const float l = (logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f);
+            const float u = (l - lowest_) * perStep;
+            at[x] = u < 0.0f ? 0.0f : (u > last ? last : u);
+        }
+    }
+    for (int x = 0; x < w; ++x)
+        below[x] = static_cast<int>(at[x]);
+    std::fill(out, out + w, 0.0f);
+    // Each level adds its value times a tent of width one around it. Between
+    // two samples' centres the shares repeat with the factor; the ends go by
+    // the tables.
+    auto byTable = [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x) {
+            const int i = column_[x];
+            const int next = std::min(i + 1, dw - 1);
+            const float g = columnShare_[x];
+            for (int k = 0; k < levels; ++k) {
+                const float* r = scratch.levels.data() + static_cast<std::size_t>(k) * dw;
+                const float d = at[x] - static_cast<float>(k);
+                const float tent = std::max(0.0f, 1.0f - std::abs(d));
+                out[x] += tent * (r[i] + g * (r[next] - r[i]));
+            }
+        }
+    };
+    if (factor < 2 || dw < 2) {
+        byTable(0, w);
+        return;
+    }
+    const int begin = factor / 2, end = std::min(w, factor * (dw - 1) + factor / 2);
+    byTable(0, begin);
+    float share[kMaxDecimation];
+    for (int t = 0; t < factor; ++t)
+        share[t] = (t + 0.5f) / static_cast<float>(factor);
+    for (int j = 0, x = begin; x < end; ++j, x += factor) {
+        const int stop = std::min(factor, end - x);
+        // Only the levels next to the block's pixels add anything: mostly
+        // two, more only where the block holds an edge.
+        int least = below[x], most = below[x];
+        for (int t = 1; t < stop; ++t) {
+            least = std::min(least, below[x + t]);
+            most = std::max(most, below[x + t]);
+        }
+        if (least == most && least + 1 < levels) {
+            // All between the same two levels: a blend of the two.
+            const float* r = scratch.levels.data() + static_cast<std::size_t>(least) * dw;
+            const float* q = r + dw;
+            const float r0 = r[j], dr = r[j + 1] - r[j], q0 = q[j], dq = q[j + 1] - q[j];
+            const float level = static_cast<float>(least);
+            for (int t = 0; t < stop; ++t) {
+                const float a = r0 + share[t] * dr, b = q0 + share[t] * dq;
+                out[x + t] = a + (at[x + t] - level) * (b - a);
+            }
+            continue;
+        }
+        const int first = least, after = std::min(levels, most + 2);
+        for (int k = first; k < after; ++k) {
+            const float* r = scratch.levels.data() + static_cast<std::size_t>(k) * dw;
+            const float r0 = r[j], dr = r[j + 1] - r[j], level = static_cast<float>(k);
+            for (int t = 0; t < stop; ++t) {
+                const float d = at[x + t] - level;
+                const float a = d < 0.0f ? -d : d;
+                const float tent = 1.0f - a > 0.0f ? 1.0f - a : 0.0f;
+                out[x + t] += tent * (r0 + share[t] * dr);
+            }
+        }
+    }
+    byTable(end, w);
+}
+
+}  // namespace lumenade::retinex

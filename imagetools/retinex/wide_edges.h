@@ -1,0 +1,72 @@
+// What keeps the wide Retinex surrounds from reaching across strong edges.
+// A wide Gaussian surround of the sky next to a bright cloud is the cloud's
+// too, so the sky would come out darker there than further out, a broad dark
+// band, and a bright field next to a dark bar a broad bright one. For each
+// pixel this gives how far the wide surround of the log luminance moves when
+// only the pixel's own side of such an edge counts: a bilateral surround
+// (a range weight on the log luminance besides the Gaussian in space), taken
+// against the plain Gaussian of the same small plane. Where no strong edge
+// is in reach the two agree and the correction is nothing.
+//
+// The small plane is the picture's log luminance box-averaged by a power of
+// two; the bilateral surround is computed for a few levels of log luminance
+// spread over the picture's range, and each pixel takes it at its own level,
+// interpolated between the two nearest, and between the plane's samples.
+#pragma once
+
+#include "retinex/large_buffer.h"
+#include "retinex/retinex_options.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace lumenade::retinex {
+
+class WideEdges {
+public:
+    /// For pictures of width x height pixels (both above 0) and the wide
+    /// scales (weights summing to 1). Log luminances further apart than
+    /// about twice `range` count as the two sides of an edge.
+    WideEdges(int width, int height, const std::vector<RetinexScale>& scales, float range);
+
+    /// Builds the small planes from the picture, whose log luminance is the
+    /// mean over its channels of logValue[byte] (on all cores). The pixels
+    /// and the table must stay as they are while rows are taken. Block means
+    /// of the log luminance made already (see GuidedSurround::BlockMeans)
+    /// save a pass over the picture where their blocks tile this plane's.
+    void Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256],
+                 const std::vector<float>* blockMeans = nullptr, int blockFactor = 0);
+
+    /// Writes row y of the correction, in log luminance, to add to the wide
+    /// surround's (width floats); `luma`, when given, is the row's log
+    /// luminance, which saves working it out again. Rows may be taken from
+    /// several threads at once, each with a scratch of its own.
+    struct RowScratch {
+        std::vector<float> levels;  // the levels' values along the row, one plane row each
+        std::vector<float> at;      // each pixel's place among the levels
+        std::vector<int> below;     // the level at or below it
+    };
+    void Row(int y, float* out, RowScratch& scratch, const float* luma = nullptr) const;
+
+    /// How much smaller than the picture the plane is (a power of two).
+    int Decimation() const { return factor_; }
+
+private:
+    int width_, height_, factor_;
+    int planeWidth_ = 0, planeHeight_ = 0;
+    float range_;
+    std::vector<RetinexScale> scales_;
+    // The levels: the first, the step between them and how many.
+    float lowest_ = 0, step_ = 1;
+    int levels_ = 0;
+    // levels_ planes of the correction, each planeWidth_ x planeHeight_.
+    LargeBuffer<float> correction_;
+    std::vector<int> column_, row_;
+    std::vector<float> columnShare_, rowShare_;
+    const std::uint8_t* pixels_ = nullptr;
+    std::ptrdiff_t stride_ = 0;
+    const float* logValue_ = nullptr;
+};
+
+}  // namespace lumenade::retinex
