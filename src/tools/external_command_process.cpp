@@ -42,6 +42,34 @@ std::set<long>& LiveSpawners()
     return live;
 }
 
+// Sets a variable of this process's environment, or removes it when the
+// value is empty, and puts back what was there before when it goes.
+class EnvironmentForStart
+{
+public:
+    EnvironmentForStart(const wxString& name, const wxString& value) : m_name(name)
+    {
+        m_had = wxGetEnv(name, &m_before);
+        if (value.empty())
+            wxUnsetEnv(name);
+        else
+            wxSetEnv(name, value);
+    }
+    ~EnvironmentForStart()
+    {
+        if (m_had)
+            wxSetEnv(m_name, m_before);
+        else
+            wxUnsetEnv(m_name);
+    }
+    EnvironmentForStart(const EnvironmentForStart&) = delete;
+    EnvironmentForStart& operator=(const EnvironmentForStart&) = delete;
+
+private:
+    wxString m_name, m_before;
+    bool m_had = false;
+};
+
 bool IsLive(long pid)
 {
     return pid > 0 && LiveSpawners().count(pid) != 0;
@@ -113,14 +141,14 @@ long ExternalCommandProcess::Execute(const wxString& command, bool sync)
     m_Err = Pending();
     int flags = (sync ? wxEXEC_SYNC : wxEXEC_ASYNC) | wxEXEC_MAKE_GROUP_LEADER;
     // The tool writes its output-name file where this program reads it: the
-    // folder is handed over, never worked out again on the tool's side.
-    wxExecuteEnv env;
-    wxGetEnvMap(&env.env);
+    // folder is handed over, never worked out again on the tool's side. It
+    // goes in this process's environment for the moment of the start, and
+    // the child inherits it: given to the toolkit instead, the environment
+    // would be rebuilt in the child between fork and exec, where it can wait
+    // forever for a lock (the environment's, the allocator's) that another
+    // thread of this program held at the fork.
     const wxString folder = m_WorkingDirectory.empty() ? GetToolWorkingDirectory() : m_WorkingDirectory;
-    if (folder.empty())
-        env.env.erase(lumenade::kWorkingDirectoryVariable);
-    else
-        env.env[lumenade::kWorkingDirectoryVariable] = folder;
+    const EnvironmentForStart workingDirectory(lumenade::kWorkingDirectoryVariable, folder);
     // The arguments go to the spawner as bytes: the toolkit's own conversion
     // of a command string would re-encode a file name that is not UTF-8.
     const std::vector<std::string> args = lumenade::CommandArgumentBytes(BuildSpawnerCommand(command));
@@ -128,7 +156,7 @@ long ExternalCommandProcess::Execute(const wxString& command, bool sync)
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
-    long result = wxExecute(argv.data(), flags, this, &env);
+    long result = wxExecute(argv.data(), flags, this);
     if (sync)
         return result;
     if (result > 0) {

@@ -9,12 +9,14 @@
 #include "tools/tool_environment.h"
 #include "tools/tool_fixture.h"
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <memory>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -144,6 +146,38 @@ TEST_F(ProgressDialogTest, SuccessLogsInOrderAndClosesByItself)
     EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("Return Value: 0\n\n"));
     EXPECT_EQ(m_Dialog->GetStatusText(), "The tool has finished.");
     EXPECT_EQ(m_Dialog->GetFailureReason(), "");
+}
+
+// Other threads of the program (the toolkit's own) allocate memory or touch
+// the environment at any time, holding the locks that guard them. A tool
+// started meanwhile must still run: between the fork and the exec the
+// started child, a copy of this thread alone, may need none of those locks,
+// for their holders are not there to let go of them.
+TEST_F(ProgressDialogTest, ToolsStartWhileAnotherThreadHoldsTheEnvironmentLock)
+{
+    std::atomic<bool> stop{false};
+    std::thread busy([&stop] {
+        // A variable of its own, given new values: the environment's table
+        // keeps its size, so readers elsewhere are never disturbed.
+        for (unsigned n = 0; !stop; ++n)
+            ::setenv("LUMENADE_TEST_BUSY", std::to_string(n % 1000).c_str(), 1);
+    });
+    for (int run = 0; run < 20; ++run) {
+        Start("--exit 0", false);
+        const bool over = RunUntilOver();
+        if (!over)
+            ExternalCommandProcess::KillGroup(m_Dialog->GetProcessId());
+        EXPECT_TRUE(over) << "run " << run << " never ended";
+        EXPECT_EQ(m_Result, 0);
+        m_Dialog->Destroy();
+        m_Dialog = nullptr;
+        lumenade_test::PumpEvents();
+        if (!over)
+            break;
+    }
+    stop = true;
+    busy.join();
+    ::unsetenv("LUMENADE_TEST_BUSY");
 }
 
 TEST_F(ProgressDialogTest, FailureOpensTheLogAndWaitsForTheUser)
