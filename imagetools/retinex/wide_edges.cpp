@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace lumenade::retinex {
 
@@ -247,6 +248,44 @@ LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch
             least = std::min(least, below[x + t]);
             most = std::max(most, below[x + t]);
         }
+#ifdef LUMENADE_FLOATS8
+        // Whole blocks of eight pixels and more as vector operations, the
+        // same as those below.
+        if (stop == factor && factor % 8 == 0) {
+            if (least == most && least + 1 < levels) {
+                const float* r = scratch.levels.data() + static_cast<std::size_t>(least) * dw;
+                const float* q = r + dw;
+                const float r0 = r[j], dr = r[j + 1] - r[j], q0 = q[j], dq = q[j + 1] - q[j];
+                const float level = static_cast<float>(least);
+                for (int t = 0; t < factor; t += 8) {
+                    Floats8 sh, u;
+                    std::memcpy(&sh, share + t, sizeof sh);
+                    std::memcpy(&u, at + x + t, sizeof u);
+                    const Floats8 a = r0 + sh * dr, b = q0 + sh * dq;
+                    const Floats8 o = a + (u - level) * (b - a);
+                    std::memcpy(out + x + t, &o, sizeof o);
+                }
+                continue;
+            }
+            const int first = least, after = std::min(levels, most + 2);
+            for (int k = first; k < after; ++k) {
+                const float* r = scratch.levels.data() + static_cast<std::size_t>(k) * dw;
+                const float r0 = r[j], dr = r[j + 1] - r[j], level = static_cast<float>(k);
+                for (int t = 0; t < factor; t += 8) {
+                    Floats8 sh, u, o;
+                    std::memcpy(&sh, share + t, sizeof sh);
+                    std::memcpy(&u, at + x + t, sizeof u);
+                    std::memcpy(&o, out + x + t, sizeof o);
+                    const Floats8 d = u - level;
+                    const Floats8 a = d < 0.0f ? -d : d;
+                    const Floats8 tent = 1.0f - a > 0.0f ? 1.0f - a : 0.0f;
+                    o += tent * (r0 + sh * dr);
+                    std::memcpy(out + x + t, &o, sizeof o);
+                }
+            }
+            continue;
+        }
+#endif
         if (least == most && least + 1 < levels) {
             // All between the same two levels: a blend of the two.
             const float* r = scratch.levels.data() + static_cast<std::size_t>(least) * dw;
