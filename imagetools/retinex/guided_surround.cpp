@@ -300,16 +300,15 @@ LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, f
     std::vector<std::vector<float>>& rb = scratch.b;
     std::vector<float>& sa = scratch.sa;
     std::vector<float>& sb = scratch.sb;
-    if (ra.size() != planes.size()) {
-        ra.resize(planes.size());
-        rb.resize(planes.size());
-        for (std::size_t k = 0; k < planes.size(); ++k) {
-            ra[k].resize(planes[k].width);
-            rb[k].resize(planes[k].width);
-        }
-        sa.resize(w);
-        sb.resize(w);
+    // Sized on first use; a scratch used with another surround is sized anew.
+    ra.resize(planes.size());
+    rb.resize(planes.size());
+    for (std::size_t k = 0; k < planes.size(); ++k) {
+        ra[k].resize(planes[k].width);
+        rb[k].resize(planes[k].width);
     }
+    sa.resize(w);
+    sb.resize(w);
     for (std::size_t k = 0; k < planes.size(); ++k) {
         const Plane& plane = planes[k];
         const Lookup& at = lookups_[k];

@@ -403,12 +403,15 @@ LUMENADE_WIDE_VECTORS void LogSurround::UpsampleRow(int y, std::uint16_t* o, Pen
     const float floor = offset_;
     std::vector<float>& total = scratch.total;
     std::vector<std::vector<float>>& rows = scratch.rows;
-    if (total.empty()) {
-        total.resize(width_);
-        for (std::size_t l = 1; l < levels_.size(); ++l)
-            if (levels_[l].used)
-                rows.emplace_back(levels_[l].width + 2);
-    }
+    // Sized on first use; a scratch used with another surround is sized anew.
+    total.resize(width_);
+    std::size_t used = 0;
+    for (std::size_t l = 1; l < levels_.size(); ++l)
+        if (levels_[l].used) {
+            if (rows.size() <= used)
+                rows.emplace_back();
+            rows[used++].resize(levels_[l].width + 2);
+        }
     float* t = total.data();
     switch (pending) {
     case Pending::LogOfValue:

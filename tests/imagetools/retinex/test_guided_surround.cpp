@@ -107,7 +107,8 @@ TEST(GuidedSurround, FaintTextureIsSmoothed)
 }  // namespace
 
 // Taking the surround a row at a time, in any order, gives what Compute
-// writes, also at sizes that the planes' blocks do not divide.
+// writes, also at sizes that the planes' blocks do not divide, and with one
+// scratch for surrounds of different sizes in turn.
 TEST(GuidedSurround, RowsGiveWhatComputeWrites)
 {
     struct Case {
@@ -115,12 +116,14 @@ TEST(GuidedSurround, RowsGiveWhatComputeWrites)
         std::vector<RetinexScale> scales;
     } cases[] = {
         {301, 203, {{5, 0.5}, {20, 0.5}}},
+        {600, 50, {{5, 0.5}, {20, 0.5}}},
         {64, 48, {{2, 1.0}}},
         {17, 300, {{5, 0.3}, {20, 0.3}, {60, 0.4}}},
         {300, 9, {{20, 1.0}}},
     };
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> value(0, 255);
+    GuidedSurround::RowScratch scratch;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.scales.size() << " scales");
         Grey g(c.width, c.height);
@@ -132,7 +135,6 @@ TEST(GuidedSurround, RowsGiveWhatComputeWrites)
         const std::vector<float> whole = g.Surround(c.scales);
         GuidedSurround byRows(c.width, c.height, c.scales, kEdge);
         byRows.Prepare(g.rgb.data(), 3 * c.width, g.logTable.data());
-        GuidedSurround::RowScratch scratch;
         std::vector<float> row(c.width);
         for (int y = c.height - 1; y >= 0; --y) {
             byRows.Row(y, row.data(), scratch);

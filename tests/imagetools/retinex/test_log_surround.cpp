@@ -124,8 +124,9 @@ TEST(LogSurround, ReadsOneChannelOfInterleavedPixels)
 }  // namespace
 
 // Taking the surround a row at a time, in any order and with the rows of
-// several channels in turn, gives what Compute writes; where a scale has to
-// stay at full resolution the surround says it cannot.
+// several channels in turn, gives what Compute writes, also with scratches
+// used for surrounds of different sizes in turn; where a scale has to stay at
+// full resolution the surround says it cannot.
 TEST(LogSurround, RowsGiveWhatComputeWrites)
 {
     struct Case {
@@ -134,12 +135,14 @@ TEST(LogSurround, RowsGiveWhatComputeWrites)
         bool decimated;
     } cases[] = {
         {{{240, 1.0}}, 640, 420, true},
+        {{{240, 1.0}}, 900, 100, true},               // wider, the same levels
         {{{80, 0.4}, {240, 0.6}}, 333, 97, true},     // two levels, odd sizes
         {{{100, 0.5}, {120, 0.5}}, 401, 300, true},   // two scales on one level
         {{{240, 1.0}}, 37, 1000, true},               // narrow
         {{{5, 0.5}, {240, 0.5}}, 200, 150, false},    // a full-resolution scale
         {{{240, 1.0}}, 20, 20, false},                // too small to decimate
     };
+    LogSurround::RowScratch scratch[3];
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.scales.size() << " scales");
         std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(c.width) * c.height);
@@ -158,7 +161,6 @@ TEST(LogSurround, RowsGiveWhatComputeWrites)
             byRows.emplace_back(c.width, c.height, c.scales, kOffset);
             byRows.back().Prepare({rgb.data() + ch, c.width, c.height, 3 * c.width, 3});
         }
-        LogSurround::RowScratch scratch[3];
         std::vector<std::uint16_t> whole(a.size()), row(c.width);
         for (int ch = 0; ch < 3; ++ch) {
             computed.Compute({rgb.data() + ch, c.width, c.height, 3 * c.width, 3}, whole.data());
