@@ -331,19 +331,18 @@ LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, f
         }
         AddInterpolated(a, b, dw, plane.factor, at, w, sa.data(), sb.data());
     }
+    // The pixels' log luminance by table first, then the rest in a loop
+    // that vectorises.
     const float* logValue = logValue_;
     const std::uint8_t* px = pixels_ + y * stride_;
-    if (luma) {
-        for (int x = 0; x < w; ++x) {
-            const float l = (logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f);
-            luma[x] = l;
-            out[x] = sa[x] * l + sb[x];
-        }
-        return;
+    if (!luma) {
+        scratch.luma.resize(w);
+        luma = scratch.luma.data();
     }
     for (int x = 0; x < w; ++x)
-        out[x] = sa[x] * ((logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f)) +
-                 sb[x];
+        luma[x] = (logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f);
+    for (int x = 0; x < w; ++x)
+        out[x] = sa[x] * luma[x] + sb[x];
 }
 
 }  // namespace lumenade::retinex

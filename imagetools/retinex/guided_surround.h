@@ -37,7 +37,7 @@ public:
     /// threads at once, each with a scratch of its own.
     struct RowScratch {
         std::vector<std::vector<float>> a, b;
-        std::vector<float> sa, sb;
+        std::vector<float> sa, sb, luma;
     };
     void Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256]);
     /// With `luma`, also writes the pixels' log luminance there (width
