@@ -18,6 +18,16 @@
 // stronger than a few times the picture's noise, which is measured first.
 // The wide scales keep the per-channel Gaussian surrounds.
 //
+// Grain is judged as the eye sees it. The luminance below is the mean of the
+// channels' logs, whose grain is mostly that of the darkest channel, and the
+// colour is each channel's log over that mean, which leaves its grain at full
+// strength in the brightness the eye sees (weighted toward green). So the
+// pixel's grain in the luminance is taken partly from the eye-weighted mean,
+// and its colour brightens it by no more than its neighbourhood's colour does;
+// both against smoothed planes of how much the colour adds to brightness
+// (see ColourLight), and only where the pixel differs from them by no more
+// than a few times the noise, so colour edges stay as they were.
+//
 // Tone and colour are then handled apart. The mean of z over the channels is
 // the log luminance; it is mapped to 0..255 by a curve fitted to this image:
 // its robust extremes (percentiles, not the absolute min and max) become
@@ -161,6 +171,10 @@ inline float Min(float a, float b)
 inline float Max(float a, float b)
 {
     return a > b ? a : b;
+}
+inline float Abs(float a)
+{
+    return a < 0 ? -a : a;
 }
 
 inline int LumaOf(const std::uint8_t* px)
@@ -328,7 +342,10 @@ double EstimateNoise(const RgbImage& image)
                 int below = 0, i = 0;
                 while (i < 1023 && below + hist[i] < kBlock * kBlock / 2)
                     below += hist[i++];
-                local.push_back(0.25f * (i + 0.5f));
+                // Within the values of its step, as if spread evenly over
+                // it: the steps are a large share of a low noise level.
+                const float within = hist[i] > 0 ? (kBlock * kBlock / 2 - below) / static_cast<float>(hist[i]) : 0.5f;
+                local.push_back(0.25f * (i - 0.5f + within));
             }
         }
         std::lock_guard<std::mutex> hold(lock);
@@ -350,13 +367,29 @@ constexpr std::ptrdiff_t kSampledFrom = 1 << 20;
 // Pixels the per-pixel passes take at a time.
 constexpr int kRun = 256;
 
+// The side of the square of pixels a cell of the light planes stands for.
+constexpr int kLightCell = 2;
+
+// How much of the pixel's grain in the luminance is taken as the eye weighs
+// the channels, the rest as their plain mean. The fine surround, which the
+// detail is measured against, is made of the plain mean and follows a share
+// of its grain; where the colour carries strong grain of its own (a picture
+// that has been through Retinex once) that share shows as grain once the
+// detail is taken the eye's way. Half and half keeps both small.
+constexpr float kEyeGrain = 0.5f;
+
+// The shares of red, green and blue in the brightness the eye sees.
+constexpr float kEyeShare[3] = {0.299f, 0.587f, 0.114f};
+
 // The per-pixel model: log luminance y and colour d of one pixel from its
 // 8-bit channels, its edge-aware fine surround f (of the log luminance) and
 // its three wide log surrounds M_c. With D = log luminance - f,
 //   y = G(D) + fromFine * f + fromWide * (mean(M) + wideShare * e),
 // where G amplifies detail by `detail` but gives detail within a few times
 // the noise level the slope `flatGain` of the picture's light as a whole
-// (1 - compression), so that grain comes out as the picture does, and e
+// (1 - compression), so that grain comes out as the picture does (the knee
+// between the two is steep, so that grain of once or twice the noise level
+// is not partly amplified), and e
 // keeps the wide surrounds' light on the pixel's own side of a strong edge
 // (see WideEdges; the colour keeps the plain wide surrounds).
 // The surrounds of the pixel model along a row, each null when there is
@@ -366,6 +399,33 @@ struct Surrounds {
     const float* fine = nullptr;
     const std::uint16_t* wide[3] = {nullptr, nullptr, nullptr};
     const float* wideEdge = nullptr;
+    // What the neighbourhood's colour adds to the brightness the eye sees,
+    // in the log luminance and through the colour (see ColourLight).
+    const float* lightOfLuma = nullptr;
+    const float* lightOfColour = nullptr;
+};
+
+// Smoothed planes of what the colour adds to the brightness the eye sees,
+// over the mean of the channels' logs that the model's luminance is: in the
+// log luminance, and through the colour d. Each cell is the mean over
+// kLightCell x kLightCell pixels, smoothed by a binomial of five taps; the
+// pixel model takes the grain of the pixel's own colour out against them,
+// so that it no longer shows as grain in brightness, while the light that
+// colour gives a region stays.
+class ColourLight {
+public:
+    // The planes of a picture; `ofLuma` and `ofColour` give a pixel's own.
+    template <typename OfLuma, typename OfColour>
+    ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour);
+
+    // The planes at the pixels of row y, interpolated between the centres
+    // of their cells.
+    void Row(int y, float* ofLuma, float* ofColour) const;
+
+private:
+    static constexpr float kBinomial[5] = {1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
+    int width_, cols_, rows_;
+    LargeBuffer<float> luma_, colour_;
 };
 
 // Where the surrounds of a row come from: made on the spot from the
@@ -376,13 +436,14 @@ struct SurroundRows {
     const LogSurround* wide[3] = {nullptr, nullptr, nullptr};
     const std::uint16_t* widePlanes[3] = {nullptr, nullptr, nullptr};
     const WideEdges* edges = nullptr;
+    const ColourLight* light = nullptr;
 
     // What each thread keeps for the rows it takes.
     struct Scratch {
         GuidedSurround::RowScratch fine;
         LogSurround::RowScratch wide[3];
         WideEdges::RowScratch edges;
-        std::vector<float> fineRow, edgeRow, lumaRow;
+        std::vector<float> fineRow, edgeRow, lumaRow, lightRow[2];
         std::vector<std::uint16_t> wideRow[3];
     };
 
@@ -411,6 +472,13 @@ struct SurroundRows {
             edges->Row(y, scratch.edgeRow.data(), scratch.edges, fine ? scratch.lumaRow.data() : nullptr);
             at.wideEdge = scratch.edgeRow.data();
         }
+        if (light) {
+            scratch.lightRow[0].resize(width);
+            scratch.lightRow[1].resize(width);
+            light->Row(y, scratch.lightRow[0].data(), scratch.lightRow[1].data());
+            at.lightOfLuma = scratch.lightRow[0].data();
+            at.lightOfColour = scratch.lightRow[1].data();
+        }
         return at;
     }
 };
@@ -426,6 +494,24 @@ struct PixelModel {
     float logColour[256];                     // log(v + kChromaFloor)
     float logBase, logStep;                   // wide surround = logBase + logStep * code
 
+    // How much brighter the eye sees a pixel than the mean of its channels'
+    // logs says: in the log luminance, the eye-weighted mean of its logPixel
+    // over their plain mean; in the colour d, the log of its bytes'
+    // eye-weighted sum plus the chroma floor over the mean of its logColour.
+    static float EyeSum(const std::uint8_t* px)
+    {
+        return kEyeShare[0] * px[0] + kEyeShare[1] * px[1] + kEyeShare[2] * px[2];
+    }
+    static float LightOfLuma(float lp0, float lp1, float lp2)
+    {
+        return (kEyeShare[0] - 1.0f / 3.0f) * lp0 + (kEyeShare[1] - 1.0f / 3.0f) * lp1 +
+               (kEyeShare[2] - 1.0f / 3.0f) * lp2;
+    }
+    float LightOfColour(float logEye, float lc0, float lc1, float lc2) const
+    {
+        return colourFromLog * (logEye - (lc0 + lc1 + lc2) * (1.0f / 3.0f));
+    }
+
     // The model over a run of up to kRun pixels: log luminance y[j] and
     // colour d[c][j] from the pixels' bytes, their fine surrounds and their
     // wide surround codes (both may be null when there are none); lc[c][j]
@@ -437,12 +523,16 @@ struct PixelModel {
         const std::uint16_t* c0 = at.wide[0] ? at.wide[0] + i : nullptr;
         const std::uint16_t* c1 = at.wide[1] ? at.wide[1] + i : nullptr;
         const std::uint16_t* c2 = at.wide[2] ? at.wide[2] + i : nullptr;
-        float lp[3][kRun], m[3][kRun], plain[kRun];
+        float lp[3][kRun], m[3][kRun], plain[kRun], eyeOfColour[kRun];
         for (int j = 0; j < count; ++j)
             for (int c = 0; c < 3; ++c) {
                 lp[c][j] = logPixel[px[3 * j + c]];
                 lc[c][j] = logColour[px[3 * j + c]];
             }
+        for (int j = 0; j < count; ++j)
+            eyeOfColour[j] = EyeSum(px + 3 * j);
+        for (int j = 0; j < count; ++j)
+            eyeOfColour[j] = FastLog(eyeOfColour[j] + kChromaFloor);
         if (wide) {
             for (int j = 0; j < count; ++j) {
                 m[0][j] = logBase + logStep * c0[j];
@@ -457,18 +547,42 @@ struct PixelModel {
         if (!fine)
             for (int j = 0; j < count; ++j)
                 plain[j] = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
+        // Without light planes, the pixel's own: no grain of its colour is
+        // taken out.
+        float ownLuma[kRun], ownColour[kRun];
+        const float* ofLuma = at.lightOfLuma ? at.lightOfLuma + i : ownLuma;
+        const float* ofColour = at.lightOfColour ? at.lightOfColour + i : ownColour;
+        if (!at.lightOfLuma)
+            for (int j = 0; j < count; ++j) {
+                ownLuma[j] = LightOfLuma(lp[0][j], lp[1][j], lp[2][j]);
+                ownColour[j] = LightOfColour(eyeOfColour[j], lc[0][j], lc[1][j], lc[2][j]);
+            }
         for (int j = 0; j < count; ++j) {
             const float mm = (m[0][j] + m[1][j] + m[2][j]) * (1.0f / 3.0f);
-            const float l = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
-            const float detailD = l - fs[j];
+            // The pixel's luminance is the mean of its channels' logs, but
+            // its grain is taken partly as the eye sees it: from the
+            // eye-weighted mean less the light the neighbourhood's colour
+            // gives it over the plain one, where that differs from the mean
+            // by no more than a few times the noise (by more, it is a colour
+            // edge, and stays as it is).
+            const float mean = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
             // exp(f) is the surround's level plus the log floor.
-            const float u = detailD * FastExp(fs[j]) * noiseScale;
-            const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u);
+            const float level = FastExp(fs[j]);
+            const float dq = LightOfLuma(lp[0][j], lp[1][j], lp[2][j]) - ofLuma[j];
+            const float uq = dq * level * noiseScale;
+            const float grainShare = 1.0f / (1.0f + uq * uq);
+            const float detailD = mean + kEyeGrain * grainShare * dq - fs[j];
+            const float u = detailD * level * noiseScale;
+            const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u));
             y[j] = g + fromFine * fs[j] + fromWide * mm;
             const float cm = (lc[0][j] + lc[1][j] + lc[2][j]) * (1.0f / 3.0f);
-            d[0][j] = colourFromLog * (lc[0][j] - cm) + colourFromSurround * (m[0][j] - mm);
-            d[1][j] = colourFromLog * (lc[1][j] - cm) + colourFromSurround * (m[1][j] - mm);
-            d[2][j] = colourFromLog * (lc[2][j] - cm) + colourFromSurround * (m[2][j] - mm);
+            // The colour brightens the pixel as much as its neighbourhood's
+            // colour does, not by its own grain.
+            const float grain =
+                grainShare * (LightOfColour(eyeOfColour[j], lc[0][j], lc[1][j], lc[2][j]) - ofColour[j]);
+            d[0][j] = colourFromLog * (lc[0][j] - cm) + colourFromSurround * (m[0][j] - mm) - grain;
+            d[1][j] = colourFromLog * (lc[1][j] - cm) + colourFromSurround * (m[1][j] - mm) - grain;
+            d[2][j] = colourFromLog * (lc[2][j] - cm) + colourFromSurround * (m[2][j] - mm) - grain;
         }
         if (at.wideEdge) {
             const float* e = at.wideEdge + i;
@@ -478,6 +592,103 @@ struct PixelModel {
         }
     }
 };
+
+template <typename OfLuma, typename OfColour>
+ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour)
+    : width_(image.width),
+      cols_((image.width + kLightCell - 1) / kLightCell),
+      rows_((image.height + kLightCell - 1) / kLightCell)
+{
+    const int w = image.width, h = image.height, cols = cols_, rows = rows_;
+    const std::size_t n = static_cast<std::size_t>(cols) * rows;
+    luma_ = LargeBuffer<float>(n);
+    colour_ = LargeBuffer<float>(n);
+    // The cells' means, blurred along the rows.
+    LargeBuffer<float> across(2 * n);
+    ParallelFor(0, rows, 16, [&](int r0, int r1) {
+        const std::size_t padded = static_cast<std::size_t>(cols) * kLightCell;
+        std::vector<float> cellLuma(cols), cellColour(cols), pixelLuma(padded), pixelColour(padded);
+        for (int r = r0; r < r1; ++r) {
+            std::fill(cellLuma.begin(), cellLuma.end(), 0.0f);
+            std::fill(cellColour.begin(), cellColour.end(), 0.0f);
+            for (int k = 0; k < kLightCell; ++k) {
+                // Cells past the last row or column repeat it.
+                const std::uint8_t* line = image.pixels + std::min(kLightCell * r + k, h - 1) * image.stride;
+                ofLuma(line, w, pixelLuma.data());
+                ofColour(line, w, pixelColour.data());
+                for (std::size_t x = static_cast<std::size_t>(w); x < padded; ++x) {
+                    pixelLuma[x] = pixelLuma[w - 1];
+                    pixelColour[x] = pixelColour[w - 1];
+                }
+                for (int c = 0; c < cols; ++c)
+                    for (int e = 0; e < kLightCell; ++e) {
+                        cellLuma[c] += pixelLuma[kLightCell * c + e];
+                        cellColour[c] += pixelColour[kLightCell * c + e];
+                    }
+            }
+            float* a = across.Data() + static_cast<std::ptrdiff_t>(r) * cols;
+            float* b = across.Data() + n + static_cast<std::ptrdiff_t>(r) * cols;
+            for (int c = 0; c < cols; ++c) {
+                float sl = 0, sc = 0;
+                for (int k = -2; k <= 2; ++k) {
+                    const int at = std::clamp(c + k, 0, cols - 1);
+                    sl += kBinomial[k + 2] * cellLuma[at];
+                    sc += kBinomial[k + 2] * cellColour[at];
+                }
+                a[c] = sl * (1.0f / (kLightCell * kLightCell));
+                b[c] = sc * (1.0f / (kLightCell * kLightCell));
+            }
+        }
+    });
+    ParallelFor(0, rows, 16, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            float* l = luma_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
+            float* c = colour_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
+            std::fill(l, l + cols, 0.0f);
+            std::fill(c, c + cols, 0.0f);
+            for (int k = -2; k <= 2; ++k) {
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(std::clamp(r + k, 0, rows - 1)) * cols;
+                const float* a = across.Data() + at;
+                const float* b = across.Data() + n + at;
+                for (int x = 0; x < cols; ++x) {
+                    l[x] += kBinomial[k + 2] * a[x];
+                    c[x] += kBinomial[k + 2] * b[x];
+                }
+            }
+        }
+    });
+}
+
+void ColourLight::Row(int y, float* ofLuma, float* ofColour) const
+{
+    static_assert(kLightCell == 2, "a pixel takes 3/4 of the nearer cell and 1/4 of the other");
+    // Rows 2r and 2r + 1 lie between cell rows r - 1 and r, and r and r + 1.
+    const int above = (y + 1) / 2 - 1;
+    const float ty = (y & 1) ? 0.25f : 0.75f;
+    const std::ptrdiff_t ra = static_cast<std::ptrdiff_t>(std::clamp(above, 0, rows_ - 1)) * cols_;
+    const std::ptrdiff_t rb = static_cast<std::ptrdiff_t>(std::clamp(above + 1, 0, rows_ - 1)) * cols_;
+    // Between the two rows of cells, with a cell repeated at either end.
+    std::vector<float> across(static_cast<std::size_t>(cols_) + 2);
+    const float* planes[2] = {luma_.Data(), colour_.Data()};
+    float* out[2] = {ofLuma, ofColour};
+    const int pairs = width_ / 2;
+    for (int k = 0; k < 2; ++k) {
+        const float* a = planes[k] + ra;
+        const float* b = planes[k] + rb;
+        float* m = across.data() + 1;
+        for (int c = 0; c < cols_; ++c)
+            m[c] = a[c] + ty * (b[c] - a[c]);
+        m[-1] = m[0];
+        m[cols_] = m[cols_ - 1];
+        float* o = out[k];
+        for (int c = 0; c < pairs; ++c) {
+            o[2 * c] = 0.25f * m[c - 1] + 0.75f * m[c];
+            o[2 * c + 1] = 0.75f * m[c] + 0.25f * m[c + 1];
+        }
+        if (width_ & 1)
+            o[width_ - 1] = 0.25f * m[pairs - 1] + 0.75f * m[pairs];
+    }
+}
 
 // What the statistics pass gathers.
 struct ToneStats {
@@ -913,6 +1124,27 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         model.colourFromLog = render.detail + fw * keep;
         model.colourFromSurround = keep;
     }
+
+    const ColourLight light(
+        image,
+        [&](const std::uint8_t* line, int count, float* out) {
+            for (int x = 0; x < count; ++x) {
+                const std::uint8_t* px = line + 3 * x;
+                out[x] = PixelModel::LightOfLuma(model.logPixel[px[0]], model.logPixel[px[1]], model.logPixel[px[2]]);
+            }
+        },
+        [&](const std::uint8_t* line, int count, float* out) {
+            for (int x = 0; x < count; ++x)
+                out[x] = PixelModel::EyeSum(line + 3 * x);
+            for (int x = 0; x < count; ++x)
+                out[x] = FastLog(out[x] + kChromaFloor);
+            for (int x = 0; x < count; ++x) {
+                const std::uint8_t* px = line + 3 * x;
+                out[x] = model.LightOfColour(out[x], model.logColour[px[0]], model.logColour[px[1]],
+                                             model.logColour[px[2]]);
+            }
+        });
+    rows.light = &light;
 
     // Statistics of the Retinex result. On a large picture every other row
     // is enough: the percentiles of millions of pixels hardly move.

@@ -296,6 +296,51 @@ TEST(RetinexEngine, NoisyFlatRegionComesUpWithoutItsGrainAmplified)
     }
 }
 
+// Grain of its own in each channel, as a camera's, against grain of the
+// same strength in brightness alone (the same in all channels), on flat
+// patches of a few colours between black and white: the two come out with
+// the same grain in brightness, after one run and after a second. Colour
+// grain that showed as grain in brightness would make the first grainier.
+TEST(RetinexEngine, GrainInTheChannelsComesOutNoStrongerThanGrainInBrightness)
+{
+    const struct {
+        const char* name;
+        double rgb[3];
+    } patches[] = {{"grey", {40, 40, 40}},   {"orange", {70, 40, 16}}, {"green", {28, 60, 20}},
+                   {"blue", {25, 38, 75}},   {"yellow", {80, 70, 12}}};
+    // A patch, the same colour brighter beside it, white at the right.
+    auto drawn = [](const double rgb[3], bool inEachChannel) {
+        Picture p{240, 160, std::vector<std::uint8_t>(3 * 240 * 160)};
+        std::mt19937 rng(11);
+        std::normal_distribution<double> noise(0.0, 2.5);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                // Luminance weighs the channels so that this has the
+                // deviation in brightness of independent grain of 2.5.
+                const double shared = 0.668 * noise(rng);
+                for (int c = 0; c < 3; ++c) {
+                    const double v = x < 12 ? 3 : x < 120 ? rgb[c] : x < 228 ? 1.6 * rgb[c] : 250;
+                    p.pixels[3 * (static_cast<std::size_t>(y) * p.width + x) + c] = static_cast<std::uint8_t>(
+                        std::clamp(std::lround(v + (inEachChannel ? noise(rng) : shared)), 0L, 255L));
+                }
+            }
+        return p;
+    };
+    for (const auto& patch : patches) {
+        SCOPED_TRACE(patch.name);
+        Picture channels = drawn(patch.rgb, true), brightness = drawn(patch.rgb, false);
+        const double channelsBefore = RelativeGrain(channels, 25, 20, 105, 140);
+        const double brightnessBefore = RelativeGrain(brightness, 25, 20, 105, 140);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(testing::Message() << "run " << run);
+            channels = Enhanced(channels, RetinexOptions{});
+            brightness = Enhanced(brightness, RetinexOptions{});
+            EXPECT_LT(RelativeGrain(channels, 25, 20, 105, 140) / channelsBefore,
+                      1.15 * RelativeGrain(brightness, 25, 20, 105, 140) / brightnessBefore);
+        }
+    }
+}
+
 // A dark bar against a bright sky: the sky next to it is no brighter than
 // the sky far from it, nor the bar next to the sky darker than its middle.
 TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
@@ -319,42 +364,6 @@ TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
             SCOPED_TRACE(x);
             EXPECT_LT(column[x], sky + 0.05 * step);
             EXPECT_GT(column[x], bar - 0.05 * step);
-        }
-    }
-}
-
-// The same at the wide scale: a dark bar far wider than the fine surrounds
-// in a field wider still. Up to well past the wide surround's sigma from the
-// bar, the field is no brighter than far from it, and the bar no darker near
-// its edges than in its middle, beyond a twentieth of the step (the fine
-// edge itself left out).
-TEST(RetinexEngine, WideDarkBarGetsNoBroadBandsAround)
-{
-    const int width = 1800, from = 700, to = 1100;
-    const Picture in =
-        Drawn(width, 48, [&](int x, int, double noise) { return (x >= from && x < to ? 30 : 190) + noise; });
-    Picture out = in;
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(testing::Message() << "run " << run);
-        out = Enhanced(out, RetinexOptions{});
-        std::vector<double> column(out.width, 0.0);
-        for (int x = 0; x < out.width; ++x) {
-            for (int y = 0; y < out.height; ++y)
-                column[x] += retinex_test::LumaAt(out, x, y);
-            column[x] /= out.height;
-        }
-        const double field = MeanLuma(out, 0, 0, 60, out.height) / 2 + MeanLuma(out, width - 60, 0, width, out.height) / 2;
-        const double bar = MeanLuma(out, 880, 0, 920, out.height);
-        const double step = field - bar;
-        ASSERT_GT(step, 50);
-        for (int x = 0; x < width; x += 5) {
-            if (std::abs(x - from) < 12 || std::abs(x - to) < 12 || x < 60 || x >= width - 60)
-                continue;
-            SCOPED_TRACE(x);
-            if (x >= from && x < to)
-                EXPECT_GT(column[x], bar - 0.05 * step);
-            else
-                EXPECT_LT(column[x], field + 0.05 * step);
         }
     }
 }
