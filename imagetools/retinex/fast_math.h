@@ -12,18 +12,26 @@
 // both, so both give the same results to the bit.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
 #define LUMENADE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#define LUMENADE_FLOATS8 1
 #else
 #define LUMENADE_WIDE_VECTORS
 #endif
 
 namespace lumenade::retinex {
 
+#ifdef LUMENADE_FLOATS8
 // Eight floats as one value, for loops whose natural vector the compiler does
-// not find by itself: one register where the processor has wide vectors, two
-// otherwise. Moved from and to memory with memcpy, which takes any alignment.
-#if defined(__GNUC__)
-#define LUMENADE_FLOATS8 1
+// not find by itself, moved from and to memory with memcpy, which takes any
+// alignment. Only where the processor holds them in one register: elsewhere
+// they go through memory, so code using them asks WideVectors() first and
+// otherwise takes its plain loop.
 typedef float Floats8 __attribute__((vector_size(32)));
+
+inline bool WideVectors()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
 #endif
 
 inline float FastLog(float x)

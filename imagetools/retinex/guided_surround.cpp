@@ -43,27 +43,34 @@ void Interpolation(int full, int count, int factor, std::vector<int>& index, std
 }
 
 // The whole steps of AddInterpolated's middle part for a factor known when
-// compiling, so that the loop over a step becomes vector operations.
+// compiling, so that the loop over a step becomes vector operations; always
+// inlined, so that it is compiled for its callers' vectors.
 template <int kFactor>
-void AddSteps(const float* a, const float* b, int steps, const float* share, float* sa, float* sb)
+inline __attribute__((always_inline)) void AddSteps(const float* a, const float* b, int steps, const float* share,
+                                                    float* sa, float* sb)
 {
+#ifdef LUMENADE_FLOATS8
+    const bool wide = WideVectors();
+#endif
     for (int j = 0; j < steps; ++j) {
         const float a0 = a[j], da = a[j + 1] - a[j], b0 = b[j], db = b[j + 1] - b[j];
         float* pa = sa + j * kFactor;
         float* pb = sb + j * kFactor;
 #ifdef LUMENADE_FLOATS8
         if constexpr (kFactor % 8 == 0) {
-            for (int t = 0; t < kFactor; t += 8) {
-                Floats8 va, vb, sh;
-                std::memcpy(&va, pa + t, sizeof va);
-                std::memcpy(&vb, pb + t, sizeof vb);
-                std::memcpy(&sh, share + t, sizeof sh);
-                va += a0 + sh * da;
-                vb += b0 + sh * db;
-                std::memcpy(pa + t, &va, sizeof va);
-                std::memcpy(pb + t, &vb, sizeof vb);
+            if (wide) {
+                for (int t = 0; t < kFactor; t += 8) {
+                    Floats8 va, vb, sh;
+                    std::memcpy(&va, pa + t, sizeof va);
+                    std::memcpy(&vb, pb + t, sizeof vb);
+                    std::memcpy(&sh, share + t, sizeof sh);
+                    va += a0 + sh * da;
+                    vb += b0 + sh * db;
+                    std::memcpy(pa + t, &va, sizeof va);
+                    std::memcpy(pb + t, &vb, sizeof vb);
+                }
+                continue;
             }
-            continue;
         }
 #endif
         for (int t = 0; t < kFactor; ++t) {

@@ -145,24 +145,30 @@ int RegularSteps(const std::vector<int>& index, const std::vector<float>& share,
 
 // Adds `steps` whole steps of a row of samples r, interpolated, to t, for a
 // factor known when compiling, so that the loop over a step becomes vector
-// operations; `share` holds the shares within a step.
+// operations; `share` holds the shares within a step. Always inlined, so that
+// it is compiled for its callers' vectors.
 template <int kFactor>
-void AddSteps(const float* r, int steps, const float* share, float* t)
+inline __attribute__((always_inline)) void AddSteps(const float* r, int steps, const float* share, float* t)
 {
+#ifdef LUMENADE_FLOATS8
+    const bool wide = WideVectors();
+#endif
     for (int j = 0; j < steps; ++j) {
         const float left = r[j + 1], right = r[j + 2];
         float* out = t + j * kFactor;
 #ifdef LUMENADE_FLOATS8
         if constexpr (kFactor % 8 == 0) {
-            const float d = right - left;
-            for (int k = 0; k < kFactor; k += 8) {
-                Floats8 o, sh;
-                std::memcpy(&o, out + k, sizeof o);
-                std::memcpy(&sh, share + k, sizeof sh);
-                o += left + sh * d;
-                std::memcpy(out + k, &o, sizeof o);
+            if (wide) {
+                const float d = right - left;
+                for (int k = 0; k < kFactor; k += 8) {
+                    Floats8 o, sh;
+                    std::memcpy(&o, out + k, sizeof o);
+                    std::memcpy(&sh, share + k, sizeof sh);
+                    o += left + sh * d;
+                    std::memcpy(out + k, &o, sizeof o);
+                }
+                continue;
             }
-            continue;
         }
 #endif
         for (int k = 0; k < kFactor; ++k)

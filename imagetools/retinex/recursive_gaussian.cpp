@@ -208,24 +208,26 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
 #ifdef LUMENADE_FLOATS8
         // Float lanes as one vector value, whose state stays in registers.
         if constexpr (std::is_same_v<T, float> && kLanes == 8) {
-            Floats8 q1, q2, q3;
-            std::memcpy(&q1, p1, sizeof q1);
-            std::memcpy(&q2, p2, sizeof q2);
-            std::memcpy(&q3, p3, sizeof q3);
-            for (int k = 0, x = from; k < width; ++k, x += step) {
-                T* v = &buf[static_cast<std::size_t>(x) * kLanes];
-                Floats8 in;
-                std::memcpy(&in, v, sizeof in);
-                const Floats8 w = b * in + a1 * q1 + a2 * q2 + a3 * q3;
-                q3 = q2;
-                q2 = q1;
-                q1 = w;
-                std::memcpy(v, &w, sizeof w);
+            if (WideVectors()) {
+                Floats8 q1, q2, q3;
+                std::memcpy(&q1, p1, sizeof q1);
+                std::memcpy(&q2, p2, sizeof q2);
+                std::memcpy(&q3, p3, sizeof q3);
+                for (int k = 0, x = from; k < width; ++k, x += step) {
+                    T* v = &buf[static_cast<std::size_t>(x) * kLanes];
+                    Floats8 in;
+                    std::memcpy(&in, v, sizeof in);
+                    const Floats8 w = b * in + a1 * q1 + a2 * q2 + a3 * q3;
+                    q3 = q2;
+                    q2 = q1;
+                    q1 = w;
+                    std::memcpy(v, &w, sizeof w);
+                }
+                std::memcpy(p1, &q1, sizeof q1);
+                std::memcpy(p2, &q2, sizeof q2);
+                std::memcpy(p3, &q3, sizeof q3);
+                return;
             }
-            std::memcpy(p1, &q1, sizeof q1);
-            std::memcpy(p2, &q2, sizeof q2);
-            std::memcpy(p3, &q3, sizeof q3);
-            return;
         }
 #endif
         for (int k = 0, x = from; k < width; ++k, x += step) {

@@ -239,6 +239,9 @@ LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch
     float share[kMaxDecimation];
     for (int t = 0; t < factor; ++t)
         share[t] = (t + 0.5f) / static_cast<float>(factor);
+#ifdef LUMENADE_FLOATS8
+    const bool wide = WideVectors();
+#endif
     for (int j = 0, x = begin; x < end; ++j, x += factor) {
         const int stop = std::min(factor, end - x);
         // Only the levels next to the block's pixels add anything: mostly
@@ -251,7 +254,7 @@ LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch
 #ifdef LUMENADE_FLOATS8
         // Whole blocks of eight pixels and more as vector operations, the
         // same as those below.
-        if (stop == factor && factor % 8 == 0) {
+        if (wide && stop == factor && factor % 8 == 0) {
             if (least == most && least + 1 < levels) {
                 const float* r = scratch.levels.data() + static_cast<std::size_t>(least) * dw;
                 const float* q = r + dw;
