@@ -605,7 +605,7 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
     colour_ = LargeBuffer<float>(n);
     // The cells' means, blurred along the rows.
     LargeBuffer<float> across(2 * n);
-    ParallelFor(0, rows, 16, [&](int r0, int r1) {
+    ParallelFor(0, rows, 16, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
         const std::size_t padded = static_cast<std::size_t>(cols) * kLightCell;
         std::vector<float> cellLuma(cols), cellColour(cols), pixelLuma(padded), pixelColour(padded);
         for (int r = r0; r < r1; ++r) {
@@ -640,7 +640,7 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
             }
         }
     });
-    ParallelFor(0, rows, 16, [&](int r0, int r1) {
+    ParallelFor(0, rows, 16, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
         for (int r = r0; r < r1; ++r) {
             float* l = luma_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
             float* c = colour_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
@@ -659,7 +659,7 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
     });
 }
 
-void ColourLight::Row(int y, float* ofLuma, float* ofColour) const
+LUMENADE_WIDE_VECTORS void ColourLight::Row(int y, float* ofLuma, float* ofColour) const
 {
     static_assert(kLightCell == 2, "a pixel takes 3/4 of the nearer cell and 1/4 of the other");
     // Rows 2r and 2r + 1 lie between cell rows r - 1 and r, and r and r + 1.
