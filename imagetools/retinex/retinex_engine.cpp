@@ -148,8 +148,8 @@ constexpr float kEdge = 0.12f;
 // Log luminances this far apart, and more, count as the two sides of an edge
 // for the wide surrounds: each side's wide surround is mostly its own.
 constexpr float kWideEdge = 0.5f;
-// Detail within this many times the noise level is rendered like the
-// surround's light, not amplified.
+// Detail within this many times the noise level (at the surround's
+// brightness) is rendered like the surround's light, not amplified.
 constexpr float kNoiseCore = 5.0f;
 // The least noise level assumed, in 8-bit steps: the rounding to 8 bits.
 constexpr double kLeastNoise = 0.3;
@@ -301,15 +301,29 @@ bool LooksEdited(const LumaStats& s)
 // 16 x 16 pixels, the median absolute deviation of each pixel from the mean
 // of its four neighbours; the quietest tenth of the blocks, whose residual is
 // only noise, sets the level. Blocks with clipped pixels are left out, and
-// one block in four is looked at.
-double EstimateNoise(const RgbImage& image)
+// one block in four is looked at. So for each band of brightness, from the
+// blocks of that mean luminance, where there are enough of them; a band
+// quieter than the picture takes the picture's level (shadows that have
+// been lifted before bring their noise up with them, so a picture that has
+// been through Retinex once is noisier in its shadows than in its lights).
+// The level for each luminance 0..255 is interpolated between the bands'
+// middles.
+// Brightness bands of the noise curve, of this many levels each.
+constexpr int kNoiseBand = 32;
+constexpr int kNoiseBands = 256 / kNoiseBand;
+
+std::array<float, 256> EstimateNoise(const RgbImage& image)
 {
     constexpr int kBlock = 16;
-    std::vector<float> mads;
+    struct Mad {
+        float mad;
+        int band;
+    };
+    std::vector<Mad> mads;
     std::mutex lock;
     const int blockRows = (image.height - 2) / kBlock;
     ParallelFor(0, blockRows, 4, [&](int b0, int b1) {
-        std::vector<float> local;
+        std::vector<Mad> local;
         std::array<int, 1024> hist;
         // The luminance of the rows a row of blocks reads, from the one above
         // to the one below.
@@ -324,10 +338,12 @@ double EstimateNoise(const RgbImage& image)
                     continue;
                 hist.fill(0);
                 bool clipped = false;
+                int sum = 0;
                 for (int y = top; y < top + kBlock && !clipped; ++y) {
                     const std::uint8_t* row = luma.data() + static_cast<std::size_t>(y - top + 1) * w;
                     for (int x = left; x < left + kBlock; ++x) {
                         const int v = row[x];
+                        sum += v;
                         if (v < 2 || v > 253) {
                             clipped = true;
                             break;
@@ -345,19 +361,39 @@ double EstimateNoise(const RgbImage& image)
                 // Within the values of its step, as if spread evenly over
                 // it: the steps are a large share of a low noise level.
                 const float within = hist[i] > 0 ? (kBlock * kBlock / 2 - below) / static_cast<float>(hist[i]) : 0.5f;
-                local.push_back(0.25f * (i - 0.5f + within));
+                local.push_back({0.25f * (i - 0.5f + within), sum / (kBlock * kBlock * kNoiseBand)});
             }
         }
         std::lock_guard<std::mutex> hold(lock);
         mads.insert(mads.end(), local.begin(), local.end());
     });
+    std::array<float, 256> curve;
+    curve.fill(static_cast<float>(kLeastNoise));
     if (mads.empty())
-        return kLeastNoise;
-    std::nth_element(mads.begin(), mads.begin() + mads.size() / 10, mads.end());
+        return curve;
     // The residual of Gaussian noise has sqrt(5/4) its deviation, and its
     // median absolute deviation is 0.6745 of that.
-    const double sigma = mads[mads.size() / 10] / (0.6745 * std::sqrt(1.25));
-    return std::max(sigma, kLeastNoise);
+    auto quietTenth = [](std::vector<float>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 10, v.end());
+        return std::max(v[v.size() / 10] / (0.6745 * std::sqrt(1.25)), kLeastNoise);
+    };
+    std::vector<float> all, byBand[kNoiseBands];
+    for (const Mad& m : mads) {
+        all.push_back(m.mad);
+        byBand[std::min(m.band, kNoiseBands - 1)].push_back(m.mad);
+    }
+    const double sigma = quietTenth(all);
+    // A band needs blocks enough for its quietest tenth to be noise.
+    constexpr std::size_t kFewest = 50;
+    double band[kNoiseBands];
+    for (int k = 0; k < kNoiseBands; ++k)
+        band[k] = byBand[k].size() >= kFewest ? std::max(sigma, quietTenth(byBand[k])) : sigma;
+    for (int v = 0; v < 256; ++v) {
+        const double at = std::clamp((v + 0.5) / kNoiseBand - 0.5, 0.0, kNoiseBands - 1.0);
+        const int k = std::min(static_cast<int>(at), kNoiseBands - 2);
+        curve[v] = static_cast<float>(band[k] + (at - k) * (band[k + 1] - band[k]));
+    }
+    return curve;
 }
 
 // Pictures of at least this many pixels have the statistics of their Retinex
@@ -485,7 +521,7 @@ struct SurroundRows {
 
 struct PixelModel {
     float detail, flatGain;                   // G's slope beyond and within the noise
-    float noiseScale;                         // 1 / (kNoiseCore * noise level in steps)
+    float noiseScale[256];                    // 1 / (kNoiseCore * noise level in steps), by level
     float fromFine, fromWide;
     float wideShare = 0;                      // weight of the wide scales
     float colourFromLog, colourFromSurround;  // d = a * (log I - mean) + b * (M - mean)
@@ -568,11 +604,12 @@ struct PixelModel {
             const float mean = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
             // exp(f) is the surround's level plus the log floor.
             const float level = FastExp(fs[j]);
+            const float scale = noiseScale[std::clamp(static_cast<int>(level - kLogFloor), 0, 255)];
             const float dq = LightOfLuma(lp[0][j], lp[1][j], lp[2][j]) - ofLuma[j];
-            const float uq = dq * level * noiseScale;
+            const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
             const float detailD = mean + kEyeGrain * grainShare * dq - fs[j];
-            const float u = detailD * level * noiseScale;
+            const float u = detailD * level * scale;
             const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u));
             y[j] = g + fromFine * fs[j] + fromWide * mm;
             const float cm = (lc[0][j] + lc[1][j] + lc[2][j]) * (1.0f / 3.0f);
@@ -1114,8 +1151,9 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     model.fromFine = render.detail * ww + (1.0f - render.compression) * fw;
     model.fromWide = keep;
     model.wideShare = static_cast<float>(wideWeight);
-    const double noiseLevel = EstimateNoise(image);
-    model.noiseScale = static_cast<float>(1.0 / (kNoiseCore * noiseLevel));
+    const std::array<float, 256> noiseLevel = EstimateNoise(image);
+    for (int v = 0; v < 256; ++v)
+        model.noiseScale[v] = static_cast<float>(1.0 / (kNoiseCore * noiseLevel[v]));
     if (options_.colorRestoration) {
         const float rho = render.restoration;
         model.colourFromLog = render.saturation * ((1.0f - rho) * (render.detail + fw * keep) + rho);

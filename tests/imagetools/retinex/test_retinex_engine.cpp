@@ -296,6 +296,23 @@ TEST(RetinexEngine, NoisyFlatRegionComesUpWithoutItsGrainAmplified)
     }
 }
 
+// Shadows lifted before, as in a picture that has been through Retinex
+// once, carry more grain than its bright parts: the dark region's grain,
+// stronger than the bright region's, grows no more than the picture's light
+// does either.
+TEST(RetinexEngine, GrainierShadowsComeUpWithoutTheirGrainAmplified)
+{
+    // Large enough for the noise of each brightness to be measured apart.
+    const Picture in = Drawn(800, 480, [](int x, int, double noise) {
+        return x < 40 ? 3 : x < 460 ? 60 + 5.0 * noise : 200 + 1.0 * noise;
+    });
+    const Picture out = Enhanced(in, RetinexOptions{});
+    const double darkBefore = MeanLuma(in, 80, 60, 400, 420), darkAfter = MeanLuma(out, 80, 60, 400, 420);
+    const double brightBefore = MeanLuma(in, 540, 60, 740, 420), brightAfter = MeanLuma(out, 540, 60, 740, 420);
+    const double slope = std::log(brightAfter / darkAfter) / std::log(brightBefore / darkBefore);
+    EXPECT_LT(RelativeGrain(out, 80, 60, 400, 420), 1.3 * slope * RelativeGrain(in, 80, 60, 400, 420));
+}
+
 // Grain of its own in each channel, as a camera's, against grain of the
 // same strength in brightness alone (the same in all channels), on flat
 // patches of a few colours between black and white: the two come out with
