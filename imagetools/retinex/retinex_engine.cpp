@@ -640,12 +640,17 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
     const std::size_t n = static_cast<std::size_t>(cols) * rows;
     luma_ = LargeBuffer<float>(n);
     colour_ = LargeBuffer<float>(n);
-    // The cells' means, blurred along the rows.
-    LargeBuffer<float> across(2 * n);
-    ParallelFor(0, rows, 16, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
+    // Each task blurs the cells' means along the rows it needs, two more on
+    // either side of its own, into a buffer of its own, and those across
+    // them: no full plane of the first blur is kept.
+    ParallelFor(0, rows, 32, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
         const std::size_t padded = static_cast<std::size_t>(cols) * kLightCell;
         std::vector<float> cellLuma(cols), cellColour(cols), pixelLuma(padded), pixelColour(padded);
-        for (int r = r0; r < r1; ++r) {
+        const int first = std::max(0, r0 - 2), last = std::min(rows - 1, r1 + 1);
+        std::vector<float> acrossLuma(static_cast<std::size_t>(last - first + 1) * cols),
+            acrossColour(acrossLuma.size());
+        // The cells' means, blurred along the rows.
+        for (int r = first; r <= last; ++r) {
             std::fill(cellLuma.begin(), cellLuma.end(), 0.0f);
             std::fill(cellColour.begin(), cellColour.end(), 0.0f);
             for (int k = 0; k < kLightCell; ++k) {
@@ -663,8 +668,8 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
                         cellColour[c] += pixelColour[kLightCell * c + e];
                     }
             }
-            float* a = across.Data() + static_cast<std::ptrdiff_t>(r) * cols;
-            float* b = across.Data() + n + static_cast<std::ptrdiff_t>(r) * cols;
+            float* a = acrossLuma.data() + static_cast<std::ptrdiff_t>(r - first) * cols;
+            float* b = acrossColour.data() + static_cast<std::ptrdiff_t>(r - first) * cols;
             for (int c = 0; c < cols; ++c) {
                 float sl = 0, sc = 0;
                 for (int k = -2; k <= 2; ++k) {
@@ -676,17 +681,16 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
                 b[c] = sc * (1.0f / (kLightCell * kLightCell));
             }
         }
-    });
-    ParallelFor(0, rows, 16, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
+        // Across the rows.
         for (int r = r0; r < r1; ++r) {
             float* l = luma_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
             float* c = colour_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
             std::fill(l, l + cols, 0.0f);
             std::fill(c, c + cols, 0.0f);
             for (int k = -2; k <= 2; ++k) {
-                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(std::clamp(r + k, 0, rows - 1)) * cols;
-                const float* a = across.Data() + at;
-                const float* b = across.Data() + n + at;
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(std::clamp(r + k, 0, rows - 1) - first) * cols;
+                const float* a = acrossLuma.data() + at;
+                const float* b = acrossColour.data() + at;
                 for (int x = 0; x < cols; ++x) {
                     l[x] += kBinomial[k + 2] * a[x];
                     c[x] += kBinomial[k + 2] * b[x];
