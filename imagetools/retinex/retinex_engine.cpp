@@ -645,14 +645,18 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
     // them: no full plane of the first blur is kept.
     ParallelFor(0, rows, 32, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
         const std::size_t padded = static_cast<std::size_t>(cols) * kLightCell;
-        std::vector<float> cellLuma(cols), cellColour(cols), pixelLuma(padded), pixelColour(padded);
+        // The cells of a row with two repeated at either end, for the blur.
+        std::vector<float> cellLumaPadded(cols + 4), cellColourPadded(cols + 4), pixelLuma(padded),
+            pixelColour(padded);
+        float* cellLuma = cellLumaPadded.data() + 2;
+        float* cellColour = cellColourPadded.data() + 2;
         const int first = std::max(0, r0 - 2), last = std::min(rows - 1, r1 + 1);
         std::vector<float> acrossLuma(static_cast<std::size_t>(last - first + 1) * cols),
             acrossColour(acrossLuma.size());
         // The cells' means, blurred along the rows.
         for (int r = first; r <= last; ++r) {
-            std::fill(cellLuma.begin(), cellLuma.end(), 0.0f);
-            std::fill(cellColour.begin(), cellColour.end(), 0.0f);
+            std::fill(cellLuma, cellLuma + cols, 0.0f);
+            std::fill(cellColour, cellColour + cols, 0.0f);
             for (int k = 0; k < kLightCell; ++k) {
                 // Cells past the last row or column repeat it.
                 const std::uint8_t* line = image.pixels + std::min(kLightCell * r + k, h - 1) * image.stride;
@@ -668,14 +672,19 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
                         cellColour[c] += pixelColour[kLightCell * c + e];
                     }
             }
+            for (int e = 1; e <= 2; ++e) {
+                cellLuma[-e] = cellLuma[0];
+                cellColour[-e] = cellColour[0];
+                cellLuma[cols - 1 + e] = cellLuma[cols - 1];
+                cellColour[cols - 1 + e] = cellColour[cols - 1];
+            }
             float* a = acrossLuma.data() + static_cast<std::ptrdiff_t>(r - first) * cols;
             float* b = acrossColour.data() + static_cast<std::ptrdiff_t>(r - first) * cols;
             for (int c = 0; c < cols; ++c) {
                 float sl = 0, sc = 0;
                 for (int k = -2; k <= 2; ++k) {
-                    const int at = std::clamp(c + k, 0, cols - 1);
-                    sl += kBinomial[k + 2] * cellLuma[at];
-                    sc += kBinomial[k + 2] * cellColour[at];
+                    sl += kBinomial[k + 2] * cellLuma[c + k];
+                    sc += kBinomial[k + 2] * cellColour[c + k];
                 }
                 a[c] = sl * (1.0f / (kLightCell * kLightCell));
                 b[c] = sc * (1.0f / (kLightCell * kLightCell));
