@@ -593,6 +593,16 @@ struct PixelModel {
                 ownLuma[j] = LightOfLuma(lp[0][j], lp[1][j], lp[2][j]);
                 ownColour[j] = LightOfColour(eyeOfColour[j], lc[0][j], lc[1][j], lc[2][j]);
             }
+        // exp(f) is the surround's level plus the log floor, and the noise
+        // scale is looked up at it, before the loop that vectorises.
+        float levels[kRun], scales[kRun];
+        int bands[kRun];
+        for (int j = 0; j < count; ++j) {
+            levels[j] = FastExp(fs[j]);
+            bands[j] = std::clamp(static_cast<int>(levels[j] - kLogFloor), 0, 255);
+        }
+        for (int j = 0; j < count; ++j)
+            scales[j] = noiseScale[bands[j]];
         for (int j = 0; j < count; ++j) {
             const float mm = (m[0][j] + m[1][j] + m[2][j]) * (1.0f / 3.0f);
             // The pixel's luminance is the mean of its channels' logs, but
@@ -602,9 +612,7 @@ struct PixelModel {
             // by no more than a few times the noise (by more, it is a colour
             // edge, and stays as it is).
             const float mean = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
-            // exp(f) is the surround's level plus the log floor.
-            const float level = FastExp(fs[j]);
-            const float scale = noiseScale[std::clamp(static_cast<int>(level - kLogFloor), 0, 255)];
+            const float level = levels[j], scale = scales[j];
             const float dq = LightOfLuma(lp[0][j], lp[1][j], lp[2][j]) - ofLuma[j];
             const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
