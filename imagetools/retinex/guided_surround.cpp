@@ -10,6 +10,7 @@
 
 #include "retinex/fast_math.h"
 #include "retinex/parallel.h"
+#include "retinex/plane_interpolation.h"
 #include "retinex/recursive_gaussian.h"
 
 #include <algorithm>
@@ -25,22 +26,6 @@ constexpr double kMinSigma = 2.5;
 constexpr int kMaxDecimation = 16;
 // Fewest samples across the smaller side of a decimated plane.
 constexpr int kMinSide = 8;
-
-// Where each of `full` positions falls between the `count` samples of a
-// plane decimated by `factor`: the sample at or before it and the share of
-// the next one (sample j stands for the block centred on factor * j +
-// (factor - 1) / 2).
-void Interpolation(int full, int count, int factor, std::vector<int>& index, std::vector<float>& share)
-{
-    index.resize(full);
-    share.resize(full);
-    for (int x = 0; x < full; ++x) {
-        const double u = (x + 0.5) / factor - 0.5;
-        const int j = std::clamp(static_cast<int>(std::floor(u)), 0, count - 1);
-        index[x] = j;
-        share[x] = j + 1 < count ? static_cast<float>(std::clamp(u - j, 0.0, 1.0)) : 0.0f;
-    }
-}
 
 // The whole steps of AddInterpolated's middle part for a factor known when
 // compiling, so that the loop over a step becomes vector operations; always
@@ -287,8 +272,8 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     // Where the full-resolution pixels fall between each plane's samples.
     lookups_.resize(planes.size());
     for (std::size_t k = 0; k < planes.size(); ++k) {
-        Interpolation(w, planes[k].width, planes[k].factor, lookups_[k].column, lookups_[k].columnShare);
-        Interpolation(h, planes[k].height, planes[k].factor, lookups_[k].row, lookups_[k].rowShare);
+        DecimatedInterpolation(w, planes[k].width, planes[k].factor, lookups_[k].column, lookups_[k].columnShare);
+        DecimatedInterpolation(h, planes[k].height, planes[k].factor, lookups_[k].row, lookups_[k].rowShare);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "retinex/fast_math.h"
 #include "retinex/parallel.h"
+#include "retinex/plane_interpolation.h"
 #include "retinex/recursive_gaussian.h"
 
 #include <algorithm>
@@ -36,22 +37,6 @@ constexpr double kWidestSurround = 4.0;
 constexpr int kMaxLevels = 16;
 // Share of a window's weight below which a level counts as absent.
 constexpr float kPresence = 0.01f;
-
-// Where each of `full` positions falls between the `count` samples of a
-// plane decimated by `factor`: the sample at or before it and the share of
-// the next one (sample j stands for the block centred on factor * j +
-// (factor - 1) / 2).
-void Interpolation(int full, int count, int factor, std::vector<int>& index, std::vector<float>& share)
-{
-    index.resize(full);
-    share.resize(full);
-    for (int x = 0; x < full; ++x) {
-        const double u = (x + 0.5) / factor - 0.5;
-        const int j = std::clamp(static_cast<int>(std::floor(u)), 0, count - 1);
-        index[x] = j;
-        share[x] = j + 1 < count ? static_cast<float>(std::clamp(u - j, 0.0, 1.0)) : 0.0f;
-    }
-}
 
 }  // namespace
 
@@ -167,8 +152,8 @@ void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const
             }
         }
     }
-    Interpolation(w, dw, s, column_, columnShare_);
-    Interpolation(h, dh, s, row_, rowShare_);
+    DecimatedInterpolation(w, dw, s, column_, columnShare_);
+    DecimatedInterpolation(h, dh, s, row_, rowShare_);
 }
 
 LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch, const float* luma) const

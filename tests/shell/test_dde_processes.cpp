@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,7 +33,6 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
-extern char** environ;
 
 using lumenade::MessageFrame;
 using lumenade::MessageFrameReader;
@@ -59,22 +57,10 @@ public:
         ::mkdir((m_home + "/maskdir").c_str(), 0700);
         std::vector<std::string> words{lumenade_test::BinDir() + "/lumenade"};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<std::string> env{"RETINEXHOME=" + m_home};
+        std::vector<std::string> settings{"RETINEXHOME=" + m_home};
         if (!display.empty())
-            env.push_back("DISPLAY=" + display);
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("RETINEXHOME=", 0) != 0 &&
-                (display.empty() || std::string(*e).rfind("DISPLAY=", 0) != 0))
-                env.push_back(*e);
-        std::vector<char*> argv, envp;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (::posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
+            settings.push_back("DISPLAY=" + display);
+        m_pid = lumenade_test::StartProgram(words, lumenade_test::EnvironmentWith(settings));
     }
     ~Program()
     {

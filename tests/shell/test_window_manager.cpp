@@ -16,12 +16,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -34,21 +31,8 @@ class Spawned
 {
 public:
     Spawned(const std::vector<std::string>& args, const std::string& display)
+        : m_pid(lumenade_test::StartProgram(args, lumenade_test::EnvironmentWith({"DISPLAY=" + display})))
     {
-        std::vector<std::string> env{"DISPLAY=" + display};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
-                env.push_back(*e);
-        std::vector<std::string> words = args;
-        std::vector<char*> argv, envp;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (::posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
     }
     ~Spawned()
     {

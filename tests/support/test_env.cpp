@@ -7,11 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -193,6 +196,37 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
         ::poll(nullptr, 0, 20);
     }
     return true;
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings)
+{
+    std::vector<std::string> environment = settings;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
+            const size_t equals = s.find('=');
+            return entry.compare(0, equals + 1, s, 0, equals + 1) == 0;
+        });
+        if (!replaced)
+            environment.push_back(entry);
+    }
+    return environment;
+}
+
+pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment)
+{
+    std::vector<std::string> words = args, env = environment;
+    std::vector<char*> argv, envp;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (argv[0] == nullptr || ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
 }
 
 }  // namespace lumenade_test

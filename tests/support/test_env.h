@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace lumenade_test {
@@ -42,6 +43,14 @@ std::string ReadFile(const std::string& path);
 /// returns whether it holds. For other processes' doings.
 bool WaitUntil(const std::function<bool()>& pred,
                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+/// This process's environment with the given "NAME=value" settings in
+/// place of any variables of those names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings);
+
+/// Starts args[0] (looked up on PATH unless it holds a '/') with the
+/// arguments and exactly the environment given; its pid, or -1.
+pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment);
 
 /// The lines of a text, without their line ends ("a\nb\n" gives "a", "b").
 std::vector<std::string> SplitLines(const std::string& text);
