@@ -4,6 +4,7 @@
 #include "docview/image_handlers.h"
 
 #include "image_probe.h"
+#include "touch_pixels.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -46,12 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (image.HasAlpha() || image.HasMask() || uint64_t(image.GetWidth()) != probe.width)
         __builtin_trap();  // documents get plain RGB pictures of the probed size
-    // Touch every pixel so a short buffer shows.
-    unsigned sum = 0;
-    const unsigned char* p = image.GetData();
-    for (size_t i = 0, n = size_t(image.GetWidth()) * image.GetHeight() * 3; i < n; ++i)
-        sum += p[i];
-    volatile unsigned sink = sum;
-    (void)sink;
+    TouchEveryByte(image.GetData(), size_t(image.GetWidth()) * image.GetHeight() * 3);
     return 0;
 }

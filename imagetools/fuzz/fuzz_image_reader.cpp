@@ -3,6 +3,7 @@
 #include "image_probe.h"
 #include "tool_error.h"
 #include "tool_image.h"
+#include "touch_pixels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,13 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         lmtool::Image image = lmtool::DecodeImage(data, size, "fuzz");
         if (image.IsEmpty() || uint64_t(image.Width()) != probe.width)
             __builtin_trap();
-        // Touch every pixel so a short buffer shows.
-        unsigned sum = 0;
-        const unsigned char* p = image.Data();
-        for (size_t i = 0, n = size_t(image.Width()) * image.Height() * 3; i < n; ++i)
-            sum += p[i];
-        volatile unsigned sink = sum;
-        (void)sink;
+        TouchEveryByte(image.Data(), size_t(image.Width()) * image.Height() * 3);
     } catch (const lmtool::ToolError&) {
     }
     return 0;

@@ -52,52 +52,36 @@ public:
     /// whose working folder a full start writes its memory-information file;
     /// on the given display (":N") instead of the test's own when one is given.
     explicit Program(const std::vector<std::string>& args, const std::string& display = "")
-        : m_home(lumenade_test::MakeTempDir("retinexhome"))
+        : m_home(lumenade_test::MakeTempDir("retinexhome")), m_process(Start(m_home, args, display))
     {
-        ::mkdir((m_home + "/maskdir").c_str(), 0700);
-        std::vector<std::string> words{lumenade_test::BinDir() + "/lumenade"};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<std::string> settings{"RETINEXHOME=" + m_home};
-        if (!display.empty())
-            settings.push_back("DISPLAY=" + display);
-        m_pid = lumenade_test::StartProgram(words, lumenade_test::EnvironmentWith(settings));
-    }
-    ~Program()
-    {
-        if (m_pid > 0 && !Ended()) {
-            ::kill(m_pid, SIGCONT);
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
     }
 
-    pid_t Pid() const { return m_pid; }
-    bool Ended()
-    {
-        if (!m_ended && m_pid > 0) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_ended = true;
-                m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return m_ended;
-    }
-    int ExitCode() const { return m_exitCode; }
+    pid_t Pid() const { return m_process.Pid(); }
+    bool Ended() { return m_process.Ended(); }
+    int ExitCode() const { return m_process.ExitCode(); }
     /// Whether it went on as a full instance (a hand-off never gets as far).
     bool IsFullInstance() const { return wxFileExists(wxString::FromUTF8(m_home + "/maskdir/MeMiNfO")); }
     /// Ends it as a signal would, without any clean-up.
     void Quit()
     {
-        ::kill(m_pid, SIGTERM);
+        ::kill(Pid(), SIGTERM);
         WaitUntil([this] { return Ended(); });
     }
 
 private:
+    static pid_t Start(const std::string& home, const std::vector<std::string>& args, const std::string& display)
+    {
+        ::mkdir((home + "/maskdir").c_str(), 0700);
+        std::vector<std::string> words{lumenade_test::BinDir() + "/lumenade"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<std::string> settings{"RETINEXHOME=" + home};
+        if (!display.empty())
+            settings.push_back("DISPLAY=" + display);
+        return lumenade_test::StartProgram(words, lumenade_test::EnvironmentWith(settings));
+    }
+
     std::string m_home;
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_exitCode = -1;
+    lumenade_test::ChildProcess m_process;
 };
 
 std::string ServicePath()

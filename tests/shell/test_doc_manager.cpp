@@ -83,6 +83,16 @@ protected:
         return path;
     }
 
+    // Opens new pictures of these names together, as File > Open does.
+    std::vector<wxDocument*> OpenPictures(std::initializer_list<const char*> names)
+    {
+        wxArrayString paths;
+        for (const char* name : names)
+            paths.Add(wxString::FromUTF8(Picture(name)));
+        m_manager->OpenFiles(paths, -1, nullptr);
+        return Documents();
+    }
+
     std::unique_ptr<LumenadeDocManager> m_manager;
     wxDocTemplate* m_clipboardTemplate = nullptr;
     std::string m_dir;
@@ -232,11 +242,7 @@ TEST_F(DocManagerTest, NewComesFromTheFirstTemplateWithoutATemplateChoice)
 
 TEST_F(DocManagerTest, CloseAllClosesNothingWhileAToolRunsAndSaysWhy)
 {
-    wxArrayString paths;
-    for (const char* name : {"1.png", "2.png", "3.png"})
-        paths.Add(wxString::FromUTF8(Picture(name)));
-    m_manager->OpenFiles(paths, -1, nullptr);
-    auto docs = Documents();
+    auto docs = OpenPictures({"1.png", "2.png", "3.png"});
     ASSERT_EQ(docs.size(), 3u);
     static_cast<ImageDocument*>(docs[1])->SetBusy(true);  // a tool runs on it
 
@@ -253,11 +259,7 @@ TEST_F(DocManagerTest, CloseAllClosesNothingWhileAToolRunsAndSaysWhy)
 
 TEST_F(DocManagerTest, CloseAllAsksEveryQuestionBeforeClosingAndACancelKeepsTheAnswersUndone)
 {
-    wxArrayString paths;
-    for (const char* name : {"p.png", "q.png", "r.png"})
-        paths.Add(wxString::FromUTF8(Picture(name)));
-    m_manager->OpenFiles(paths, -1, nullptr);
-    auto docs = Documents();
+    auto docs = OpenPictures({"p.png", "q.png", "r.png"});
     ASSERT_EQ(docs.size(), 3u);
     for (size_t i : {0u, 2u}) {
         auto* image = static_cast<ImageDocument*>(docs[i]);
@@ -283,10 +285,7 @@ TEST_F(DocManagerTest, CloseAllAsksEveryQuestionBeforeClosingAndACancelKeepsTheA
 
 TEST_F(DocManagerTest, CloseAllCancelledAtTheFirstSaveQuestionClosesNothing)
 {
-    wxArrayString paths;
-    for (const char* name : {"x.png", "y.png"})
-        paths.Add(wxString::FromUTF8(Picture(name)));
-    m_manager->OpenFiles(paths, -1, nullptr);
+    OpenPictures({"x.png", "y.png"});
     for (wxDocument* doc : Documents()) {
         auto* image = static_cast<ImageDocument*>(doc);
         image->AddImage(new wxImage(image->GetCurrentImage()->Copy()));

@@ -32,49 +32,27 @@ using lumenade_test::FindProgramWindow;
 using lumenade_test::FocusProgramWindow;
 using lumenade_test::PumpUntil;
 
-/// The program, started with its standard error in a file.
-struct Program
+/// Starts the program in `dir` with its standard error in the file `err`.
+pid_t StartInFolder(const std::string& dir, const std::vector<std::string>& args, const std::string& err)
 {
-    pid_t pid = -1;
-    int status = -1;
-    bool ended = false;
-
-    bool Start(const std::string& dir, const std::vector<std::string>& args, const std::string& err)
-    {
-        const std::string program = lumenade_test::BinDir() + "/lumenade";
-        std::vector<std::string> words{program};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0)
-                dup2(fd, 2);
-            if (chdir(dir.c_str()) == 0)
-                execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        return pid > 0;
+    const std::string program = lumenade_test::BinDir() + "/lumenade";
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0)
+            dup2(fd, 2);
+        if (chdir(dir.c_str()) == 0)
+            execv(program.c_str(), argv.data());
+        _exit(127);
     }
-
-    bool Poll()
-    {
-        if (!ended && pid > 0 && waitpid(pid, &status, WNOHANG) == pid)
-            ended = true;
-        return ended;
-    }
-
-    ~Program()
-    {
-        if (pid > 0 && !Poll()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-    }
-};
+    return pid;
+}
 
 /// Whether any process has `parent` as its parent: the tools the program runs.
 bool HasChildren(pid_t parent)
@@ -141,10 +119,10 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
     ASSERT_TRUE(lumenade_test::WriteFile(std::string(config) + "/Lumenade/Lumenade.conf",
                                          "DebugExternalCommands=1\n"));
 
-    Program program;
-    ASSERT_TRUE(program.Start(dir, {"a.jpg", "b.jpg"}, err));
+    lumenade_test::ChildProcess program(StartInFolder(dir, {"a.jpg", "b.jpg"}, err));
+    ASSERT_GT(program.Pid(), 0);
     unsigned long main = 0;
-    ASSERT_TRUE(PumpUntil([&] { return (main = FindProgramWindow(program.pid, "Corvane Lumenade")) != 0; },
+    ASSERT_TRUE(PumpUntil([&] { return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0; },
                           std::chrono::seconds(60)));
 
     // Keys typed into a program that is busy (or not yet showing its
@@ -163,7 +141,7 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
         return false;
     };
     const auto shown = [&](const char* title) {
-        return [&program, title] { return FindProgramWindow(program.pid, title) != 0; };
+        return [&program, title] { return FindProgramWindow(program.Pid(), title) != 0; };
     };
 
     // Tools > Negative on the picture shown (b.jpg).
@@ -174,13 +152,13 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
                      shown("Progress")))
         << "the tool's progress window never appeared";
     // Closed once the tool has ended, as the window closes itself then.
-    ASSERT_TRUE(PumpUntil([&] { return !HasChildren(program.pid); }, std::chrono::seconds(60)));
-    CloseProgramWindow(FindProgramWindow(program.pid, "Progress"));
+    ASSERT_TRUE(PumpUntil([&] { return !HasChildren(program.Pid()); }, std::chrono::seconds(60)));
+    CloseProgramWindow(FindProgramWindow(program.Pid(), "Progress"));
     ASSERT_TRUE(PumpUntil([&] { return !shown("Progress")(); }, std::chrono::seconds(60)));
 
     // File > Print Preview, closed by its close box.
     ASSERT_TRUE(step(main, {{'f', wxMOD_ALT}, {'v', 0}}, shown("Print Preview")));
-    CloseProgramWindow(FindProgramWindow(program.pid, "Print Preview"));
+    CloseProgramWindow(FindProgramWindow(program.Pid(), "Print Preview"));
     ASSERT_TRUE(PumpUntil([&] { return !shown("Print Preview")(); }, std::chrono::seconds(30)));
 
     // The changed picture's question comes either way: No.
@@ -191,15 +169,15 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
         ASSERT_TRUE(PumpUntil(shown("Lumenade"), std::chrono::seconds(30)));
     }
     // Escape there would cancel the exit: only "No" again.
-    for (int attempt = 0; attempt < 10 && !program.Poll(); ++attempt) {
-        if (unsigned long question = FindProgramWindow(program.pid, "Lumenade"))
+    for (int attempt = 0; attempt < 10 && !program.Ended(); ++attempt) {
+        if (unsigned long question = FindProgramWindow(program.Pid(), "Lumenade"))
             Keys(question, {{'n', wxMOD_ALT}});
-        PumpUntil([&] { return program.Poll(); }, std::chrono::seconds(5));
+        PumpUntil([&] { return program.Ended(); }, std::chrono::seconds(5));
     }
-    ASSERT_TRUE(PumpUntil([&] { return program.Poll(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(PumpUntil([&] { return program.Ended(); }, std::chrono::seconds(60)));
 
-    EXPECT_TRUE(WIFEXITED(program.status)) << "status " << program.status;
-    EXPECT_EQ(WEXITSTATUS(program.status), 0);
+    EXPECT_TRUE(WIFEXITED(program.WaitStatus())) << "status " << program.WaitStatus();
+    EXPECT_EQ(WEXITSTATUS(program.WaitStatus()), 0);
     const std::string log = lumenade_test::ReadFile(err);
     // Sanitizer reports, and toolkit assertions as the program logs them.
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "\" failed in "}) {

@@ -26,38 +26,13 @@ using lumenade_test::WaitUntil;
 
 using Clock = std::chrono::steady_clock;
 
-/// A program started with DISPLAY set to the given one.
-class Spawned
-{
-public:
-    Spawned(const std::vector<std::string>& args, const std::string& display)
-        : m_pid(lumenade_test::StartProgram(args, lumenade_test::EnvironmentWith({"DISPLAY=" + display})))
-    {
-    }
-    ~Spawned()
-    {
-        if (m_pid > 0 && !Ended()) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t Pid() const { return m_pid; }
-    bool Ended()
-    {
-        int status = 0;
-        if (!m_ended && m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_ended = true;
-            m_status = status;
-        }
-        return m_ended;
-    }
-    int ExitStatus() const { return m_status; }
+using lumenade_test::ChildProcess;
 
-private:
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_status = -1;
-};
+/// Starts a program with DISPLAY set to the given one.
+pid_t StartOn(const std::string& display, const std::vector<std::string>& args)
+{
+    return lumenade_test::StartProgram(args, lumenade_test::EnvironmentWith({"DISPLAY=" + display}));
+}
 
 /// The test's own connection to the private display.
 class Screen
@@ -183,7 +158,7 @@ TEST(WindowManagerPlacement, TheFirstWindowOpensCentredAndWhereTheUserLeftIt)
     ASSERT_FALSE(display.Name().empty()) << "cannot start Xvfb";
     Screen screen(display.Name());
     ASSERT_TRUE(screen.IsOpen());
-    Spawned manager({"openbox", "--sm-disable"}, display.Name());
+    ChildProcess manager(StartOn(display.Name(), {"openbox", "--sm-disable"}));
     ASSERT_GT(manager.Pid(), 0) << "openbox is missing: scripts/setup.sh installs it";
     ASSERT_TRUE(WaitUntil([&] { return screen.IsManaged() || manager.Ended(); }));
     ASSERT_FALSE(manager.Ended()) << "openbox did not start";
@@ -192,7 +167,7 @@ TEST(WindowManagerPlacement, TheFirstWindowOpensCentredAndWhereTheUserLeftIt)
     const char* title = "Corvane Lumenade";
     XRectangle moved{};
     {
-        Spawned first({program}, display.Name());
+        ChildProcess first(StartOn(display.Name(), {program}));
         ASSERT_GT(first.Pid(), 0);
         Window w = 0;
         ASSERT_TRUE(WaitUntil([&] { return (w = screen.ClientOf(first.Pid(), title)) != 0; }));
@@ -213,10 +188,10 @@ TEST(WindowManagerPlacement, TheFirstWindowOpensCentredAndWhereTheUserLeftIt)
 
         screen.Close(w);
         ASSERT_TRUE(WaitUntil([&] { return first.Ended(); }));
-        EXPECT_TRUE(WIFEXITED(first.ExitStatus()) && WEXITSTATUS(first.ExitStatus()) == 0) << first.ExitStatus();
+        EXPECT_TRUE(WIFEXITED(first.WaitStatus()) && WEXITSTATUS(first.WaitStatus()) == 0) << first.WaitStatus();
     }
     {
-        Spawned second({program}, display.Name());
+        ChildProcess second(StartOn(display.Name(), {program}));
         ASSERT_GT(second.Pid(), 0);
         Window w = 0;
         ASSERT_TRUE(WaitUntil([&] { return (w = screen.ClientOf(second.Pid(), title)) != 0; }));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <csignal>
 #include <spawn.h>
 #include <sstream>
 #include <unistd.h>
@@ -227,6 +228,25 @@ pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::
     if (argv[0] == nullptr || ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     return pid;
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (m_pid > 0 && !Ended()) {
+        ::kill(m_pid, SIGCONT);
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+bool ChildProcess::Ended()
+{
+    int status = 0;
+    if (!m_ended && m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_ended = true;
+        m_status = status;
+    }
+    return m_ended;
 }
 
 }  // namespace lumenade_test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace lumenade_test {
@@ -51,6 +52,31 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& setting
 /// Starts args[0] (looked up on PATH unless it holds a '/') with the
 /// arguments and exactly the environment given; its pid, or -1.
 pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+
+/// A started program (a pid of -1 for none), reaped once it has ended and
+/// killed if it is still running when this goes (woken first, should a test
+/// have stopped it).
+class ChildProcess
+{
+public:
+    explicit ChildProcess(pid_t pid = -1) : m_pid(pid) {}
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    /// Whether it has ended, without waiting.
+    bool Ended();
+    /// Its wait status once it has ended, -1 before.
+    int WaitStatus() const { return m_status; }
+    /// Its exit code once it has exited, -1 before or when a signal ended it.
+    int ExitCode() const { return m_ended && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
+
+private:
+    pid_t m_pid;
+    bool m_ended = false;
+    int m_status = -1;
+};
 
 /// The lines of a text, without their line ends ("a\nb\n" gives "a", "b").
 std::vector<std::string> SplitLines(const std::string& text);
