@@ -280,7 +280,7 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
 // At full resolution: the weighted sums of the scales' interpolated
 // coefficients, applied to the pixel.
 LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, float* out, RowScratch& scratch,
-                                                                          float* luma) const
+                                                                          const float* luma) const
 {
     const int w = width_;
     const std::vector<Plane>& planes = planes_;
@@ -323,16 +323,17 @@ LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, f
         }
         AddInterpolated(a, b, dw, plane.factor, at, w, sa.data(), sb.data());
     }
-    // The pixels' log luminance by table first, then the rest in a loop
-    // that vectorises.
-    const float* logValue = logValue_;
-    const std::uint8_t* px = pixels_ + y * stride_;
+    // The pixels' log luminance by table first, unless given, then the rest
+    // in a loop that vectorises.
     if (!luma) {
+        const float* logValue = logValue_;
+        const std::uint8_t* px = pixels_ + y * stride_;
         scratch.luma.resize(w);
-        luma = scratch.luma.data();
+        float* own = scratch.luma.data();
+        for (int x = 0; x < w; ++x)
+            own[x] = (logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f);
+        luma = own;
     }
-    for (int x = 0; x < w; ++x)
-        luma[x] = (logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f);
     for (int x = 0; x < w; ++x)
         out[x] = sa[x] * luma[x] + sb[x];
 }

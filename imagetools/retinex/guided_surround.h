@@ -40,9 +40,10 @@ public:
         std::vector<float> sa, sb, luma;
     };
     void Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256]);
-    /// With `luma`, also writes the pixels' log luminance there (width
-    /// floats).
-    void Row(int y, float* out, RowScratch& scratch, float* luma = nullptr) const;
+    /// With `luma`, takes the pixels' log luminance from there (width
+    /// floats, the mean of their channels' logValue as above) instead of
+    /// looking it up.
+    void Row(int y, float* out, RowScratch& scratch, const float* luma = nullptr) const;
 
     /// After Prepare: the block means of the log luminance on the coarsest
     /// plane (before any filtering), blocks of BlockFactor() pixels square,

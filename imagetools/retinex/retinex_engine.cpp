@@ -430,8 +430,11 @@ constexpr float kEyeShare[3] = {0.299f, 0.587f, 0.114f};
 // (see WideEdges; the colour keeps the plain wide surrounds).
 // The surrounds of the pixel model along a row, each null when there is
 // none: the fine surround f, the wide surround codes and the wide
-// surrounds' correction at strong edges e.
+// surrounds' correction at strong edges e; and the pixels' own logPixel of
+// each channel, looked up once for the row and shared by the surrounds and
+// the model.
 struct Surrounds {
+    const float* logPixel[3] = {nullptr, nullptr, nullptr};
     const float* fine = nullptr;
     const std::uint16_t* wide[3] = {nullptr, nullptr, nullptr};
     const float* wideEdge = nullptr;
@@ -465,9 +468,13 @@ private:
 };
 
 // Where the surrounds of a row come from: made on the spot from the
-// surrounds' small planes, or read from full-size planes of codes.
+// surrounds' small planes, or read from full-size planes of codes. The
+// pixels' logs come from the picture and the table of logPixel.
 struct SurroundRows {
     int width = 0;
+    const std::uint8_t* pixels = nullptr;
+    std::ptrdiff_t stride = 0;
+    const float* logPixel = nullptr;
     const GuidedSurround* fine = nullptr;
     const LogSurround* wide[3] = {nullptr, nullptr, nullptr};
     const std::uint16_t* widePlanes[3] = {nullptr, nullptr, nullptr};
@@ -479,19 +486,37 @@ struct SurroundRows {
         GuidedSurround::RowScratch fine;
         LogSurround::RowScratch wide[3];
         WideEdges::RowScratch edges;
-        std::vector<float> fineRow, edgeRow, lumaRow, lightRow[2];
+        std::vector<float> fineRow, edgeRow, lumaRow, lightRow[2], logRow[3];
         std::vector<std::uint16_t> wideRow[3];
     };
 
     // The surrounds of row y, valid until the next row taken with `scratch`.
-    Surrounds Row(int y, Scratch& scratch) const
+    LUMENADE_WIDE_VECTORS Surrounds Row(int y, Scratch& scratch) const
     {
         Surrounds at;
+        // The channels' logs by table first, then their mean, the log
+        // luminance the fine surround and the edge correction take, in a
+        // loop that vectorises.
+        const std::uint8_t* px = pixels + y * stride;
+        for (int c = 0; c < 3; ++c)
+            scratch.logRow[c].resize(width);
+        scratch.lumaRow.resize(width);
+        float* l0 = scratch.logRow[0].data();
+        float* l1 = scratch.logRow[1].data();
+        float* l2 = scratch.logRow[2].data();
+        float* luma = scratch.lumaRow.data();
+        for (int x = 0; x < width; ++x) {
+            l0[x] = logPixel[px[3 * x]];
+            l1[x] = logPixel[px[3 * x + 1]];
+            l2[x] = logPixel[px[3 * x + 2]];
+        }
+        for (int x = 0; x < width; ++x)
+            luma[x] = (l0[x] + l1[x] + l2[x]) * (1.0f / 3.0f);
+        for (int c = 0; c < 3; ++c)
+            at.logPixel[c] = scratch.logRow[c].data();
         if (fine) {
             scratch.fineRow.resize(width);
-            if (edges)
-                scratch.lumaRow.resize(width);
-            fine->Row(y, scratch.fineRow.data(), scratch.fine, edges ? scratch.lumaRow.data() : nullptr);
+            fine->Row(y, scratch.fineRow.data(), scratch.fine, luma);
             at.fine = scratch.fineRow.data();
         }
         for (int c = 0; c < 3; ++c) {
@@ -505,7 +530,7 @@ struct SurroundRows {
         }
         if (edges) {
             scratch.edgeRow.resize(width);
-            edges->Row(y, scratch.edgeRow.data(), scratch.edges, fine ? scratch.lumaRow.data() : nullptr);
+            edges->Row(y, scratch.edgeRow.data(), scratch.edges, luma);
             at.wideEdge = scratch.edgeRow.data();
         }
         if (light) {
@@ -550,21 +575,21 @@ struct PixelModel {
 
     // The model over a run of up to kRun pixels: log luminance y[j] and
     // colour d[c][j] from the pixels' bytes, their fine surrounds and their
-    // wide surround codes (both may be null when there are none); lc[c][j]
-    // gets the channels' logColour, for the caller to use again. The table
-    // look-ups go first, so that the arithmetic vectorises.
+    // wide surround codes (both may be null when there are none), with the
+    // pixels' logPixel from `at`; lc[c][j] gets the channels' logColour, for
+    // the caller to use again. The table look-ups go first, so that the
+    // arithmetic vectorises.
     __attribute__((always_inline)) void EvalRun(const std::uint8_t* px, const Surrounds& at, std::ptrdiff_t i,
                                                 int count, float* y, float (*d)[kRun], float (*lc)[kRun]) const
     {
         const std::uint16_t* c0 = at.wide[0] ? at.wide[0] + i : nullptr;
         const std::uint16_t* c1 = at.wide[1] ? at.wide[1] + i : nullptr;
         const std::uint16_t* c2 = at.wide[2] ? at.wide[2] + i : nullptr;
-        float lp[3][kRun], m[3][kRun], plain[kRun], eyeOfColour[kRun];
+        const float* lp[3] = {at.logPixel[0] + i, at.logPixel[1] + i, at.logPixel[2] + i};
+        float m[3][kRun], plain[kRun], eyeOfColour[kRun];
         for (int j = 0; j < count; ++j)
-            for (int c = 0; c < 3; ++c) {
-                lp[c][j] = logPixel[px[3 * j + c]];
+            for (int c = 0; c < 3; ++c)
                 lc[c][j] = logColour[px[3 * j + c]];
-            }
         for (int j = 0; j < count; ++j)
             eyeOfColour[j] = EyeSum(px + 3 * j);
         for (int j = 0; j < count; ++j)
@@ -1150,6 +1175,9 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     tell(86);
     SurroundRows rows;
     rows.width = w;
+    rows.pixels = image.pixels;
+    rows.stride = image.stride;
+    rows.logPixel = model.logPixel;
     rows.fine = guided ? &*guided : nullptr;
     rows.edges = edges ? &*edges : nullptr;
     if (surround.Data())
