@@ -430,11 +430,12 @@ constexpr float kEyeShare[3] = {0.299f, 0.587f, 0.114f};
 // (see WideEdges; the colour keeps the plain wide surrounds).
 // The surrounds of the pixel model along a row, each null when there is
 // none: the fine surround f, the wide surround codes and the wide
-// surrounds' correction at strong edges e; and the pixels' own logPixel of
-// each channel, looked up once for the row and shared by the surrounds and
-// the model.
+// surrounds' correction at strong edges e; and the pixels' own logPixel and
+// logColour of each channel, looked up once for the row and shared by the
+// surrounds, the model and the rendering.
 struct Surrounds {
     const float* logPixel[3] = {nullptr, nullptr, nullptr};
+    const float* logColour[3] = {nullptr, nullptr, nullptr};
     const float* fine = nullptr;
     const std::uint16_t* wide[3] = {nullptr, nullptr, nullptr};
     const float* wideEdge = nullptr;
@@ -469,12 +470,14 @@ private:
 
 // Where the surrounds of a row come from: made on the spot from the
 // surrounds' small planes, or read from full-size planes of codes. The
-// pixels' logs come from the picture and the table of logPixel.
+// pixels' logs come from the picture and the tables of logPixel and
+// logColour.
 struct SurroundRows {
     int width = 0;
     const std::uint8_t* pixels = nullptr;
     std::ptrdiff_t stride = 0;
     const float* logPixel = nullptr;
+    const float* logColour = nullptr;
     const GuidedSurround* fine = nullptr;
     const LogSurround* wide[3] = {nullptr, nullptr, nullptr};
     const std::uint16_t* widePlanes[3] = {nullptr, nullptr, nullptr};
@@ -486,7 +489,7 @@ struct SurroundRows {
         GuidedSurround::RowScratch fine;
         LogSurround::RowScratch wide[3];
         WideEdges::RowScratch edges;
-        std::vector<float> fineRow, edgeRow, lumaRow, lightRow[2], logRow[3];
+        std::vector<float> fineRow, edgeRow, lumaRow, lightRow[2], logRow[3], colourRow[3];
         std::vector<std::uint16_t> wideRow[3];
     };
 
@@ -498,22 +501,33 @@ struct SurroundRows {
         // luminance the fine surround and the edge correction take, in a
         // loop that vectorises.
         const std::uint8_t* px = pixels + y * stride;
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             scratch.logRow[c].resize(width);
+            scratch.colourRow[c].resize(width);
+        }
         scratch.lumaRow.resize(width);
         float* l0 = scratch.logRow[0].data();
         float* l1 = scratch.logRow[1].data();
         float* l2 = scratch.logRow[2].data();
+        float* c0 = scratch.colourRow[0].data();
+        float* c1 = scratch.colourRow[1].data();
+        float* c2 = scratch.colourRow[2].data();
         float* luma = scratch.lumaRow.data();
         for (int x = 0; x < width; ++x) {
-            l0[x] = logPixel[px[3 * x]];
-            l1[x] = logPixel[px[3 * x + 1]];
-            l2[x] = logPixel[px[3 * x + 2]];
+            const int v0 = px[3 * x], v1 = px[3 * x + 1], v2 = px[3 * x + 2];
+            l0[x] = logPixel[v0];
+            l1[x] = logPixel[v1];
+            l2[x] = logPixel[v2];
+            c0[x] = logColour[v0];
+            c1[x] = logColour[v1];
+            c2[x] = logColour[v2];
         }
         for (int x = 0; x < width; ++x)
             luma[x] = (l0[x] + l1[x] + l2[x]) * (1.0f / 3.0f);
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             at.logPixel[c] = scratch.logRow[c].data();
+            at.logColour[c] = scratch.colourRow[c].data();
+        }
         if (fine) {
             scratch.fineRow.resize(width);
             fine->Row(y, scratch.fineRow.data(), scratch.fine, luma);
@@ -576,20 +590,17 @@ struct PixelModel {
     // The model over a run of up to kRun pixels: log luminance y[j] and
     // colour d[c][j] from the pixels' bytes, their fine surrounds and their
     // wide surround codes (both may be null when there are none), with the
-    // pixels' logPixel from `at`; lc[c][j] gets the channels' logColour, for
-    // the caller to use again. The table look-ups go first, so that the
-    // arithmetic vectorises.
+    // pixels' logPixel and logColour from `at`. The table look-ups go first,
+    // so that the arithmetic vectorises.
     __attribute__((always_inline)) void EvalRun(const std::uint8_t* px, const Surrounds& at, std::ptrdiff_t i,
-                                                int count, float* y, float (*d)[kRun], float (*lc)[kRun]) const
+                                                int count, float* y, float (*d)[kRun]) const
     {
         const std::uint16_t* c0 = at.wide[0] ? at.wide[0] + i : nullptr;
         const std::uint16_t* c1 = at.wide[1] ? at.wide[1] + i : nullptr;
         const std::uint16_t* c2 = at.wide[2] ? at.wide[2] + i : nullptr;
         const float* lp[3] = {at.logPixel[0] + i, at.logPixel[1] + i, at.logPixel[2] + i};
+        const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
         float m[3][kRun], plain[kRun], eyeOfColour[kRun];
-        for (int j = 0; j < count; ++j)
-            for (int c = 0; c < 3; ++c)
-                lc[c][j] = logColour[px[3 * j + c]];
         for (int j = 0; j < count; ++j)
             eyeOfColour[j] = EyeSum(px + 3 * j);
         for (int j = 0; j < count; ++j)
@@ -788,9 +799,9 @@ struct ToneStats {
     LUMENADE_WIDE_VECTORS void AddRun(const PixelModel& model, const Surrounds& at, const std::uint8_t* px, int i,
                                       int count)
     {
-        float y[kRun], d[3][kRun], lc[3][kRun];
+        float y[kRun], d[3][kRun];
         int bin[kRun], luma[kRun];
-        model.EvalRun(px, at, i, count, y, d, lc);
+        model.EvalRun(px, at, i, count, y, d);
         for (int j = 0; j < count; ++j)
             bin[j] = BinOf(y[j]);
         for (int j = 0; j < count; ++j)
@@ -886,12 +897,13 @@ struct Renderer {
     // the arithmetic in loops the compiler vectorises.
     LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
     {
-        float y[kRun], colour[3][kRun], lc[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
+        float y[kRun], colour[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
             own[kRun], lum8[kRun], out[3][kRun];
         int bin[kRun];
         std::uint8_t ch[3][kRun], res[3][kRun];
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
-        model.EvalRun(px, at, i, count, y, colour, lc);
+        model.EvalRun(px, at, i, count, y, colour);
+        const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
         for (int j = 0; j < count; ++j) {
             const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
             const int k = std::min(static_cast<int>(f), kBins - 1);
@@ -1178,6 +1190,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     rows.pixels = image.pixels;
     rows.stride = image.stride;
     rows.logPixel = model.logPixel;
+    rows.logColour = model.logColour;
     rows.fine = guided ? &*guided : nullptr;
     rows.edges = edges ? &*edges : nullptr;
     if (surround.Data())
