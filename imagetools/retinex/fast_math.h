@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
-// Functions marked LUMENADE_WIDE_VECTORS are compiled twice, for any x86-64
-// and for processors with AVX2, whose vectors hold twice as many floats; the
-// loader picks the one the processor runs. Fused multiply-adds stay out of
-// both, so both give the same results to the bit.
+// Functions marked LUMENADE_WIDE_VECTORS are compiled three times, for any
+// x86-64, for processors with AVX2, whose vectors hold twice as many floats,
+// and for those with AVX-512 (x86-64-v4), whose vectors hold twice as many
+// again; the loader picks the one the processor runs. Fused multiply-adds
+// stay out of all three (AVX-512 has them, so the library is built with
+// -ffp-contract=off), so all give the same results to the bit.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define LUMENADE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#define LUMENADE_WIDE_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #define LUMENADE_FLOATS8 1
 #else
 #define LUMENADE_WIDE_VECTORS
