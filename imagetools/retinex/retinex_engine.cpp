@@ -454,9 +454,10 @@ struct Surrounds {
 // colour gives a region stays.
 class ColourLight {
 public:
-    // The planes of a picture; `ofLuma` and `ofColour` give a pixel's own.
-    template <typename OfLuma, typename OfColour>
-    ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour);
+    // The planes of a picture; `own(line, count, ofLuma, ofColour)` gives
+    // the pixels' own along a row.
+    template <typename Own>
+    ColourLight(const RgbImage& image, Own own);
 
     // The planes at the pixels of row y, interpolated between the centres
     // of their cells.
@@ -586,6 +587,14 @@ struct PixelModel {
     {
         return colourFromLog * (logEye - (lc0 + lc1 + lc2) * (1.0f / 3.0f));
     }
+    // The same along a row, from the sums of the pixels' logColour in
+    // `light`, which gets the result; in a loop that vectorises.
+    static LUMENADE_WIDE_VECTORS void LightOfColourRow(const std::uint8_t* px, int count, float colourFromLog,
+                                                       float* light)
+    {
+        for (int x = 0; x < count; ++x)
+            light[x] = colourFromLog * (FastLog(EyeSum(px + 3 * x) + kChromaFloor) - light[x] * (1.0f / 3.0f));
+    }
 
     // The model over a run of up to kRun pixels: log luminance y[j] and
     // colour d[c][j] from the pixels' bytes, their fine surrounds and their
@@ -674,8 +683,8 @@ struct PixelModel {
     }
 };
 
-template <typename OfLuma, typename OfColour>
-ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour)
+template <typename Own>
+ColourLight::ColourLight(const RgbImage& image, Own own)
     : width_(image.width),
       cols_((image.width + kLightCell - 1) / kLightCell),
       rows_((image.height + kLightCell - 1) / kLightCell)
@@ -686,8 +695,9 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
     colour_ = LargeBuffer<float>(n);
     // Each task blurs the cells' means along the rows it needs, two more on
     // either side of its own, into a buffer of its own, and those across
-    // them: no full plane of the first blur is kept.
-    ParallelFor(0, rows, 32, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
+    // them: no full plane of the first blur is kept. Tasks of many rows make
+    // those taken twice few.
+    ParallelFor(0, rows, 64, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
         const std::size_t padded = static_cast<std::size_t>(cols) * kLightCell;
         // The cells of a row with two repeated at either end, for the blur.
         std::vector<float> cellLumaPadded(cols + 4), cellColourPadded(cols + 4), pixelLuma(padded),
@@ -704,8 +714,7 @@ ColourLight::ColourLight(const RgbImage& image, OfLuma ofLuma, OfColour ofColour
             for (int k = 0; k < kLightCell; ++k) {
                 // Cells past the last row or column repeat it.
                 const std::uint8_t* line = image.pixels + std::min(kLightCell * r + k, h - 1) * image.stride;
-                ofLuma(line, w, pixelLuma.data());
-                ofColour(line, w, pixelColour.data());
+                own(line, w, pixelLuma.data(), pixelColour.data());
                 for (std::size_t x = static_cast<std::size_t>(w); x < padded; ++x) {
                     pixelLuma[x] = pixelLuma[w - 1];
                     pixelColour[x] = pixelColour[w - 1];
@@ -1225,25 +1234,17 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         model.colourFromSurround = keep;
     }
 
-    const ColourLight light(
-        image,
-        [&](const std::uint8_t* line, int count, float* out) {
-            for (int x = 0; x < count; ++x) {
-                const std::uint8_t* px = line + 3 * x;
-                out[x] = PixelModel::LightOfLuma(model.logPixel[px[0]], model.logPixel[px[1]], model.logPixel[px[2]]);
-            }
-        },
-        [&](const std::uint8_t* line, int count, float* out) {
-            for (int x = 0; x < count; ++x)
-                out[x] = PixelModel::EyeSum(line + 3 * x);
-            for (int x = 0; x < count; ++x)
-                out[x] = FastLog(out[x] + kChromaFloor);
-            for (int x = 0; x < count; ++x) {
-                const std::uint8_t* px = line + 3 * x;
-                out[x] = model.LightOfColour(out[x], model.logColour[px[0]], model.logColour[px[1]],
-                                             model.logColour[px[2]]);
-            }
-        });
+    // A pixel's own light, in the log luminance and through the colour: the
+    // table look-ups first, then the rest in a loop that vectorises.
+    const ColourLight light(image, [&](const std::uint8_t* line, int count, float* ofLuma, float* ofColour) {
+        for (int x = 0; x < count; ++x) {
+            const std::uint8_t* px = line + 3 * x;
+            const int v0 = px[0], v1 = px[1], v2 = px[2];
+            ofLuma[x] = PixelModel::LightOfLuma(model.logPixel[v0], model.logPixel[v1], model.logPixel[v2]);
+            ofColour[x] = model.logColour[v0] + model.logColour[v1] + model.logColour[v2];
+        }
+        PixelModel::LightOfColourRow(line, count, model.colourFromLog, ofColour);
+    });
     rows.light = &light;
 
     // Statistics of the Retinex result. On a large picture every other row
