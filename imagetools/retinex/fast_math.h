@@ -34,6 +34,16 @@ inline bool WideVectors()
     static const bool wide = __builtin_cpu_supports("avx2");
     return wide;
 }
+
+// Sixteen floats as one value, the same way, where the processor has
+// AVX-512: code using them asks WiderVectors() first.
+typedef float Floats16 __attribute__((vector_size(64)));
+
+inline bool WiderVectors()
+{
+    static const bool wider = __builtin_cpu_supports("avx512f");
+    return wider;
+}
 #endif
 
 inline float FastLog(float x)

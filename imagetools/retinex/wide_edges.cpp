@@ -38,6 +38,51 @@ constexpr int kMaxLevels = 16;
 // Share of a window's weight below which a level counts as absent.
 constexpr float kPresence = 0.01f;
 
+#ifdef LUMENADE_FLOATS8
+// A whole block of WideEdges::Row as operations on vectors V of floats, the
+// same as its plain loops: the block's `factor` pixels from x on lie between
+// the samples j and j + 1 and among the levels least .. most + 1. Always
+// inlined, so that it is compiled for its caller's vectors.
+template <typename V>
+inline __attribute__((always_inline)) void BlockByVectors(const float* levelRows, std::size_t dw, int j, int least,
+                                                          int most, int levels, int factor, const float* share,
+                                                          const float* at, float* out)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(float);
+    if (least == most && least + 1 < levels) {
+        const float* r = levelRows + static_cast<std::size_t>(least) * dw;
+        const float* q = r + dw;
+        const float r0 = r[j], dr = r[j + 1] - r[j], q0 = q[j], dq = q[j + 1] - q[j];
+        const float level = static_cast<float>(least);
+        for (int t = 0; t < factor; t += kLanes) {
+            V sh, u;
+            std::memcpy(&sh, share + t, sizeof sh);
+            std::memcpy(&u, at + t, sizeof u);
+            const V a = r0 + sh * dr, b = q0 + sh * dq;
+            const V o = a + (u - level) * (b - a);
+            std::memcpy(out + t, &o, sizeof o);
+        }
+        return;
+    }
+    const int first = least, after = std::min(levels, most + 2);
+    for (int k = first; k < after; ++k) {
+        const float* r = levelRows + static_cast<std::size_t>(k) * dw;
+        const float r0 = r[j], dr = r[j + 1] - r[j], level = static_cast<float>(k);
+        for (int t = 0; t < factor; t += kLanes) {
+            V sh, u, o;
+            std::memcpy(&sh, share + t, sizeof sh);
+            std::memcpy(&u, at + t, sizeof u);
+            std::memcpy(&o, out + t, sizeof o);
+            const V d = u - level;
+            const V a = d < 0.0f ? -d : d;
+            const V tent = 1.0f - a > 0.0f ? 1.0f - a : 0.0f;
+            o += tent * (r0 + sh * dr);
+            std::memcpy(out + t, &o, sizeof o);
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 WideEdges::WideEdges(int width, int height, const std::vector<RetinexScale>& scales, float range)
@@ -225,7 +270,7 @@ LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch
     for (int t = 0; t < factor; ++t)
         share[t] = (t + 0.5f) / static_cast<float>(factor);
 #ifdef LUMENADE_FLOATS8
-    const bool wide = WideVectors();
+    const bool wide = WideVectors(), wider = WiderVectors();
 #endif
     for (int j = 0, x = begin; x < end; ++j, x += factor) {
         const int stop = std::min(factor, end - x);
@@ -237,40 +282,15 @@ LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch
             most = std::max(most, below[x + t]);
         }
 #ifdef LUMENADE_FLOATS8
-        // Whole blocks of eight pixels and more as vector operations, the
-        // same as those below.
-        if (wide && stop == factor && factor % 8 == 0) {
-            if (least == most && least + 1 < levels) {
-                const float* r = scratch.levels.data() + static_cast<std::size_t>(least) * dw;
-                const float* q = r + dw;
-                const float r0 = r[j], dr = r[j + 1] - r[j], q0 = q[j], dq = q[j + 1] - q[j];
-                const float level = static_cast<float>(least);
-                for (int t = 0; t < factor; t += 8) {
-                    Floats8 sh, u;
-                    std::memcpy(&sh, share + t, sizeof sh);
-                    std::memcpy(&u, at + x + t, sizeof u);
-                    const Floats8 a = r0 + sh * dr, b = q0 + sh * dq;
-                    const Floats8 o = a + (u - level) * (b - a);
-                    std::memcpy(out + x + t, &o, sizeof o);
-                }
-                continue;
-            }
-            const int first = least, after = std::min(levels, most + 2);
-            for (int k = first; k < after; ++k) {
-                const float* r = scratch.levels.data() + static_cast<std::size_t>(k) * dw;
-                const float r0 = r[j], dr = r[j + 1] - r[j], level = static_cast<float>(k);
-                for (int t = 0; t < factor; t += 8) {
-                    Floats8 sh, u, o;
-                    std::memcpy(&sh, share + t, sizeof sh);
-                    std::memcpy(&u, at + x + t, sizeof u);
-                    std::memcpy(&o, out + x + t, sizeof o);
-                    const Floats8 d = u - level;
-                    const Floats8 a = d < 0.0f ? -d : d;
-                    const Floats8 tent = 1.0f - a > 0.0f ? 1.0f - a : 0.0f;
-                    o += tent * (r0 + sh * dr);
-                    std::memcpy(out + x + t, &o, sizeof o);
-                }
-            }
+        // Whole blocks of eight or sixteen pixels and more as vector
+        // operations, the same as those below.
+        if (stop == factor && ((wider && factor % 16 == 0) || (wide && factor % 8 == 0))) {
+            if (wider && factor % 16 == 0)
+                BlockByVectors<Floats16>(scratch.levels.data(), dw, j, least, most, levels, factor, share, at + x,
+                                         out + x);
+            else
+                BlockByVectors<Floats8>(scratch.levels.data(), dw, j, least, most, levels, factor, share, at + x,
+                                        out + x);
             continue;
         }
 #endif
