@@ -17,8 +17,11 @@ namespace {
 
 // Above this sigma the recursion runs in double precision.
 constexpr double kWideSigma = 24.0;
-// Rows filtered together, as the lanes of one vector.
-constexpr int kLanes = 8;
+// Rows filtered together, as the lanes of one vector, or of two: each step
+// of the recursion waits on the one before, so two vectors of rows go twice
+// as fast as one. Rows per task of the horizontal pass.
+constexpr int kLanes = 16;
+constexpr int kRowChunk = 32;
 // Columns per task of the vertical pass.
 constexpr int kColumnChunk = 128;
 
@@ -91,7 +94,7 @@ void RecursiveGaussian::Blur(float* plane, int width, int height, std::ptrdiff_t
 {
     if (identity_ || width <= 0 || height <= 0)
         return;
-    ParallelFor(0, height, kLanes * 4, [&](int y0, int y1) { FilterRows(plane, width, stride, y0, y1); });
+    ParallelFor(0, height, kRowChunk, [&](int y0, int y1) { FilterRows(plane, width, stride, y0, y1); });
     ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) { FilterColumns(plane, height, stride, x0, x1); });
 }
 
@@ -116,7 +119,7 @@ void RecursiveGaussian::BlurInto(const std::uint8_t* src, int step, std::ptrdiff
     if (width <= 0 || height <= 0)
         return;
     if (identity_) {
-        ParallelFor(0, height, kLanes * 4, [&](int y0, int y1) {
+        ParallelFor(0, height, kRowChunk, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < width; ++x) {
                     const float v = (src[y * srcStride + x * step] + add) * scale + 0.5f;
@@ -125,7 +128,7 @@ void RecursiveGaussian::BlurInto(const std::uint8_t* src, int step, std::ptrdiff
         });
         return;
     }
-    ParallelFor(0, height, kLanes * 4, [&](int y0, int y1) LUMENADE_WIDE_VECTORS __attribute__((flatten)) {
+    ParallelFor(0, height, kRowChunk, [&](int y0, int y1) LUMENADE_WIDE_VECTORS __attribute__((flatten)) {
         Rows(src, srcStride, step, 1.0f, add, dst, dstStride, scale, width, y0, y1);
     });
     ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) LUMENADE_WIDE_VECTORS __attribute__((flatten)) {
@@ -206,18 +209,19 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
     // recursion state in p1 (nearest) to p3.
     auto sweep = [&](int from, int step) {
 #ifdef LUMENADE_FLOATS8
-        // Float lanes as one vector value, whose state stays in registers.
-        if constexpr (std::is_same_v<T, float> && kLanes == 8) {
-            if (WideVectors()) {
-                Floats8 q1, q2, q3;
+        // Float lanes as one vector value, or two of eight, whose state stays
+        // in registers.
+        if constexpr (std::is_same_v<T, float> && kLanes == 16) {
+            if (WiderVectors()) {
+                Floats16 q1, q2, q3;
                 std::memcpy(&q1, p1, sizeof q1);
                 std::memcpy(&q2, p2, sizeof q2);
                 std::memcpy(&q3, p3, sizeof q3);
                 for (int k = 0, x = from; k < width; ++k, x += step) {
                     T* v = &buf[static_cast<std::size_t>(x) * kLanes];
-                    Floats8 in;
+                    Floats16 in;
                     std::memcpy(&in, v, sizeof in);
-                    const Floats8 w = b * in + a1 * q1 + a2 * q2 + a3 * q3;
+                    const Floats16 w = b * in + a1 * q1 + a2 * q2 + a3 * q3;
                     q3 = q2;
                     q2 = q1;
                     q1 = w;
@@ -226,6 +230,31 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
                 std::memcpy(p1, &q1, sizeof q1);
                 std::memcpy(p2, &q2, sizeof q2);
                 std::memcpy(p3, &q3, sizeof q3);
+                return;
+            }
+            if (WideVectors()) {
+                Floats8 q1[2], q2[2], q3[2];
+                std::memcpy(q1, p1, sizeof q1);
+                std::memcpy(q2, p2, sizeof q2);
+                std::memcpy(q3, p3, sizeof q3);
+                for (int k = 0, x = from; k < width; ++k, x += step) {
+                    T* v = &buf[static_cast<std::size_t>(x) * kLanes];
+                    Floats8 in[2];
+                    std::memcpy(in, v, sizeof in);
+                    const Floats8 w0 = b * in[0] + a1 * q1[0] + a2 * q2[0] + a3 * q3[0];
+                    const Floats8 w1 = b * in[1] + a1 * q1[1] + a2 * q2[1] + a3 * q3[1];
+                    q3[0] = q2[0];
+                    q3[1] = q2[1];
+                    q2[0] = q1[0];
+                    q2[1] = q1[1];
+                    q1[0] = w0;
+                    q1[1] = w1;
+                    std::memcpy(v, &w0, sizeof w0);
+                    std::memcpy(v + 8, &w1, sizeof w1);
+                }
+                std::memcpy(p1, q1, sizeof q1);
+                std::memcpy(p2, q2, sizeof q2);
+                std::memcpy(p3, q3, sizeof q3);
                 return;
             }
         }
@@ -243,8 +272,8 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
     };
     for (int y = y0; y < y1; y += kLanes) {
         const int rows = std::min(kLanes, y1 - y);
-        // Into the buffer a column of the eight rows at a time, so that the
-        // buffer is written in order and each row read in order.
+        // Into the buffer a column of the rows at a time, so that the buffer
+        // is written in order and each row read in order.
         const In* lines[kLanes];
         for (int r = 0; r < kLanes; ++r)
             lines[r] = src + (y + std::min(r, rows - 1)) * srcStride;
