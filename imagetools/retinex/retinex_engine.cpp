@@ -226,37 +226,38 @@ struct LumaStats {
     std::array<std::uint64_t, 256> hist{};
 };
 
-LumaStats MeasureLuma(const RgbImage& image)
+// Counts a row of luminances into four histograms, the pixels in turn, so
+// that neighbours of the same value do not wait on one another's counts.
+using LumaCounts = std::array<std::array<std::uint64_t, 256>, 4>;
+
+void CountLuma(const std::uint8_t* luma, int count, LumaCounts& counts)
 {
-    std::array<std::uint64_t, 256> hist{};
-    std::mutex lock;
-    ParallelFor(0, image.height, 64, [&](int y0, int y1) {
-        // Four histograms for the pixels in turn, so that neighbours of the
-        // same value do not wait on one another's counts.
-        std::array<std::array<std::uint64_t, 256>, 4> local{};
-        std::vector<std::uint8_t> luma(image.width);
-        for (int y = y0; y < y1; ++y) {
-            LumaRow(image.pixels + y * image.stride, image.width, luma.data());
-            int x = 0;
-            for (; x + 4 <= image.width; x += 4) {
-                ++local[0][luma[x]];
-                ++local[1][luma[x + 1]];
-                ++local[2][luma[x + 2]];
-                ++local[3][luma[x + 3]];
-            }
-            for (; x < image.width; ++x)
-                ++local[0][luma[x]];
-        }
-        std::lock_guard<std::mutex> hold(lock);
-        for (int i = 0; i < 256; ++i)
-            hist[i] += local[0][i] + local[1][i] + local[2][i] + local[3][i];
-    });
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        ++counts[0][luma[x]];
+        ++counts[1][luma[x + 1]];
+        ++counts[2][luma[x + 2]];
+        ++counts[3][luma[x + 3]];
+    }
+    for (; x < count; ++x)
+        ++counts[0][luma[x]];
+}
+
+void AddCounts(const LumaCounts& counts, std::array<std::uint64_t, 256>& hist)
+{
+    for (int i = 0; i < 256; ++i)
+        hist[i] += counts[0][i] + counts[1][i] + counts[2][i] + counts[3][i];
+}
+
+// The statistics of a picture of `total` pixels from the histogram of their
+// luminance.
+LumaStats StatsOfLuma(const std::array<std::uint64_t, 256>& hist, double total)
+{
     LumaStats stats;
     stats.hist = hist;
     stats.median = Percentile(hist.data(), 256, 0.0, 1.0, 0.5);
     stats.low = Percentile(hist.data(), 256, 0.0, 1.0, 0.01);
     stats.high = Percentile(hist.data(), 256, 0.0, 1.0, 0.99);
-    const double total = static_cast<double>(image.width) * image.height;
     double want = total / 5, sum = 0, taken = 0;
     for (int i = 0; i < 256 && taken < want; ++i) {
         double n = std::min(static_cast<double>(hist[i]), want - taken);
@@ -265,6 +266,23 @@ LumaStats MeasureLuma(const RgbImage& image)
     }
     stats.darkFifthMean = taken > 0 ? sum / taken : 0;
     return stats;
+}
+
+LumaStats MeasureLuma(const RgbImage& image)
+{
+    std::array<std::uint64_t, 256> hist{};
+    std::mutex lock;
+    ParallelFor(0, image.height, 64, [&](int y0, int y1) {
+        LumaCounts local{};
+        std::vector<std::uint8_t> luma(image.width);
+        for (int y = y0; y < y1; ++y) {
+            LumaRow(image.pixels + y * image.stride, image.width, luma.data());
+            CountLuma(luma.data(), image.width, local);
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        AddCounts(local, hist);
+    });
+    return StatsOfLuma(hist, static_cast<double>(image.width) * image.height);
 }
 
 // L* of a grey of 8-bit value v, and the value of a grey of lightness l.
@@ -312,7 +330,9 @@ bool LooksEdited(const LumaStats& s)
 constexpr int kNoiseBand = 32;
 constexpr int kNoiseBands = 256 / kNoiseBand;
 
-std::array<float, 256> EstimateNoise(const RgbImage& image)
+// With `lumaHist`, also counts every pixel's luminance into it, from the
+// same rows of luminance: the picture is read once for both.
+std::array<float, 256> EstimateNoise(const RgbImage& image, std::array<std::uint64_t, 256>* lumaHist = nullptr)
 {
     constexpr int kBlock = 16;
     struct Mad {
@@ -325,6 +345,7 @@ std::array<float, 256> EstimateNoise(const RgbImage& image)
     ParallelFor(0, blockRows, 4, [&](int b0, int b1) {
         std::vector<Mad> local;
         std::array<int, 1024> hist;
+        LumaCounts counts{};
         // The luminance of the rows a row of blocks reads, from the one above
         // to the one below.
         const int w = image.width;
@@ -333,6 +354,10 @@ std::array<float, 256> EstimateNoise(const RgbImage& image)
             const int top = 1 + b * kBlock;
             for (int r = 0; r < kBlock + 2; ++r)
                 LumaRow(image.pixels + (top - 1 + r) * image.stride, w, luma.data() + static_cast<std::size_t>(r) * w);
+            // Rows 16 b .. 16 b + 15 are this row of blocks' to count.
+            if (lumaHist)
+                for (int r = 0; r < kBlock; ++r)
+                    CountLuma(luma.data() + static_cast<std::size_t>(r) * w, w, counts);
             for (int left = 1 + (b % 2) * kBlock; left + kBlock < image.width; left += 2 * kBlock) {
                 if (b % 2 == 1 && ((left / kBlock) % 2) == 0)
                     continue;
@@ -366,7 +391,19 @@ std::array<float, 256> EstimateNoise(const RgbImage& image)
         }
         std::lock_guard<std::mutex> hold(lock);
         mads.insert(mads.end(), local.begin(), local.end());
+        if (lumaHist)
+            AddCounts(counts, *lumaHist);
     });
+    if (lumaHist) {
+        // The rows below the last row of blocks.
+        LumaCounts counts{};
+        std::vector<std::uint8_t> luma(image.width);
+        for (int y = std::max(0, blockRows * kBlock); y < image.height; ++y) {
+            LumaRow(image.pixels + y * image.stride, image.width, luma.data());
+            CountLuma(luma.data(), image.width, counts);
+        }
+        AddCounts(counts, *lumaHist);
+    }
     std::array<float, 256> curve;
     curve.fill(static_cast<float>(kLeastNoise));
     if (mads.empty())
@@ -1108,7 +1145,10 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     if (options_.negative)
         Invert(image);
 
-    const LumaStats input = MeasureLuma(image);
+    // The input's luminance statistics and its noise, from one reading.
+    std::array<std::uint64_t, 256> inputHist{};
+    const std::array<float, 256> noiseLevel = EstimateNoise(image, &inputHist);
+    const LumaStats input = StatsOfLuma(inputHist, static_cast<double>(n));
     report.inputMedian = input.median;
     Rendering render = RenderingFor(options_.mode);
     if (options_.detectPriorEditing && LooksEdited(input)) {
@@ -1222,7 +1262,6 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     model.fromFine = render.detail * ww + (1.0f - render.compression) * fw;
     model.fromWide = keep;
     model.wideShare = static_cast<float>(wideWeight);
-    const std::array<float, 256> noiseLevel = EstimateNoise(image);
     for (int v = 0; v < 256; ++v)
         model.noiseScale[v] = static_cast<float>(1.0 / (kNoiseCore * noiseLevel[v]));
     if (options_.colorRestoration) {
