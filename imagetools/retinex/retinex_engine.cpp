@@ -1432,14 +1432,29 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         renderer.shift[c] = shift[c];
         renderer.shadowCast[c] = shadowCast[c];
     }
-    // A row's surrounds are taken before the row is written over.
+    // A row's surrounds are taken before the row is written over. Where
+    // nothing acts on the result after, the output's luminance is counted as
+    // each row is written, while it is at hand.
+    const bool finished = !(options_.sharpen > 0) && !options_.autoLevels && options_.gamma == 1.0;
+    std::array<std::uint64_t, 256> outputHist{};
+    std::mutex outputLock;
     ParallelFor(0, h, 32, [&](int y0, int y1) {
         SurroundRows::Scratch scratch;
+        LumaCounts counts{};
+        std::vector<std::uint8_t> luma(finished ? w : 0);
         for (int row = y0; row < y1; ++row) {
             std::uint8_t* line = image.pixels + row * image.stride;
             const Surrounds at = rows.Row(row, scratch);
             for (int x0 = 0; x0 < w; x0 += kRun)
                 renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0));
+            if (finished) {
+                LumaRow(line, w, luma.data());
+                CountLuma(luma.data(), w, counts);
+            }
+        }
+        if (finished) {
+            std::lock_guard<std::mutex> hold(outputLock);
+            AddCounts(counts, outputHist);
         }
     });
     tell(93);
@@ -1457,7 +1472,8 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     }
     if (options_.autoLevels || options_.gamma != 1.0)
         LevelsAndGamma(image, options_.autoLevels, options_.gamma);
-    report.outputMedian = MeasureLuma(image).median;
+    report.outputMedian =
+        finished ? Percentile(outputHist.data(), 256, 0.0, 1.0, 0.5) : MeasureLuma(image).median;
     tell(99);
     return report;
 }
