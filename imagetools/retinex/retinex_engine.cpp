@@ -40,8 +40,8 @@
 // (the per-channel surround would otherwise bleach large coloured areas),
 // the rest from the Retinex result, which removes local casts; near white
 // the input's own colour is kept. The output is luminance times colour,
-// desaturated toward grey where a channel would clip, so hue survives at the
-// top end. White balance removes part of the global cast, black balance
+// scaled down where a channel would clip, so hue and saturation survive at
+// the top end. White balance removes part of the global cast, black balance
 // neutralises the shadows, and automatic levels, sharpening and gamma act
 // last on the 8-bit result.
 #include "retinex/retinex_engine.h"
@@ -221,8 +221,8 @@ double Percentile(const Count* hist, int bins, double lowest, double width, doub
 struct LumaStats {
     double median = 0;
     double low = 0;             // 1st percentile
-    double high = 0;            // 99th percentile
     double darkFifthMean = 0;   // mean of the darkest fifth
+    double brightest = 0;       // 99th percentile of the brightest channel, where taken
     std::array<std::uint64_t, 256> hist{};
 };
 
@@ -257,7 +257,6 @@ LumaStats StatsOfLuma(const std::array<std::uint64_t, 256>& hist, double total)
     stats.hist = hist;
     stats.median = Percentile(hist.data(), 256, 0.0, 1.0, 0.5);
     stats.low = Percentile(hist.data(), 256, 0.0, 1.0, 0.01);
-    stats.high = Percentile(hist.data(), 256, 0.0, 1.0, 0.99);
     double want = total / 5, sum = 0, taken = 0;
     for (int i = 0; i < 256 && taken < want; ++i) {
         double n = std::min(static_cast<double>(hist[i]), want - taken);
@@ -285,6 +284,27 @@ LumaStats MeasureLuma(const RgbImage& image)
     return StatsOfLuma(hist, static_cast<double>(image.width) * image.height);
 }
 
+// The value below which `share` of the pixels' brightest channels lie, from
+// every eighth row: a percentile of millions of pixels hardly moves.
+double BrightestChannelPercentile(const RgbImage& image, double share)
+{
+    constexpr int kRowStep = 8;
+    std::array<std::uint64_t, 256> hist{};
+    std::mutex lock;
+    ParallelFor(0, (image.height + kRowStep - 1) / kRowStep, 16, [&](int r0, int r1) {
+        std::array<std::uint64_t, 256> local{};
+        for (int r = r0; r < r1; ++r) {
+            const std::uint8_t* row = image.pixels + static_cast<std::ptrdiff_t>(r) * kRowStep * image.stride;
+            for (int x = 0; x < image.width; ++x)
+                ++local[std::max({row[3 * x], row[3 * x + 1], row[3 * x + 2]})];
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        for (int i = 0; i < 256; ++i)
+            hist[i] += local[i];
+    });
+    return Percentile(hist.data(), 256, 0.0, 1.0, share);
+}
+
 // L* of a grey of 8-bit value v, and the value of a grey of lightness l.
 double LightnessOf(double v)
 {
@@ -310,9 +330,12 @@ double BlackAllowed(double low, double lift)
 
 // A picture that has been through levels or a Retinex already uses the whole
 // range and has open shadows; running the full strength again overcooks it.
+// The top of the range is that of the brightest channel: a Retinex result
+// keeps the colour of its brightest parts, whose luminance then stays below
+// white.
 bool LooksEdited(const LumaStats& s)
 {
-    return s.low <= 32 && s.high >= 235 && s.median >= 60 && s.darkFifthMean >= 0.45 * s.median;
+    return s.low <= 32 && s.brightest >= 235 && s.median >= 60 && s.darkFifthMean >= 0.45 * s.median;
 }
 
 // The noise level of the picture in 8-bit steps of luminance: in blocks of
@@ -944,7 +967,7 @@ struct Renderer {
     LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
     {
         float y[kRun], colour[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
-            own[kRun], lum8[kRun], out[3][kRun];
+            own[kRun], out[3][kRun];
         int bin[kRun];
         std::uint8_t ch[3][kRun], res[3][kRun];
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
@@ -987,7 +1010,6 @@ struct Renderer {
                 l * FastExp(other * (colour[1][j] - shift[1] - shadowWeight * shadowCast[1]) + o * (lc[1][j] - mean));
             const float v2 =
                 l * FastExp(other * (colour[2][j] - shift[2] - shadowWeight * shadowCast[2]) + o * (lc[2][j] - mean));
-            lum8[j] = l;
             out[0][j] = v0;
             out[1][j] = v1;
             out[2][j] = v2;
@@ -995,14 +1017,18 @@ struct Renderer {
         }
         if (anyOver) {
             for (int j = 0; j < count; ++j) {
-                // Past white: keep luminance and hue, give up saturation.
-                const float l = lum8[j], v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
+                // Past white: keep hue and saturation, give up brightness.
+                // The luminance is the mean of the channels' logs, far below
+                // what the eye sees of a saturated colour: turned toward the
+                // grey of it, a yellow came out a pale cream, and the paler
+                // the less saturated it was, so that the paler rim of a
+                // petal came out white against the petal.
+                const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
                 const float top = Max(v0, Max(v1, v2));
-                const bool over = top > 255.0f;
-                const float k2 = Max(255.0f - l, 0.0f) / Max(top - l, 1e-6f);
-                out[0][j] = Min(Max(over ? l + k2 * (v0 - l) : v0, 0.0f), 255.0f) + 0.5f;
-                out[1][j] = Min(Max(over ? l + k2 * (v1 - l) : v1, 0.0f), 255.0f) + 0.5f;
-                out[2][j] = Min(Max(over ? l + k2 * (v2 - l) : v2, 0.0f), 255.0f) + 0.5f;
+                const float k = top > 255.0f ? 255.0f / top : 1.0f;
+                out[0][j] = Min(Max(k * v0, 0.0f), 255.0f) + 0.5f;
+                out[1][j] = Min(Max(k * v1, 0.0f), 255.0f) + 0.5f;
+                out[2][j] = Min(Max(k * v2, 0.0f), 255.0f) + 0.5f;
             }
         } else {
             // No pixel of the run past white: the same without the division.
@@ -1148,7 +1174,9 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     // The input's luminance statistics and its noise, from one reading.
     std::array<std::uint64_t, 256> inputHist{};
     const std::array<float, 256> noiseLevel = EstimateNoise(image, &inputHist);
-    const LumaStats input = StatsOfLuma(inputHist, static_cast<double>(n));
+    LumaStats input = StatsOfLuma(inputHist, static_cast<double>(n));
+    if (options_.detectPriorEditing)
+        input.brightest = BrightestChannelPercentile(image, 0.99);
     report.inputMedian = input.median;
     Rendering render = RenderingFor(options_.mode);
     if (options_.detectPriorEditing && LooksEdited(input)) {

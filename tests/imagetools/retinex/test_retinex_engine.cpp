@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -382,6 +383,64 @@ TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
             EXPECT_LT(column[x], sky + 0.05 * step);
             EXPECT_GT(column[x], bar - 0.05 * step);
         }
+    }
+}
+
+// A colour picture drawn by colour(x, y), with grain of 1.5 in each channel.
+template <typename Colour>
+Picture Painted(int width, int height, Colour colour)
+{
+    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::array<double, 3> rgb = colour(x, y);
+            for (int c = 0; c < 3; ++c)
+                p.pixels[3 * (static_cast<std::size_t>(y) * width + x) + c] =
+                    static_cast<std::uint8_t>(std::clamp(std::lround(rgb[c] + noise(rng)), 0L, 255L));
+        }
+    return p;
+}
+
+// Mean colour of a rectangle.
+std::array<double, 3> MeanColour(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    std::array<double, 3> sum{0, 0, 0};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += p.At(x, y)[c];
+    for (double& v : sum)
+        v /= (x1 - x0) * (y1 - y0);
+    return sum;
+}
+
+double Saturation(const std::array<double, 3>& rgb)
+{
+    const double top = std::max({rgb[0], rgb[1], rgb[2]}), low = std::min({rgb[0], rgb[1], rgb[2]});
+    return top > 0 ? (top - low) / top : 0;
+}
+
+// A yellow petal before black, crossed by a dark stamen with a paler rim
+// along it (the blue fringe an upscale leaves): the petal, lifted past
+// white, stays yellow instead of turning a pale cream, and its rim does not
+// turn white against it.
+TEST(RetinexEngine, SaturatedColourPastWhiteKeepsItsSaturationAndItsRimStaysInStep)
+{
+    const std::array<double, 3> black{6, 6, 3}, petal{229, 153, 3}, rim{237, 162, 45}, stamen{119, 43, 0};
+    const Picture in = Painted(240, 160, [&](int x, int) {
+        return x < 60 ? black : x >= 150 && x < 170 ? stamen : (x >= 144 && x < 176) ? rim : petal;
+    });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const Picture before = out;
+        out = Enhanced(before, RetinexOptions{});
+        EXPECT_GT(Saturation(MeanColour(out, 80, 20, 130, 140)), 0.8 * Saturation(MeanColour(before, 80, 20, 130, 140)));
+        const double rimBefore = MeanLuma(before, 171, 20, 175, 140) / MeanLuma(before, 190, 20, 230, 140);
+        const double rimAfter = MeanLuma(out, 171, 20, 175, 140) / MeanLuma(out, 190, 20, 230, 140);
+        EXPECT_LT(rimAfter, rimBefore + 0.03);
     }
 }
 
