@@ -33,7 +33,9 @@
 // its robust extremes (percentiles, not the absolute min and max) become
 // black and white, a soft shoulder keeps highlights from clipping flat, a
 // power is fitted so that the median lands at a brightness that suits the
-// input, and a toe keeps the darkest pixels about as deep as the input's
+// input (no brighter than the eye may see it where the middle tones are
+// saturated colours, which the eye sees far brighter than their
+// luminance), and a toe keeps the darkest pixels about as deep as the input's
 // own. -g and -go scale the contrast and shift that target around the
 // neutral values 175 and -0.575. The colour of each pixel is its log share
 // of the channel total: colour restoration takes most of it from the input
@@ -159,6 +161,10 @@ constexpr double kLeastNoise = 0.3;
 // paints it in the opposite hue.
 constexpr float kOwnColourFrom = 130.0f;
 constexpr float kOwnColourTo = 200.0f;
+
+// The brightest, on the 0..1 scale, that the eye may see the median at
+// when the tone curve places it (see the tone curve's fit).
+constexpr double kMostSeenMedian = 0.75;
 
 constexpr float kNeutralGain = 175.0f;
 constexpr float kNeutralOffset = -0.575f;
@@ -905,6 +911,32 @@ struct ToneStats {
     }
 };
 
+// The mean colour d of the pixels whose log luminance lies between the
+// shares `from` and `to` of the histogram, by the coarse bins that hold them.
+void MeanColourBetween(const ToneStats& stats, double from, double to, double colour[3])
+{
+    const double binWidth = 1.0 / kBinsPerUnit;
+    auto coarseBin = [&](double share) {
+        const double y = Percentile(stats.hist.data(), kBins, kYMin, binWidth, share);
+        return BinOf(static_cast<float>(y)) * kCoarseBins / kBins;
+    };
+    double sum[3] = {0, 0, 0}, count = 0;
+    for (int j = coarseBin(from); j <= coarseBin(to); ++j) {
+        for (int c = 0; c < 3; ++c)
+            sum[c] += stats.byLevel[j][c];
+        count += stats.byLevel[j][3];
+    }
+    for (int c = 0; c < 3; ++c)
+        colour[c] = count > 0 ? sum[c] / count : 0.0;
+}
+
+// How much brighter the eye sees a pixel of colour d than its luminance.
+double SeenOverLuminance(const double colour[3])
+{
+    return kEyeShare[0] * std::exp(colour[0]) + kEyeShare[1] * std::exp(colour[1]) +
+           kEyeShare[2] * std::exp(colour[2]);
+}
+
 // The fitted tone curve from log luminance to 0..1: the robust range
 // [low, high] of this picture spans the scale, contrast scales the log
 // distances from the median, a soft shoulder rounds off the top and a power
@@ -1343,6 +1375,28 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     double yLow = Percentile(stats.hist.data(), kBins, kYMin, binWidth, kBlackShare);
     double yHigh = Percentile(stats.hist.data(), kBins, kYMin, binWidth, 1.0 - kWhiteShare);
     const double yMedian = Percentile(stats.hist.data(), kBins, kYMin, binWidth, 0.5);
+    // Dark pictures come up to a normal brightness; bright ones keep about
+    // their own. -go moves the target.
+    double neutralTarget = std::clamp(0.6 * input.median + 75.0, 110.0, 150.0) / 255.0;
+    // The eye sees a saturated colour far brighter than its luminance, the
+    // mean of its channels' logs, says: a yellow about twice as bright.
+    // Where the middle tones are such colours (a yellow flower filling the
+    // frame), placing their luminance at the target pushes them far past
+    // white, and they come out pale or scaled back flat. There the median is
+    // placed by how bright the eye sees it, no brighter than
+    // kMostSeenMedian, and the white point is where the brightest pixels'
+    // brightest channel reaches white rather than their luminance.
+    {
+        double middle[3];
+        MeanColourBetween(stats, 0.4, 0.6, middle);
+        const double seen = SeenOverLuminance(middle);
+        if (neutralTarget * seen > kMostSeenMedian) {
+            neutralTarget = kMostSeenMedian / seen;
+            double top[3];
+            MeanColourBetween(stats, 1.0 - kWhiteShare, 1.0, top);
+            yHigh += std::max({0.0, top[0], top[1], top[2]});
+        }
+    }
     if (yHigh - yLow < kMinRange) {
         const double mid = 0.5 * (yHigh + yLow);
         yLow = mid - 0.5 * kMinRange;
@@ -1353,9 +1407,6 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     tone.median = yMedian;
     tone.high = yHigh;
     tone.floor = std::exp(yLow - yHigh);
-    // Dark pictures come up to a normal brightness; bright ones keep about
-    // their own. -go moves the target.
-    const double neutralTarget = std::clamp(0.6 * input.median + 75.0, 110.0, 150.0) / 255.0;
     double target = neutralTarget;
     // The power that puts the median at the target, toes included. A
     // brighter target asked for with -go may lift the dark end further.

@@ -444,6 +444,24 @@ TEST(RetinexEngine, SaturatedColourPastWhiteKeepsItsSaturationAndItsRimStaysInSt
     }
 }
 
+// A yellow flower filling most of the frame before black, its petals
+// shaded from dim to bright: the black comes up, the petals keep their
+// shading and their colour instead of all being pushed past white to one
+// flat yellow or a pale cream.
+TEST(RetinexEngine, FrameFilledWithASaturatedColourKeepsItsShading)
+{
+    const Picture in = Painted(240, 160, [](int x, int) {
+        const double r = 170 + 60.0 * (x - 70) / 170;
+        return x < 70 ? std::array<double, 3>{8, 7, 3} : std::array<double, 3>{r, 0.67 * r, 3};
+    });
+    const Picture out = Enhanced(in, RetinexOptions{});
+    EXPECT_GT(MeanLuma(out, 10, 20, 60, 140), 1.4 * MeanLuma(in, 10, 20, 60, 140));
+    const double dimIn = MeanLuma(in, 90, 20, 110, 140), brightIn = MeanLuma(in, 210, 20, 230, 140);
+    const double dimOut = MeanLuma(out, 90, 20, 110, 140), brightOut = MeanLuma(out, 210, 20, 230, 140);
+    EXPECT_GT(std::log(brightOut / dimOut), 0.5 * std::log(brightIn / dimIn));
+    EXPECT_GT(Saturation(MeanColour(out, 90, 20, 230, 140)), 0.8 * Saturation(MeanColour(in, 90, 20, 230, 140)));
+}
+
 // Patches of near-white sky between dark foliage: a neutral sky stays
 // neutral, a tinted one keeps its hue.
 TEST(RetinexEngine, NearWhiteBetweenDarkFoliageKeepsItsHue)
