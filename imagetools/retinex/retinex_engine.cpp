@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -762,17 +763,42 @@ ColourLight::ColourLight(const RgbImage& image, Own own)
     // Each task blurs the cells' means along the rows it needs, two more on
     // either side of its own, into a buffer of its own, and those across
     // them: no full plane of the first blur is kept. Tasks of many rows make
-    // those taken twice few.
+    // those taken twice few. The tasks' buffers, written before they are
+    // read, go from one task to the next instead of being made anew for
+    // each: memory new to the process costs a page fault for every page.
+    struct Buffers {
+        std::vector<float> cellLumaPadded, cellColourPadded, pixelLuma, pixelColour, acrossLuma, acrossColour;
+    };
+    std::vector<std::unique_ptr<Buffers>> spare;
+    std::mutex spareLock;
     ParallelFor(0, rows, 64, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
+        std::unique_ptr<Buffers> buffers;
+        {
+            std::lock_guard<std::mutex> hold(spareLock);
+            if (!spare.empty()) {
+                buffers = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        if (!buffers)
+            buffers = std::make_unique<Buffers>();
         const std::size_t padded = static_cast<std::size_t>(cols) * kLightCell;
         // The cells of a row with two repeated at either end, for the blur.
-        std::vector<float> cellLumaPadded(cols + 4), cellColourPadded(cols + 4), pixelLuma(padded),
-            pixelColour(padded);
+        std::vector<float>& cellLumaPadded = buffers->cellLumaPadded;
+        std::vector<float>& cellColourPadded = buffers->cellColourPadded;
+        std::vector<float>& pixelLuma = buffers->pixelLuma;
+        std::vector<float>& pixelColour = buffers->pixelColour;
+        cellLumaPadded.resize(cols + 4);
+        cellColourPadded.resize(cols + 4);
+        pixelLuma.resize(padded);
+        pixelColour.resize(padded);
         float* cellLuma = cellLumaPadded.data() + 2;
         float* cellColour = cellColourPadded.data() + 2;
         const int first = std::max(0, r0 - 2), last = std::min(rows - 1, r1 + 1);
-        std::vector<float> acrossLuma(static_cast<std::size_t>(last - first + 1) * cols),
-            acrossColour(acrossLuma.size());
+        std::vector<float>& acrossLuma = buffers->acrossLuma;
+        std::vector<float>& acrossColour = buffers->acrossColour;
+        acrossLuma.resize(static_cast<std::size_t>(last - first + 1) * cols);
+        acrossColour.resize(acrossLuma.size());
         // The cells' means, blurred along the rows.
         for (int r = first; r <= last; ++r) {
             std::fill(cellLuma, cellLuma + cols, 0.0f);
@@ -825,6 +851,8 @@ ColourLight::ColourLight(const RgbImage& image, Own own)
                 }
             }
         }
+        std::lock_guard<std::mutex> hold(spareLock);
+        spare.push_back(std::move(buffers));
     });
 }
 
