@@ -909,34 +909,59 @@ struct ToneStats {
             bin[j] = BinOf(y[j]);
         for (int j = 0; j < count; ++j)
             luma[j] = LumaOf(px + 3 * j);
-        for (int j = 0; j < count; ++j) {
-            ++hist[bin[j]];
+        // Neighbours mostly fall in the same bins: every other pixel goes to
+        // a second set of the bins' sums, so that each addition waits on the
+        // one two pixels back, not on the one before; the cast's sums are
+        // kept for the run, likewise in two.
+        double cast[2][3] = {{0, 0, 0}, {0, 0, 0}}, weight[2] = {0, 0};
+        auto add = [&](int j, std::uint64_t* counts, std::array<double, 4>* levels, double* castOf,
+                       double& weightOf) {
+            ++counts[bin[j]];
             // The cast is judged on pixels that are neither near black nor
             // near white in the input.
             if (luma[j] > 24 && luma[j] < 232) {
                 for (int c = 0; c < 3; ++c)
-                    castSum[c] += d[c][j];
-                castWeight += 1;
+                    castOf[c] += d[c][j];
+                weightOf += 1;
             }
-            auto& s = byLevel[bin[j] * kCoarseBins / kBins];
+            auto& s = levels[bin[j] * kCoarseBins / kBins];
             s[0] += d[0][j];
             s[1] += d[1][j];
             s[2] += d[2][j];
             s[3] += 1;
+        };
+        int j = 0;
+        for (; j + 1 < count; j += 2) {
+            add(j, hist.data(), byLevel.data(), cast[0], weight[0]);
+            add(j + 1, other_.hist.data(), other_.byLevel.data(), cast[1], weight[1]);
         }
+        if (j < count)
+            add(j, hist.data(), byLevel.data(), cast[0], weight[0]);
+        for (int c = 0; c < 3; ++c)
+            castSum[c] += cast[0][c] + cast[1][c];
+        castWeight += weight[0] + weight[1];
     }
 
     void Add(const ToneStats& o)
     {
         for (int i = 0; i < kBins; ++i)
-            hist[i] += o.hist[i];
+            hist[i] += o.hist[i] + o.other_.hist[i];
         for (int c = 0; c < 3; ++c)
             castSum[c] += o.castSum[c];
         castWeight += o.castWeight;
         for (int i = 0; i < kCoarseBins; ++i)
             for (int k = 0; k < 4; ++k)
-                byLevel[i][k] += o.byLevel[i][k];
+                byLevel[i][k] += o.byLevel[i][k] + o.other_.byLevel[i][k];
     }
+
+private:
+    // The second set of the bins' sums, used only while pixels are added
+    // and folded into the first by Add.
+    struct Bins {
+        std::vector<std::uint64_t> hist = std::vector<std::uint64_t>(kBins, 0);
+        std::vector<std::array<double, 4>> byLevel = std::vector<std::array<double, 4>>(kCoarseBins, {0, 0, 0, 0});
+    };
+    Bins other_;
 };
 
 // The mean colour d of the pixels whose log luminance lies between the
