@@ -473,8 +473,10 @@ constexpr int kRun = 256;
 // The side of the square of pixels a cell of the light planes stands for.
 constexpr int kLightCell = 2;
 
-// How much of the pixel's grain in the luminance is taken as the eye weighs
-// the channels, the rest as their plain mean. The fine surround, which the
+// How much of the pixel's grain in the luminance is taken as the eye sees it
+// (the log of the channels' eye-weighted sum), the rest as the plain mean of
+// their logs, whose grain is mostly that of the darkest channel: in a blue
+// sky the red's grain made dark specks. The fine surround, which the
 // detail is measured against, is made of the plain mean and follows a share
 // of its grain; where the colour carries strong grain of its own (a picture
 // that has been through Retinex once) that share shows as grain once the
@@ -638,24 +640,30 @@ struct PixelModel {
     float logBase, logStep;                   // wide surround = logBase + logStep * code
 
     // How much brighter the eye sees a pixel than the mean of its channels'
-    // logs says: in the log luminance, the eye-weighted mean of its logPixel
-    // over their plain mean; in the colour d, the log of its bytes'
-    // eye-weighted sum plus the chroma floor over the mean of its logColour.
+    // logs says: in the log luminance, the log of its bytes' eye-weighted sum
+    // plus the log floor over the plain mean of its logPixel; in the colour
+    // d, the log of that sum plus the chroma floor over the mean of its
+    // logColour.
     static float EyeSum(const std::uint8_t* px)
     {
         return kEyeShare[0] * px[0] + kEyeShare[1] * px[1] + kEyeShare[2] * px[2];
     }
-    static float LightOfLuma(float lp0, float lp1, float lp2)
+    static float LightOfLuma(float logEye, float lp0, float lp1, float lp2)
     {
-        return (kEyeShare[0] - 1.0f / 3.0f) * lp0 + (kEyeShare[1] - 1.0f / 3.0f) * lp1 +
-               (kEyeShare[2] - 1.0f / 3.0f) * lp2;
+        return logEye - (lp0 + lp1 + lp2) * (1.0f / 3.0f);
     }
     float LightOfColour(float logEye, float lc0, float lc1, float lc2) const
     {
         return colourFromLog * (logEye - (lc0 + lc1 + lc2) * (1.0f / 3.0f));
     }
-    // The same along a row, from the sums of the pixels' logColour in
-    // `light`, which gets the result; in a loop that vectorises.
+    // The same along a row, from the sums of the pixels' logPixel, or of
+    // their logColour, in `light`, which gets the result; in loops that
+    // vectorise.
+    static LUMENADE_WIDE_VECTORS void LightOfLumaRow(const std::uint8_t* px, int count, float* light)
+    {
+        for (int x = 0; x < count; ++x)
+            light[x] = FastLog(EyeSum(px + 3 * x) + kLogFloor) - light[x] * (1.0f / 3.0f);
+    }
     static LUMENADE_WIDE_VECTORS void LightOfColourRow(const std::uint8_t* px, int count, float colourFromLog,
                                                        float* light)
     {
@@ -676,11 +684,13 @@ struct PixelModel {
         const std::uint16_t* c2 = at.wide[2] ? at.wide[2] + i : nullptr;
         const float* lp[3] = {at.logPixel[0] + i, at.logPixel[1] + i, at.logPixel[2] + i};
         const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
-        float m[3][kRun], plain[kRun], eyeOfColour[kRun];
+        float m[3][kRun], plain[kRun], eyeOfLuma[kRun], eyeOfColour[kRun];
         for (int j = 0; j < count; ++j)
             eyeOfColour[j] = EyeSum(px + 3 * j);
-        for (int j = 0; j < count; ++j)
+        for (int j = 0; j < count; ++j) {
+            eyeOfLuma[j] = FastLog(eyeOfColour[j] + kLogFloor);
             eyeOfColour[j] = FastLog(eyeOfColour[j] + kChromaFloor);
+        }
         if (wide) {
             for (int j = 0; j < count; ++j) {
                 m[0][j] = logBase + logStep * c0[j];
@@ -702,7 +712,7 @@ struct PixelModel {
         const float* ofColour = at.lightOfColour ? at.lightOfColour + i : ownColour;
         if (!at.lightOfLuma)
             for (int j = 0; j < count; ++j) {
-                ownLuma[j] = LightOfLuma(lp[0][j], lp[1][j], lp[2][j]);
+                ownLuma[j] = LightOfLuma(eyeOfLuma[j], lp[0][j], lp[1][j], lp[2][j]);
                 ownColour[j] = LightOfColour(eyeOfColour[j], lc[0][j], lc[1][j], lc[2][j]);
             }
         // exp(f) is the surround's level plus the log floor, and the noise
@@ -718,14 +728,14 @@ struct PixelModel {
         for (int j = 0; j < count; ++j) {
             const float mm = (m[0][j] + m[1][j] + m[2][j]) * (1.0f / 3.0f);
             // The pixel's luminance is the mean of its channels' logs, but
-            // its grain is taken partly as the eye sees it: from the
-            // eye-weighted mean less the light the neighbourhood's colour
-            // gives it over the plain one, where that differs from the mean
+            // its grain is taken partly as the eye sees it: from the log of
+            // the eye-weighted sum less the light the neighbourhood's colour
+            // gives it over the plain mean, where that differs from the mean
             // by no more than a few times the noise (by more, it is a colour
             // edge, and stays as it is).
             const float mean = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
             const float level = levels[j], scale = scales[j];
-            const float dq = LightOfLuma(lp[0][j], lp[1][j], lp[2][j]) - ofLuma[j];
+            const float dq = LightOfLuma(eyeOfLuma[j], lp[0][j], lp[1][j], lp[2][j]) - ofLuma[j];
             const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
             const float detailD = mean + kEyeGrain * grainShare * dq - fs[j];
@@ -1392,9 +1402,10 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         for (int x = 0; x < count; ++x) {
             const std::uint8_t* px = line + 3 * x;
             const int v0 = px[0], v1 = px[1], v2 = px[2];
-            ofLuma[x] = PixelModel::LightOfLuma(model.logPixel[v0], model.logPixel[v1], model.logPixel[v2]);
+            ofLuma[x] = model.logPixel[v0] + model.logPixel[v1] + model.logPixel[v2];
             ofColour[x] = model.logColour[v0] + model.logColour[v1] + model.logColour[v2];
         }
+        PixelModel::LightOfLumaRow(line, count, ofLuma);
         PixelModel::LightOfColourRow(line, count, model.colourFromLog, ofColour);
     });
     rows.light = &light;

@@ -359,6 +359,29 @@ TEST(RetinexEngine, GrainInTheChannelsComesOutNoStrongerThanGrainInBrightness)
     }
 }
 
+// Grain in the darkest channel of a saturated colour alone, as a camera's
+// red in a blue sky, which the eye hardly sees: it comes up no more than the
+// picture's light does, instead of as dark specks.
+TEST(RetinexEngine, GrainOfTheDarkestChannelDoesNotComeUpAsSpecks)
+{
+    const double sky[3] = {20, 50, 100};
+    Picture in{240, 160, std::vector<std::uint8_t>(3 * 240 * 160)};
+    std::mt19937 rng(13);
+    std::normal_distribution<double> noise(0.0, 3.0);
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                // The sky, the same brighter beside it, white at the right.
+                const double v = x < 12 ? 3 : x < 120 ? sky[c] : x < 228 ? 1.6 * sky[c] : 250;
+                in.pixels[3 * (static_cast<std::size_t>(y) * in.width + x) + c] =
+                    static_cast<std::uint8_t>(std::clamp(std::lround(v + (c == 0 ? noise(rng) : 0.0)), 0L, 255L));
+            }
+    const Picture out = Enhanced(in, RetinexOptions{});
+    const double slope = std::log(MeanLuma(out, 140, 20, 210, 140) / MeanLuma(out, 25, 20, 105, 140)) /
+                         std::log(MeanLuma(in, 140, 20, 210, 140) / MeanLuma(in, 25, 20, 105, 140));
+    EXPECT_LT(RelativeGrain(out, 25, 20, 105, 140), 1.3 * slope * RelativeGrain(in, 25, 20, 105, 140));
+}
+
 // A dark bar against a bright sky: the sky next to it is no brighter than
 // the sky far from it, nor the bar next to the sky darker than its middle.
 TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
