@@ -1,8 +1,9 @@
 // What keeps the wide Retinex surrounds from reaching across strong edges.
 //
 // On the small plane of block means L of the log luminance, with V = exp(L)
-// and Gaussian blurs G of each wide scale, for levels l_k of log luminance:
-//   w_k = exp(-(L - l_k)^2 / (2 range^2)),
+// and Gaussian blurs G of each wide scale, for levels l_k of log luminance
+// spaced by up to the range r:
+//   w_k = exp(-(L - l_k)^2 / (2 r^2)),
 //   C_k = log((G(w_k V) + d G(V)) / (G(w_k) + d)) - log G(V),
 // the log of the bilateral surround at level l_k over the Gaussian's (as the
 // wide surrounds, these are means of values, not of logs). A level with next
@@ -11,6 +12,24 @@
 // interpolated linearly between the two nearest levels (so across a strong
 // edge the two sides take different levels and stay apart), and bilinearly
 // between the plane's samples.
+//
+// Sides whose light differs by less than about twice r (a white cloud
+// against a blue sky) are still a good part of each other's surround in
+// C_k, and the sky comes out darker next to the cloud than away from it.
+// The same for a narrower range s tells them apart, but taken in place of C
+// it changes more than that band: where a level's samples lie within an
+// edge's reach all over the picture (a small picture of two flat regions) it
+// separates them fully and flattens the picture's light as a whole, and a
+// pixel taking it at its own level would have its grain follow a different
+// slope between the levels than that of C. So only the band is added:
+//   B_k = (C_k(s) - M_k(s)) - (C_k - M_k),
+// M_k the mean of the level's correction over the plane's samples, each
+// sample counted for the two levels around its own with the weights a pixel
+// takes them by (a level with few samples of its own takes its means from
+// the nearest levels with enough: a mean over a few samples along edges
+// would take the band out with it), and B taken at each sample's own level
+// and added to every level's C there, so that a pixel takes it whatever its
+// own level: it follows the neighbourhood's light, not the pixel's grain.
 #include "retinex/wide_edges.h"
 
 #include "retinex/fast_math.h"
@@ -37,6 +56,10 @@ constexpr double kWidestSurround = 4.0;
 constexpr int kMaxLevels = 16;
 // Share of a window's weight below which a level counts as absent.
 constexpr float kPresence = 0.01f;
+// The range of the band's bilateral surrounds, of the first's.
+constexpr float kNarrower = 0.65f;
+// Share of the plane's samples that a level needs for a mean of its own.
+constexpr double kFewSamples = 0.05;
 
 #ifdef LUMENADE_FLOATS8
 // A whole block of WideEdges::Row as operations on vectors V of floats, the
@@ -163,13 +186,41 @@ void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const
     levels_ = std::min(kMaxLevels, static_cast<int>(std::ceil(span / range_)) + 1);
     lowest_ = lowest;
     step_ = span / static_cast<float>(levels_ - 1);
-    correction_ = LargeBuffer<float>(m * levels_);
-    std::fill(correction_.Data(), correction_.Data() + m * levels_, 0.0f);
+    correction_ = Bilateral(mean, range_);
+    // The band along moderate edges that the narrower range takes away
+    // beyond the full one, at each sample's own level, the same for every
+    // level.
+    const LargeBuffer<float> narrower = Bilateral(mean, kNarrower * range_);
+    const std::vector<float> fullMeans = LevelMeans(mean, correction_), narrowerMeans = LevelMeans(mean, narrower);
+    std::vector<float> band(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const float u = std::clamp((mean[i] - lowest_) / step_, 0.0f, static_cast<float>(levels_ - 1));
+        const int k = std::min(static_cast<int>(u), levels_ - 2);
+        const float t = u - static_cast<float>(k);
+        auto at = [&](int q) {
+            return (narrower.Data()[m * q + i] - narrowerMeans[q]) - (correction_.Data()[m * q + i] - fullMeans[q]);
+        };
+        band[i] = (1.0f - t) * at(k) + t * at(k + 1);
+    }
+    for (int k = 0; k < levels_; ++k) {
+        float* c = correction_.Data() + m * k;
+        for (std::size_t i = 0; i < m; ++i)
+            c[i] += band[i];
+    }
+    DecimatedInterpolation(w, dw, s, column_, columnShare_);
+    DecimatedInterpolation(h, dh, s, row_, rowShare_);
+}
 
+LargeBuffer<float> WideEdges::Bilateral(const std::vector<float>& mean, float range) const
+{
+    const int s = factor_, dw = planeWidth_, dh = planeHeight_;
+    const std::size_t m = mean.size();
+    LargeBuffer<float> planes(m * levels_);
+    std::fill(planes.Data(), planes.Data() + m * levels_, 0.0f);
     std::vector<float> value(m), plain(m), weighted(m), weight(m);
     for (std::size_t i = 0; i < m; ++i)
         value[i] = std::exp(mean[i]);
-    const float spread = 1.0f / (2.0f * range_ * range_);
+    const float spread = 1.0f / (2.0f * range * range);
     for (const RetinexScale& scale : scales_) {
         // The box averaging has spread the plane already.
         const double sigma = scale.sigma;
@@ -180,7 +231,7 @@ void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const
         blur.Blur(plain.data(), dw, dh, dw);
         const float share = static_cast<float>(scale.weight);
         for (int k = 0; k < levels_; ++k) {
-            const float level = lowest + step_ * static_cast<float>(k);
+            const float level = lowest_ + step_ * static_cast<float>(k);
             for (std::size_t i = 0; i < m; ++i) {
                 const float d = mean[i] - level;
                 weight[i] = std::exp(-d * d * spread);
@@ -188,7 +239,7 @@ void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const
             }
             blur.Blur(weighted.data(), dw, dh, dw);
             blur.Blur(weight.data(), dw, dh, dw);
-            float* c = correction_.Data() + m * k;
+            float* c = planes.Data() + m * k;
             for (std::size_t i = 0; i < m; ++i) {
                 const float g = std::max(plain[i], 1e-6f);
                 const float b =
@@ -197,8 +248,47 @@ void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const
             }
         }
     }
-    DecimatedInterpolation(w, dw, s, column_, columnShare_);
-    DecimatedInterpolation(h, dh, s, row_, rowShare_);
+    return planes;
+}
+
+std::vector<float> WideEdges::LevelMeans(const std::vector<float>& mean, const LargeBuffer<float>& planes) const
+{
+    const std::size_t m = mean.size();
+    const int levels = levels_;
+    std::vector<double> sum(levels, 0.0), weight(levels, 0.0);
+    for (std::size_t i = 0; i < m; ++i) {
+        const float u = std::clamp((mean[i] - lowest_) / step_, 0.0f, static_cast<float>(levels - 1));
+        const int k = std::min(static_cast<int>(u), levels - 2);
+        const float t = u - static_cast<float>(k);
+        sum[k] += (1.0f - t) * planes.Data()[m * k + i];
+        weight[k] += 1.0f - t;
+        sum[k + 1] += t * planes.Data()[m * (k + 1) + i];
+        weight[k + 1] += t;
+    }
+    std::vector<float> means(levels, 0.0f);
+    std::vector<int> enough;
+    for (int k = 0; k < levels; ++k)
+        if (weight[k] >= kFewSamples * static_cast<double>(m)) {
+            means[k] = static_cast<float>(sum[k] / weight[k]);
+            enough.push_back(k);
+        }
+    if (enough.empty())
+        return means;
+    // Levels with few samples: from the nearest levels with enough, between
+    // them linearly.
+    for (int k = 0, next = 0; k < levels; ++k) {
+        while (next + 1 < static_cast<int>(enough.size()) && enough[next] < k)
+            ++next;
+        const int b = enough[next];
+        if (b == k)
+            continue;
+        const int a = next > 0 ? enough[next - 1] : -1;
+        if (b < k || a < 0)
+            means[k] = means[b];
+        else
+            means[k] = means[a] + (means[b] - means[a]) * static_cast<float>(k - a) / static_cast<float>(b - a);
+    }
+    return means;
 }
 
 LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch, const float* luma) const

@@ -12,6 +12,11 @@
 // two; the bilateral surround is computed for a few levels of log luminance
 // spread over the picture's range, and each pixel takes it at its own level,
 // interpolated between the two nearest, and between the plane's samples.
+// Sides of moderately different light (a cloud against its sky) are told
+// apart by the band that a bilateral surround of a narrower range takes away
+// beyond it, with each level's mean over the picture left out (so that how
+// bright a whole brightness comes out stays as it was), taken at the small
+// plane's level rather than the pixel's own.
 #pragma once
 
 #include "retinex/large_buffer.h"
@@ -27,7 +32,8 @@ class WideEdges {
 public:
     /// For pictures of width x height pixels (both above 0) and the wide
     /// scales (weights summing to 1). Log luminances further apart than
-    /// about twice `range` count as the two sides of an edge.
+    /// about twice `range` count as the two sides of an edge, and those
+    /// further apart than about 1.3 times `range` are told apart along it.
     WideEdges(int width, int height, const std::vector<RetinexScale>& scales, float range);
 
     /// Builds the small planes from the picture, whose log luminance is the
@@ -55,6 +61,12 @@ public:
 private:
     int width_, height_, factor_;
     int planeWidth_ = 0, planeHeight_ = 0;
+    // The correction's planes for the levels, bilateral of the given range.
+    LargeBuffer<float> Bilateral(const std::vector<float>& mean, float range) const;
+    // Each level's mean over the plane's samples of log luminance `mean` of
+    // the levels' planes, a sample counted for the two levels around its own.
+    std::vector<float> LevelMeans(const std::vector<float>& mean, const LargeBuffer<float>& planes) const;
+
     float range_;
     std::vector<RetinexScale> scales_;
     // The levels: the first, the step between them and how many.

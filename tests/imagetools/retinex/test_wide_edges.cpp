@@ -138,4 +138,36 @@ TEST(WideEdges, PicturesWithoutStrongEdgesAreLeftAlone)
     }
 }
 
+// A cloud brighter than its sky by less than twice the range in log
+// luminance (0.6 and 0.74), whose light a bilateral surround of the range
+// still mixes into the sky's: the band that the plain surround draws on the
+// sky toward the cloud, and on the cloud toward the sky, is at most half as
+// strong in the corrected surround, from the edge out to most of the sky's
+// width.
+TEST(WideEdges, ACloudModeratelyBrighterThanItsSkyDrawsAWeakerBand)
+{
+    for (int cloud : {200, 230}) {
+        SCOPED_TRACE(testing::Message() << "cloud " << cloud);
+        const int width = 1800, height = 120, from = 600, to = 1200;
+        const Grey g(width, height, [&](int x, int y) {
+            return (x >= from && x < to ? cloud : 110) + ((x * 7 + y * 13) % 5) - 2;
+        });
+        const std::vector<float> plain = g.Gaussian(240.0);
+        const std::vector<float> e = g.Correction({{240.0, 1.0}});
+        for (int side : {-1, 1}) {
+            SCOPED_TRACE(side < 0 ? "sky" : "cloud");
+            float plainLeast = 1e9f, plainMost = -1e9f, least = 1e9f, most = -1e9f;
+            for (int d : {2, 10, 40, 100, 200, 300, 450, 590}) {
+                const int x = side < 0 ? from - 1 - d : from + d / 2;
+                const std::size_t i = g.Index(x, height / 2);
+                plainLeast = std::min(plainLeast, plain[i]);
+                plainMost = std::max(plainMost, plain[i]);
+                least = std::min(least, plain[i] + e[i]);
+                most = std::max(most, plain[i] + e[i]);
+            }
+            EXPECT_LT(most - least, 0.5f * (plainMost - plainLeast));
+        }
+    }
+}
+
 }  // namespace
