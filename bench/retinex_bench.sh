@@ -34,7 +34,7 @@ bin="$build/bin"
 [ -x "$bin/retinexp.exe" ] || { echo "build first: $bin/retinexp.exe is missing" >&2; exit 1; }
 
 need=()
-command -v convert >/dev/null || need+=(imagemagick)
+convert -version >/dev/null 2>&1 || need+=(imagemagick)
 [ "$gmic" = 1 ] && ! command -v gmic >/dev/null && need+=(gmic)
 [ "$rawtherapee" = 1 ] && ! command -v rawtherapee-cli >/dev/null && need+=(rawtherapee)
 default_photo=/usr/share/wallpapers/Path/contents/images/2560x1600.jpg
@@ -44,13 +44,17 @@ install_packages "${need[@]}"
 photo="${photo:-$default_photo}"
 
 # Best wall time (s) and its peak resident memory (KB) of a command, over
-# $1 runs.
+# $1 runs. The time is bash's own clock in microseconds: time(1) counts in
+# hundredths, a fifth of the plain read and write at 12 megapixels.
 measure() {
-  local n=$1 best="" mem="" t m
+  local n=$1 best="" mem="" t m start end
   shift
   for ((i = 0; i < n; i++)); do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
-    read -r t m < "$work/time"
+    start=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
+    end=$EPOCHREALTIME
+    read -r m < "$work/time"
+    t=$(awk "BEGIN{printf \"%.4f\", $end - $start}")
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; mem=$m; fi
   done
   echo "$best $mem"
@@ -115,7 +119,7 @@ for size in 2 12 24; do
     read -r t m < <(measure "$n" "${cmd[@]}")
     T[$prog$size]=$t
     B[$prog$size]=$(awk "BEGIN{print $m*1024/$px}")
-    printf '%-6s %-12s %8.2f %10.0f %10.1f\n' "$size" "$prog" "$t" "$((m / 1024))" "${B[$prog$size]}"
+    printf '%-6s %-12s %8.3f %10.0f %10.1f\n' "$size" "$prog" "$t" "$((m / 1024))" "${B[$prog$size]}"
   done
 done
 

@@ -34,7 +34,7 @@ photo_set=(
 # smaller and smoothed. Installs the packages when the files are missing.
 make_photo_set() {
   local dir="$1" entry need=()
-  command -v convert >/dev/null || need+=(imagemagick)
+  convert -version >/dev/null 2>&1 || need+=(imagemagick)
   [ -d /usr/share/wallpapers/Path ] || need+=(plasma-workspace-wallpapers)
   [ -d /usr/share/backgrounds/mate/nature ] || need+=(mate-backgrounds)
   install_packages "${need[@]}"

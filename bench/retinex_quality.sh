@@ -50,7 +50,7 @@ for photo in "${photos[@]}"; do
     gmic -v - "$work/in.bmp" retinex ,,,,5,20,240 -o "$work/gmic.bmp"
     "$quality" "  G'MIC retinex" "$work/in.bmp" "$work/gmic.bmp"
   fi
-  if [ -n "$shots" ] && command -v convert >/dev/null; then
+  if [ -n "$shots" ] && convert -version >/dev/null 2>&1; then
     convert "$work/in.bmp" "$work/out.bmp" -resize 900x900 +append "$shots/$name.png"
   fi
 done

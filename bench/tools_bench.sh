@@ -16,7 +16,7 @@ build="${1:-build}"
 bin="$(cd "$build/bin" && pwd)"
 runs="${RUNS:-3}"
 
-if ! command -v convert >/dev/null; then
+if ! convert -version >/dev/null 2>&1; then
   echo "Installing ImageMagick for the comparison"
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends imagemagick </dev/null

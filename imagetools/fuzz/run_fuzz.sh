@@ -22,7 +22,7 @@ documents="$build/corpus-documents"
 arguments="$build/corpus-arguments"
 mkdir -p "$images" "$documents" "$arguments"
 # Seeds: one small image of each format, and the builders' command lines.
-if command -v convert >/dev/null && [ -z "$(ls -A "$images")" ]; then
+if convert -version >/dev/null 2>&1 && [ -z "$(ls -A "$images")" ]; then
   for f in bmp3:seed.bmp png:seed.png jpg:seed.jpg tif:seed.tif ppm:seed.ppm gif:seed.gif \
            pgm:seed.pgm pbm:seed.pbm xpm:seed.xpm; do
     convert -size 6x5 plasma:fractal "${f%%:*}:$images/${f#*:}"
