@@ -194,6 +194,45 @@ inline void StartBackward(const double (&tail)[3][3], T u, T& n1, T& n2, T& n3)
     n3 = u + static_cast<T>(tail[2][0]) * e0 + static_cast<T>(tail[2][1]) * e1 + static_cast<T>(tail[2][2]) * e2;
 }
 
+#ifdef LUMENADE_FLOATS8
+namespace {
+
+// One pass of the recursion over a buffer of kLanes floats per sample, from
+// sample `from` in steps of `step`, as operations on vectors V of floats,
+// the same as the plain loop in RowsImpl; the state p1 (nearest) to p3 is
+// read first and written back after. Always inlined, so that it is compiled
+// for its caller's vectors.
+template <typename V>
+inline __attribute__((always_inline)) void SweepByVectors(float* buf, int width, int from, int step, float b,
+                                                          float a1, float a2, float a3, float* p1, float* p2,
+                                                          float* p3)
+{
+    constexpr int kPerVector = sizeof(V) / sizeof(float), kVectors = kLanes / kPerVector;
+    static_assert(kVectors * kPerVector == kLanes);
+    V q1[kVectors], q2[kVectors], q3[kVectors];
+    std::memcpy(q1, p1, sizeof q1);
+    std::memcpy(q2, p2, sizeof q2);
+    std::memcpy(q3, p3, sizeof q3);
+    for (int k = 0, x = from; k < width; ++k, x += step) {
+        float* v = buf + static_cast<std::size_t>(x) * kLanes;
+        V in[kVectors];
+        std::memcpy(in, v, sizeof in);
+        for (int n = 0; n < kVectors; ++n) {
+            const V w = b * in[n] + a1 * q1[n] + a2 * q2[n] + a3 * q3[n];
+            q3[n] = q2[n];
+            q2[n] = q1[n];
+            q1[n] = w;
+            std::memcpy(v + n * kPerVector, &w, sizeof w);
+        }
+    }
+    std::memcpy(p1, q1, sizeof q1);
+    std::memcpy(p2, q2, sizeof q2);
+    std::memcpy(p3, q3, sizeof q3);
+}
+
+}  // namespace
+#endif
+
 // Rows go kLanes at a time through a transposed buffer, so that the recursion
 // along x works on contiguous vectors of one sample from each row.
 template <typename T, typename In, typename Out>
@@ -209,52 +248,15 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
     // recursion state in p1 (nearest) to p3.
     auto sweep = [&](int from, int step) {
 #ifdef LUMENADE_FLOATS8
-        // Float lanes as one vector value, or two of eight, whose state stays
-        // in registers.
+        // Float lanes as one vector value of sixteen, or two of eight,
+        // whose state stays in registers.
         if constexpr (std::is_same_v<T, float> && kLanes == 16) {
             if (WiderVectors()) {
-                Floats16 q1, q2, q3;
-                std::memcpy(&q1, p1, sizeof q1);
-                std::memcpy(&q2, p2, sizeof q2);
-                std::memcpy(&q3, p3, sizeof q3);
-                for (int k = 0, x = from; k < width; ++k, x += step) {
-                    T* v = &buf[static_cast<std::size_t>(x) * kLanes];
-                    Floats16 in;
-                    std::memcpy(&in, v, sizeof in);
-                    const Floats16 w = b * in + a1 * q1 + a2 * q2 + a3 * q3;
-                    q3 = q2;
-                    q2 = q1;
-                    q1 = w;
-                    std::memcpy(v, &w, sizeof w);
-                }
-                std::memcpy(p1, &q1, sizeof q1);
-                std::memcpy(p2, &q2, sizeof q2);
-                std::memcpy(p3, &q3, sizeof q3);
+                SweepByVectors<Floats16>(buf.data(), width, from, step, b, a1, a2, a3, p1, p2, p3);
                 return;
             }
             if (WideVectors()) {
-                Floats8 q1[2], q2[2], q3[2];
-                std::memcpy(q1, p1, sizeof q1);
-                std::memcpy(q2, p2, sizeof q2);
-                std::memcpy(q3, p3, sizeof q3);
-                for (int k = 0, x = from; k < width; ++k, x += step) {
-                    T* v = &buf[static_cast<std::size_t>(x) * kLanes];
-                    Floats8 in[2];
-                    std::memcpy(in, v, sizeof in);
-                    const Floats8 w0 = b * in[0] + a1 * q1[0] + a2 * q2[0] + a3 * q3[0];
-                    const Floats8 w1 = b * in[1] + a1 * q1[1] + a2 * q2[1] + a3 * q3[1];
-                    q3[0] = q2[0];
-                    q3[1] = q2[1];
-                    q2[0] = q1[0];
-                    q2[1] = q1[1];
-                    q1[0] = w0;
-                    q1[1] = w1;
-                    std::memcpy(v, &w0, sizeof w0);
-                    std::memcpy(v + 8, &w1, sizeof w1);
-                }
-                std::memcpy(p1, q1, sizeof q1);
-                std::memcpy(p2, q2, sizeof q2);
-                std::memcpy(p3, q3, sizeof q3);
+                SweepByVectors<Floats8>(buf.data(), width, from, step, b, a1, a2, a3, p1, p2, p3);
                 return;
             }
         }

@@ -476,7 +476,7 @@ constexpr int kLightCell = 2;
 // How much of the pixel's grain in the luminance is taken as the eye sees it
 // (the log of the channels' eye-weighted sum), the rest as the plain mean of
 // their logs, whose grain is mostly that of the darkest channel: in a blue
-// sky the red's grain made dark specks. The fine surround, which the
+// sky the red's grain made dark flecks. The fine surround, which the
 // detail is measured against, is made of the plain mean and follows a share
 // of its grain; where the colour carries strong grain of its own (a picture
 // that has been through Retinex once) that share shows as grain once the
@@ -500,11 +500,13 @@ constexpr float kEyeShare[3] = {0.299f, 0.587f, 0.114f};
 // The surrounds of the pixel model along a row, each null when there is
 // none: the fine surround f, the wide surround codes and the wide
 // surrounds' correction at strong edges e; and the pixels' own logPixel and
-// logColour of each channel, looked up once for the row and shared by the
-// surrounds, the model and the rendering.
+// logColour of each channel and their log luminance, the mean of the
+// logPixel, worked out once for the row and shared by the surrounds, the
+// model and the rendering.
 struct Surrounds {
     const float* logPixel[3] = {nullptr, nullptr, nullptr};
     const float* logColour[3] = {nullptr, nullptr, nullptr};
+    const float* luma = nullptr;
     const float* fine = nullptr;
     const std::uint16_t* wide[3] = {nullptr, nullptr, nullptr};
     const float* wideEdge = nullptr;
@@ -598,6 +600,7 @@ struct SurroundRows {
             at.logPixel[c] = scratch.logRow[c].data();
             at.logColour[c] = scratch.colourRow[c].data();
         }
+        at.luma = luma;
         if (fine) {
             scratch.fineRow.resize(width);
             fine->Row(y, scratch.fineRow.data(), scratch.fine, luma);
@@ -684,7 +687,8 @@ struct PixelModel {
         const std::uint16_t* c2 = at.wide[2] ? at.wide[2] + i : nullptr;
         const float* lp[3] = {at.logPixel[0] + i, at.logPixel[1] + i, at.logPixel[2] + i};
         const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
-        float m[3][kRun], plain[kRun], eyeOfLuma[kRun], eyeOfColour[kRun];
+        const float* luma = at.luma + i;
+        float m[3][kRun], eyeOfLuma[kRun], eyeOfColour[kRun];
         for (int j = 0; j < count; ++j)
             eyeOfColour[j] = EyeSum(px + 3 * j);
         for (int j = 0; j < count; ++j) {
@@ -701,10 +705,8 @@ struct PixelModel {
             for (int c = 0; c < 3; ++c)
                 std::fill(m[c], m[c] + count, 0.0f);
         }
-        const float* fs = fine ? at.fine + i : plain;
-        if (!fine)
-            for (int j = 0; j < count; ++j)
-                plain[j] = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
+        // Without a fine surround, the pixel is its own.
+        const float* fs = fine ? at.fine + i : luma;
         // Without light planes, the pixel's own: no grain of its colour is
         // taken out.
         float ownLuma[kRun], ownColour[kRun];
@@ -733,7 +735,7 @@ struct PixelModel {
             // gives it over the plain mean, where that differs from the mean
             // by no more than a few times the noise (by more, it is a colour
             // edge, and stays as it is).
-            const float mean = (lp[0][j] + lp[1][j] + lp[2][j]) * (1.0f / 3.0f);
+            const float mean = luma[j];
             const float level = levels[j], scale = scales[j];
             const float dq = LightOfLuma(eyeOfLuma[j], lp[0][j], lp[1][j], lp[2][j]) - ofLuma[j];
             const float uq = dq * level * scale;

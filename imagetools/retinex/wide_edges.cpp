@@ -194,9 +194,9 @@ void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const
     const std::vector<float> fullMeans = LevelMeans(mean, correction_), narrowerMeans = LevelMeans(mean, narrower);
     std::vector<float> band(m);
     for (std::size_t i = 0; i < m; ++i) {
-        const float u = std::clamp((mean[i] - lowest_) / step_, 0.0f, static_cast<float>(levels_ - 1));
-        const int k = std::min(static_cast<int>(u), levels_ - 2);
-        const float t = u - static_cast<float>(k);
+        int k;
+        float t;
+        BetweenLevels(mean[i], k, t);
         auto at = [&](int q) {
             return (narrower.Data()[m * q + i] - narrowerMeans[q]) - (correction_.Data()[m * q + i] - fullMeans[q]);
         };
@@ -251,15 +251,22 @@ LargeBuffer<float> WideEdges::Bilateral(const std::vector<float>& mean, float ra
     return planes;
 }
 
+void WideEdges::BetweenLevels(float logLuma, int& k, float& t) const
+{
+    const float u = std::clamp((logLuma - lowest_) / step_, 0.0f, static_cast<float>(levels_ - 1));
+    k = std::min(static_cast<int>(u), levels_ - 2);
+    t = u - static_cast<float>(k);
+}
+
 std::vector<float> WideEdges::LevelMeans(const std::vector<float>& mean, const LargeBuffer<float>& planes) const
 {
     const std::size_t m = mean.size();
     const int levels = levels_;
     std::vector<double> sum(levels, 0.0), weight(levels, 0.0);
     for (std::size_t i = 0; i < m; ++i) {
-        const float u = std::clamp((mean[i] - lowest_) / step_, 0.0f, static_cast<float>(levels - 1));
-        const int k = std::min(static_cast<int>(u), levels - 2);
-        const float t = u - static_cast<float>(k);
+        int k;
+        float t;
+        BetweenLevels(mean[i], k, t);
         sum[k] += (1.0f - t) * planes.Data()[m * k + i];
         weight[k] += 1.0f - t;
         sum[k + 1] += t * planes.Data()[m * (k + 1) + i];

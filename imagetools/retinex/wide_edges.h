@@ -66,6 +66,10 @@ private:
     // Each level's mean over the plane's samples of log luminance `mean` of
     // the levels' planes, a sample counted for the two levels around its own.
     std::vector<float> LevelMeans(const std::vector<float>& mean, const LargeBuffer<float>& planes) const;
+    // Where a sample of log luminance `logLuma` lies among the levels: the
+    // level k at or below it (at most the last but one) and the share t of
+    // the level above.
+    void BetweenLevels(float logLuma, int& k, float& t) const;
 
     float range_;
     std::vector<RetinexScale> scales_;

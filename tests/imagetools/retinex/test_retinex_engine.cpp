@@ -226,20 +226,33 @@ TEST(RetinexEngine, TinyAndFlatPicturesComeThroughWhole)
 // ---------------------------------------------------------------------------
 // At 100 %
 
+// A picture whose pixel at (x, y) is rgb(x, y), rounded and clamped to
+// bytes; the pixels are drawn row by row, so that a noise source rgb draws
+// from gives the same picture every time.
+template <typename Rgb>
+Picture Filled(int width, int height, Rgb rgb)
+{
+    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::array<double, 3> v = rgb(x, y);
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+            for (int c = 0; c < 3; ++c)
+                px[c] = static_cast<std::uint8_t>(std::clamp(std::lround(v[c]), 0L, 255L));
+        }
+    return p;
+}
+
 // A grey picture drawn by value(x, y, noise), with its noise source.
 template <typename Value>
 Picture Drawn(int width, int height, Value value)
 {
-    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
     std::mt19937 rng(5);
     std::normal_distribution<double> noise(0.0, 1.0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double v = value(x, y, noise(rng));
-            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
-            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-        }
-    return p;
+    return Filled(width, height, [&](int x, int y) {
+        const double v = value(x, y, noise(rng));
+        return std::array<double, 3>{v, v, v};
+    });
 }
 
 // Relative grain in a rectangle: the deviation of luminance from its 3 x 3
@@ -328,21 +341,18 @@ TEST(RetinexEngine, GrainInTheChannelsComesOutNoStrongerThanGrainInBrightness)
                    {"blue", {25, 38, 75}},   {"yellow", {80, 70, 12}}};
     // A patch, the same colour brighter beside it, white at the right.
     auto drawn = [](const double rgb[3], bool inEachChannel) {
-        Picture p{240, 160, std::vector<std::uint8_t>(3 * 240 * 160)};
         std::mt19937 rng(11);
         std::normal_distribution<double> noise(0.0, 2.5);
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) {
-                // Luminance weighs the channels so that this has the
-                // deviation in brightness of independent grain of 2.5.
-                const double shared = 0.668 * noise(rng);
-                for (int c = 0; c < 3; ++c) {
-                    const double v = x < 12 ? 3 : x < 120 ? rgb[c] : x < 228 ? 1.6 * rgb[c] : 250;
-                    p.pixels[3 * (static_cast<std::size_t>(y) * p.width + x) + c] = static_cast<std::uint8_t>(
-                        std::clamp(std::lround(v + (inEachChannel ? noise(rng) : shared)), 0L, 255L));
-                }
-            }
-        return p;
+        return Filled(240, 160, [&](int x, int) {
+            // Luminance weighs the channels so that this has the deviation
+            // in brightness of independent grain of 2.5.
+            const double shared = 0.668 * noise(rng);
+            std::array<double, 3> v;
+            for (int c = 0; c < 3; ++c)
+                v[c] = (x < 12 ? 3 : x < 120 ? rgb[c] : x < 228 ? 1.6 * rgb[c] : 250) +
+                       (inEachChannel ? noise(rng) : shared);
+            return v;
+        });
     };
     for (const auto& patch : patches) {
         SCOPED_TRACE(patch.name);
@@ -361,21 +371,19 @@ TEST(RetinexEngine, GrainInTheChannelsComesOutNoStrongerThanGrainInBrightness)
 
 // Grain in the darkest channel of a saturated colour alone, as a camera's
 // red in a blue sky, which the eye hardly sees: it comes up no more than the
-// picture's light does, instead of as dark specks.
-TEST(RetinexEngine, GrainOfTheDarkestChannelDoesNotComeUpAsSpecks)
+// picture's light does, instead of as dark flecks.
+TEST(RetinexEngine, GrainOfTheDarkestChannelDoesNotComeUpAsFlecks)
 {
     const double sky[3] = {20, 50, 100};
-    Picture in{240, 160, std::vector<std::uint8_t>(3 * 240 * 160)};
     std::mt19937 rng(13);
     std::normal_distribution<double> noise(0.0, 3.0);
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < in.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                // The sky, the same brighter beside it, white at the right.
-                const double v = x < 12 ? 3 : x < 120 ? sky[c] : x < 228 ? 1.6 * sky[c] : 250;
-                in.pixels[3 * (static_cast<std::size_t>(y) * in.width + x) + c] =
-                    static_cast<std::uint8_t>(std::clamp(std::lround(v + (c == 0 ? noise(rng) : 0.0)), 0L, 255L));
-            }
+    const Picture in = Filled(240, 160, [&](int x, int) {
+        // The sky, the same brighter beside it, white at the right.
+        std::array<double, 3> v;
+        for (int c = 0; c < 3; ++c)
+            v[c] = (x < 12 ? 3 : x < 120 ? sky[c] : x < 228 ? 1.6 * sky[c] : 250) + (c == 0 ? noise(rng) : 0.0);
+        return v;
+    });
     const Picture out = Enhanced(in, RetinexOptions{});
     const double slope = std::log(MeanLuma(out, 140, 20, 210, 140) / MeanLuma(out, 25, 20, 105, 140)) /
                          std::log(MeanLuma(in, 140, 20, 210, 140) / MeanLuma(in, 25, 20, 105, 140));
@@ -413,17 +421,14 @@ TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
 template <typename Colour>
 Picture Painted(int width, int height, Colour colour)
 {
-    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
     std::mt19937 rng(7);
     std::normal_distribution<double> noise(0.0, 1.5);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::array<double, 3> rgb = colour(x, y);
-            for (int c = 0; c < 3; ++c)
-                p.pixels[3 * (static_cast<std::size_t>(y) * width + x) + c] =
-                    static_cast<std::uint8_t>(std::clamp(std::lround(rgb[c] + noise(rng)), 0L, 255L));
-        }
-    return p;
+    return Filled(width, height, [&](int x, int y) {
+        std::array<double, 3> rgb = colour(x, y);
+        for (double& v : rgb)
+            v += noise(rng);
+        return rgb;
+    });
 }
 
 // Mean colour of a rectangle.
@@ -540,7 +545,7 @@ TEST(RetinexEngine, NearWhiteBetweenDarkFoliageKeepsItsHue)
 TEST(RetinexEngine, DeepShadowStaysDeepWithItsDetail)
 {
     const Picture in = Drawn(240, 160, [](int x, int y, double noise) {
-        // The shadow deepens toward its far edge; a few specks are black.
+        // The shadow deepens toward its far edge; a few flecks are black.
         if (x < 40)
             return (x * 7 + y * 13) % 997 == 0 ? 0.0 : 3 + 0.2 * x + 2.0 * ((x / 6 + y / 6) % 2) + 0.7 * noise;
         return 70 + 100.0 * (x - 40) / 200 + 15 * std::sin(y * 0.2) + noise;
