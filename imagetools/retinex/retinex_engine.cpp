@@ -43,9 +43,12 @@
 // the rest from the Retinex result, which removes local casts; near white
 // the input's own colour is kept. The output is luminance times colour,
 // scaled down where a channel would clip, so hue and saturation survive at
-// the top end. White balance removes part of the global cast, black balance
-// neutralises the shadows, and automatic levels, sharpening and gamma act
-// last on the 8-bit result.
+// the top end; a saturated colour scaled down so takes the brightness at
+// which its neighbourhood's colour reaches white, not its own brightest
+// channel's, whose grain would otherwise show in every channel. White
+// balance removes part of the global cast, black balance neutralises the
+// shadows, and automatic levels, sharpening and gamma act last on the 8-bit
+// result.
 #include "retinex/retinex_engine.h"
 
 #include "retinex/fast_math.h"
@@ -162,6 +165,27 @@ constexpr double kLeastNoise = 0.3;
 // paints it in the opposite hue.
 constexpr float kOwnColourFrom = 130.0f;
 constexpr float kOwnColourTo = 200.0f;
+
+// A colour past white is scaled back whole to the brightness at which its
+// neighbourhood's colour reaches white, not its own brightest channel: that
+// channel's grain would cancel the brightness and leave each channel's grain
+// against it at full strength. How far, in logs, the pixel's own brightest
+// channel over the eye-weighted sum may differ from its neighbourhood's and
+// still be taken as grain (a stronger difference is colour detail, which
+// keeps its own), and the share of its brightness over its neighbourhood's
+// that it keeps, as a shoulder does (detail stronger than a few times the
+// noise is an edge, which keeps its own).
+constexpr float kPastWhiteColourReach = 0.2f;
+constexpr float kPastWhiteSlope = 0.7f;
+// Colours whose brightest channel's logColour lies this far above the mean
+// of the three, and more, are saturated enough to be so scaled (all of it at
+// the second); paler ones keep their own brightest channel, whose grain is
+// about that of the others.
+constexpr float kSaturatedFrom = 0.15f;
+constexpr float kSaturatedTo = 0.4f;
+// The neighbourhood of a pixel past white: the pixels up to this many places
+// on either side of it in its run.
+constexpr int kPastWhiteReach = 16;
 
 // The brightest, on the 0..1 scale, that the eye may see the median at
 // when the tone curve places it (see the tone curve's fit).
@@ -679,8 +703,17 @@ struct PixelModel {
     // wide surround codes (both may be null when there are none), with the
     // pixels' logPixel and logColour from `at`. The table look-ups go first,
     // so that the arithmetic vectorises.
+    // What a run's model works out on the way, besides its result, for the
+    // rendering of colours past white: the logs of the pixels' eye-weighted
+    // sums plus the log floor and plus the chroma floor, and the level of
+    // their surrounds times the noise scale there (one over the reach of the
+    // noise in logs).
+    struct Seen {
+        float luma[kRun], colour[kRun], perNoise[kRun];
+    };
+
     __attribute__((always_inline)) void EvalRun(const std::uint8_t* px, const Surrounds& at, std::ptrdiff_t i,
-                                                int count, float* y, float (*d)[kRun]) const
+                                                int count, float* y, float (*d)[kRun], Seen& seen) const
     {
         const std::uint16_t* c0 = at.wide[0] ? at.wide[0] + i : nullptr;
         const std::uint16_t* c1 = at.wide[1] ? at.wide[1] + i : nullptr;
@@ -688,7 +721,9 @@ struct PixelModel {
         const float* lp[3] = {at.logPixel[0] + i, at.logPixel[1] + i, at.logPixel[2] + i};
         const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
         const float* luma = at.luma + i;
-        float m[3][kRun], eyeOfLuma[kRun], eyeOfColour[kRun];
+        float m[3][kRun];
+        float* eyeOfLuma = seen.luma;
+        float* eyeOfColour = seen.colour;
         for (int j = 0; j < count; ++j)
             eyeOfColour[j] = EyeSum(px + 3 * j);
         for (int j = 0; j < count; ++j) {
@@ -737,6 +772,7 @@ struct PixelModel {
             // edge, and stays as it is).
             const float mean = luma[j];
             const float level = levels[j], scale = scales[j];
+            seen.perNoise[j] = level * scale;
             const float dq = LightOfLuma(eyeOfLuma[j], lp[0][j], lp[1][j], lp[2][j]) - ofLuma[j];
             const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
@@ -916,7 +952,8 @@ struct ToneStats {
     {
         float y[kRun], d[3][kRun];
         int bin[kRun], luma[kRun];
-        model.EvalRun(px, at, i, count, y, d);
+        PixelModel::Seen seen;
+        model.EvalRun(px, at, i, count, y, d, seen);
         for (int j = 0; j < count; ++j)
             bin[j] = BinOf(y[j]);
         for (int j = 0; j < count; ++j)
@@ -1068,7 +1105,8 @@ struct Renderer {
         int bin[kRun];
         std::uint8_t ch[3][kRun], res[3][kRun];
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
-        model.EvalRun(px, at, i, count, y, colour);
+        PixelModel::Seen seen;
+        model.EvalRun(px, at, i, count, y, colour, seen);
         const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
         for (int j = 0; j < count; ++j) {
             const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
@@ -1112,7 +1150,70 @@ struct Renderer {
             out[2][j] = v2;
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
         }
+        // The neighbourhood of a pixel past white, along its run, weighed by
+        // how saturated each pixel is (a paler one takes its own brightest
+        // channel, see below; a pale cloud is no neighbour of the sky): how
+        // saturated it is, and the weighed means of its brightest channels'
+        // logColour over the log of their eye-weighted sum plus the chroma
+        // floor, and of the log of that sum plus the log floor.
+        float saturatedAround[kRun], grainAround[kRun], eyeAround[kRun];
         if (anyOver) {
+            float weight[kRun], grainAt[kRun], eyeAt[kRun];
+            int anySaturated = 0;
+            for (int j = 0; j < count; ++j) {
+                const float c0 = lc[0][j], c1 = lc[1][j], c2 = lc[2][j];
+                const float t = Max(c0, Max(c1, c2));
+                const float w = Min(Max((t - (c0 + c1 + c2) * (1.0f / 3.0f) - kSaturatedFrom) *
+                                            (1.0f / (kSaturatedTo - kSaturatedFrom)),
+                                        0.0f),
+                                    1.0f);
+                weight[j] = w;
+                grainAt[j] = w * (t - seen.colour[j]);
+                eyeAt[j] = w * seen.luma[j];
+                anySaturated |= w > 0.0f;
+            }
+            if (anySaturated) {
+                float sumWeight[kRun + 1], sumGrain[kRun + 1], sumEye[kRun + 1];
+                sumWeight[0] = sumGrain[0] = sumEye[0] = 0.0f;
+                for (int j = 0; j < count; ++j) {
+                    sumWeight[j + 1] = sumWeight[j] + weight[j];
+                    sumGrain[j + 1] = sumGrain[j] + grainAt[j];
+                    sumEye[j + 1] = sumEye[j] + eyeAt[j];
+                }
+                // The pixels whose neighbourhood lies within the run, then
+                // those near its ends.
+                constexpr int kSpan = 2 * kPastWhiteReach + 1;
+                constexpr float kPerSpan = 1.0f / kSpan;
+                const int inner = std::max(0, count - 2 * kPastWhiteReach);
+                const float* w0 = sumWeight;
+                const float* g0 = sumGrain;
+                const float* e0 = sumEye;
+                for (int k = 0; k < inner; ++k) {
+                    const int j = k + kPastWhiteReach;
+                    const float w = w0[k + kSpan] - w0[k];
+                    const float per = 1.0f / Max(w, 1e-3f);
+                    saturatedAround[j] = w * kPerSpan;
+                    grainAround[j] = (g0[k + kSpan] - g0[k]) * per;
+                    eyeAround[j] = (e0[k + kSpan] - e0[k]) * per;
+                }
+                auto atEnd = [&](int j) {
+                    const int lo = std::max(0, j - kPastWhiteReach), hi = std::min(count, j + kPastWhiteReach + 1);
+                    const float w = sumWeight[hi] - sumWeight[lo];
+                    const float per = 1.0f / Max(w, 1e-3f);
+                    saturatedAround[j] = w / static_cast<float>(hi - lo);
+                    grainAround[j] = (sumGrain[hi] - sumGrain[lo]) * per;
+                    eyeAround[j] = (sumEye[hi] - sumEye[lo]) * per;
+                };
+                for (int j = 0; j < std::min(count, kPastWhiteReach); ++j)
+                    atEnd(j);
+                for (int j = std::max(kPastWhiteReach, kPastWhiteReach + inner); j < count; ++j)
+                    atEnd(j);
+            }
+            if (!anySaturated)
+                anyOver = 2;
+        }
+        if (anyOver == 1) {
+            const float cfl = model.colourFromLog;
             for (int j = 0; j < count; ++j) {
                 // Past white: keep hue and saturation, give up brightness.
                 // The luminance is the mean of the channels' logs, far below
@@ -1120,6 +1221,46 @@ struct Renderer {
                 // grey of it, a yellow came out a pale cream, and the paler
                 // the less saturated it was, so that the paler rim of a
                 // petal came out white against the petal.
+                const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
+                const float top = Max(v0, Max(v1, v2));
+                const float toWhite = 255.0f / Max(top, 1.0f);
+                const float k = top > 255.0f ? toWhite : 1.0f;
+                // Scaled by its own brightest channel, a saturated colour
+                // would lose the brightness the rest of the model gave it:
+                // what is left is each channel against that channel, with
+                // the grain of both. It takes the brightness at which its
+                // neighbourhood's colour reaches white instead: its own
+                // less the grain of its brightest channel over its
+                // eye-weighted sum against the neighbourhood's (in
+                // logColour, through the colour's gain), times a share of
+                // its own brightness over its neighbourhood's; both within
+                // reach of grain, stronger differences being detail and
+                // edges, which keep their own.
+                const float o = own[j];
+                const float gain = (1.0f - o) * cfl + o;
+                float grain = gain * (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - seen.colour[j] - grainAround[j]);
+                const float ug = grain * (1.0f / kPastWhiteColourReach);
+                grain = grain / (1.0f + ug * ug * Abs(ug));
+                float detail = seen.luma[j] - eyeAround[j];
+                const float ud = detail * seen.perNoise[j];
+                detail = detail / (1.0f + ud * ud * Abs(ud));
+                const float ks = Min(1.0f, toWhite * FastExp(grain + kPastWhiteSlope * detail));
+                // A channel that this takes past white gives the brightness
+                // it loses to the others.
+                const float w0 = ks * v0, w1 = ks * v1, w2 = ks * v2;
+                const float lost = kEyeShare[0] * Max(w0 - 255.0f, 0.0f) + kEyeShare[1] * Max(w1 - 255.0f, 0.0f) +
+                                   kEyeShare[2] * Max(w2 - 255.0f, 0.0f);
+                const float rest = (w0 < 255.0f ? kEyeShare[0] : 0.0f) + (w1 < 255.0f ? kEyeShare[1] : 0.0f) +
+                                   (w2 < 255.0f ? kEyeShare[2] : 0.0f);
+                const float add = lost / Max(rest, 1e-3f);
+                const float saturated = saturatedAround[j];
+                const float pale = 1.0f - saturated;
+                out[0][j] = saturated * Min(Max(w0 + add, 0.0f), 255.0f) + pale * Min(Max(k * v0, 0.0f), 255.0f) + 0.5f;
+                out[1][j] = saturated * Min(Max(w1 + add, 0.0f), 255.0f) + pale * Min(Max(k * v1, 0.0f), 255.0f) + 0.5f;
+                out[2][j] = saturated * Min(Max(w2 + add, 0.0f), 255.0f) + pale * Min(Max(k * v2, 0.0f), 255.0f) + 0.5f;
+            }
+        } else if (anyOver) {
+            for (int j = 0; j < count; ++j) {
                 const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
                 const float top = Max(v0, Max(v1, v2));
                 const float k = top > 255.0f ? 255.0f / top : 1.0f;

@@ -338,7 +338,10 @@ TEST(RetinexEngine, GrainInTheChannelsComesOutNoStrongerThanGrainInBrightness)
         const char* name;
         double rgb[3];
     } patches[] = {{"grey", {40, 40, 40}},   {"orange", {70, 40, 16}}, {"green", {28, 60, 20}},
-                   {"blue", {25, 38, 75}},   {"yellow", {80, 70, 12}}};
+                   {"blue", {25, 38, 75}},   {"yellow", {80, 70, 12}},
+                   // Saturated colours lifted past white and scaled back (the
+                   // sky blue on the second run).
+                   {"deep red", {120, 30, 20}}, {"sky blue", {30, 80, 150}}};
     // A patch, the same colour brighter beside it, white at the right.
     auto drawn = [](const double rgb[3], bool inEachChannel) {
         std::mt19937 rng(11);
