@@ -172,11 +172,9 @@ constexpr float kOwnColourTo = 200.0f;
 // against it at full strength. How far, in logs, the pixel's own brightest
 // channel over the eye-weighted sum may differ from its neighbourhood's and
 // still be taken as grain (a stronger difference is colour detail, which
-// keeps its own), and the share of its brightness over its neighbourhood's
-// that it keeps, as a shoulder does (detail stronger than a few times the
-// noise is an edge, which keeps its own).
+// keeps its own). Its brightness over its neighbourhood's it keeps within a
+// few times the noise; stronger detail is an edge, which keeps its own.
 constexpr float kPastWhiteColourReach = 0.2f;
-constexpr float kPastWhiteSlope = 0.7f;
 // Colours whose brightest channel's logColour lies this far above the mean
 // of the three, and more, are saturated enough to be so scaled (all of it at
 // the second); paler ones keep their own brightest channel, whose grain is
@@ -1232,10 +1230,10 @@ struct Renderer {
                 // neighbourhood's colour reaches white instead: its own
                 // less the grain of its brightest channel over its
                 // eye-weighted sum against the neighbourhood's (in
-                // logColour, through the colour's gain), times a share of
-                // its own brightness over its neighbourhood's; both within
-                // reach of grain, stronger differences being detail and
-                // edges, which keep their own.
+                // logColour, through the colour's gain), times its own
+                // brightness over its neighbourhood's; both within reach of
+                // grain, stronger differences being detail and edges, which
+                // keep their own.
                 const float o = own[j];
                 const float gain = (1.0f - o) * cfl + o;
                 float grain = gain * (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - seen.colour[j] - grainAround[j]);
@@ -1244,7 +1242,7 @@ struct Renderer {
                 float detail = seen.luma[j] - eyeAround[j];
                 const float ud = detail * seen.perNoise[j];
                 detail = detail / (1.0f + ud * ud * Abs(ud));
-                const float ks = Min(1.0f, toWhite * FastExp(grain + kPastWhiteSlope * detail));
+                const float ks = Min(1.0f, toWhite * FastExp(grain + detail));
                 // A channel that this takes past white gives the brightness
                 // it loses to the others.
                 const float w0 = ks * v0, w1 = ks * v1, w2 = ks * v2;
