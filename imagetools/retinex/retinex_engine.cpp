@@ -128,6 +128,14 @@ constexpr float kBlackBalanceReach = 0.3f;  // on the 0..1 tone scale
 // They end just short of pure white, like the top of the tone curve.
 constexpr float kProtectFrom = 232.0f;
 constexpr float kProtectTo = 0.98f;
+// In the shadows of the result, a pixel keeps at least this share of its own
+// level (its mean of the channels' logs, less the log floor), up to the
+// second in 8-bit steps: a vivid colour with a channel at about nothing (a
+// red kite in a blue sky) has a mean of logs far below what the eye sees of
+// it, and among the darkest pixels of a picture it went below the tone
+// curve's black point and came out black. A black input stays black.
+constexpr float kShadowKeep = 0.7f;
+constexpr float kShadowKeepBelow = 64.0f;
 // The darkest pixels keep their depth: the share of pixels, from the bottom,
 // and how far in L* the curve may lift the input's lightness there.
 struct BlackGuard {
@@ -1116,6 +1124,9 @@ struct Renderer {
             base[j] = toneTable[bin[j]];
             step[j] = toneStep[bin[j]];
         }
+        float keep[kRun];
+        for (int j = 0; j < count; ++j)
+            keep[j] = Min(kShadowKeep * (FastExp(at.luma[i + j]) - kLogFloor), kShadowKeepBelow);
         for (int j = 0; j < count; ++j)
             for (int c = 0; c < 3; ++c)
                 ch[c][j] = px[3 * j + c];
@@ -1132,7 +1143,7 @@ struct Renderer {
         }
         int anyOver = 0;
         for (int j = 0; j < count; ++j) {
-            const float lum = base[j] + share[j] * step[j];
+            const float lum = Max(base[j] + share[j] * step[j], keep[j]);
             const float l = lum + lift[j] * Max(0.0f, cap[j] - lum);
             const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
             const float o = own[j], other = 1.0f - o;

@@ -393,6 +393,45 @@ TEST(RetinexEngine, GrainOfTheDarkestChannelDoesNotComeUpAsFlecks)
     EXPECT_LT(RelativeGrain(out, 25, 20, 105, 140), 1.3 * slope * RelativeGrain(in, 25, 20, 105, 140));
 }
 
+// A vivid colour with a channel at about nothing (a red kite in a blue sky)
+// has a mean of its channels' logs far below what the eye sees of it: small
+// enough to be among the darkest pixels of the picture, it came out black.
+// It keeps most of its brightness, and its colour.
+TEST(RetinexEngine, VividColourWithAnEmptyChannelStaysBrightAndColoured)
+{
+    const struct {
+        const char* name;
+        double rgb[3];
+        int brightest;
+    } patches[] = {{"red", {166, 0, 21}, 0}, {"green", {10, 150, 0}, 1}, {"blue", {0, 20, 170}, 2},
+                   {"orange", {230, 70, 0}, 0}};
+    for (const auto& patch : patches) {
+        SCOPED_TRACE(patch.name);
+        std::mt19937 rng(17);
+        std::normal_distribution<double> noise(0.0, 2.0);
+        // A pale blue sky, a little patch of the colour in it.
+        const Picture in = Filled(320, 240, [&](int x, int y) {
+            const bool inPatch = x >= 150 && x < 166 && y >= 110 && y < 122;
+            std::array<double, 3> v;
+            for (int c = 0; c < 3; ++c)
+                v[c] = (inPatch ? patch.rgb[c] : std::array<double, 3>{110, 150, 210}[c]) + noise(rng);
+            return v;
+        });
+        const Picture out = Enhanced(in, RetinexOptions{});
+        EXPECT_GT(MeanLuma(out, 152, 112, 164, 120), 0.6 * MeanLuma(in, 152, 112, 164, 120));
+        double mean[3] = {0, 0, 0};
+        for (int y = 112; y < 120; ++y)
+            for (int x = 152; x < 164; ++x)
+                for (int c = 0; c < 3; ++c)
+                    mean[c] += out.pixels[3 * (static_cast<std::size_t>(y) * out.width + x) + c];
+        for (int c = 0; c < 3; ++c) {
+            if (c != patch.brightest) {
+                EXPECT_GT(mean[patch.brightest], 2.0 * mean[c]) << "channel " << c;
+            }
+        }
+    }
+}
+
 // A dark bar against a bright sky: the sky next to it is no brighter than
 // the sky far from it, nor the bar next to the sky darker than its middle.
 TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
