@@ -134,7 +134,7 @@ constexpr float kProtectTo = 0.98f;
 // red kite in a blue sky) has a mean of logs far below what the eye sees of
 // it, and among the darkest pixels of a picture it went below the tone
 // curve's black point and came out black. A black input stays black.
-constexpr float kShadowKeep = 0.7f;
+constexpr float kShadowKeep = 0.85f;
 constexpr float kShadowKeepBelow = 64.0f;
 // The darkest pixels keep their depth: the share of pixels, from the bottom,
 // and how far in L* the curve may lift the input's lightness there.
