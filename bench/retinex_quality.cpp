@@ -7,6 +7,9 @@
 //                sigma 8, after over before;
 //   colour       Hasler and Suesstrunk's colourfulness, after over before.
 // What it must not do:
+//   crushed      share of pixels plainly visible in the input (luminance 30
+//                and more) that come out black (luminance 8 and less): a
+//                vivid colour that the tone curve's black point took;
 //   clipped      share of output pixels at pure black or white (all channels
 //                <= 1 or all >= 254);
 //   noise        in flat regions (32-pixel blocks whose fine residual, the
@@ -49,9 +52,9 @@
 // Usage: retinex_quality [--again] NAME INPUT OUTPUT; prints one line, and
 // PASS when noise <= 1.3, both halos <= 5 % above the input's after the
 // tone curve, hue < 5 degrees, cast <= 3, black raised by at most 8 L* where the
-// input's is below 10, clipped <= 2 % and, unless --again (a second run on a
-// result, which only has to stay clean), dark fifth >= 1.4, local >= 1 and
-// colour >= 0.7.
+// input's is below 10, clipped <= 2 %, crushed <= 0.01 % and, unless --again
+// (a second run on a result, which only has to stay clean), dark fifth >= 1.4,
+// local >= 1 and colour >= 0.7.
 #include "tool_image.h"
 
 #include "retinex/recursive_gaussian.h"
@@ -140,6 +143,14 @@ double ClippedShare(const lmtool::Image& image)
             ++clipped;
     }
     return static_cast<double>(clipped) / n;
+}
+
+double CrushedShare(const Plane& in, const Plane& out)
+{
+    std::size_t crushed = 0;
+    for (std::size_t i = 0; i < in.v.size(); ++i)
+        crushed += in.v[i] >= 30.0f && out.v[i] <= 8.0f;
+    return static_cast<double>(crushed) / static_cast<double>(in.v.size());
 }
 
 double Median(std::vector<float>& v)
@@ -649,6 +660,7 @@ int main(int argc, char** argv)
         const double local = LocalContrast(lo) / LocalContrast(li);
         const double colour = Colourfulness(out) / Colourfulness(in);
         const double clipped = 100.0 * ClippedShare(out);
+        const double crushed = 100.0 * CrushedShare(li, lo);
         const std::vector<double> curve = ToneCurve(li, lo);
         const NoiseFigures noise = FlatNoise(li, lo, curve);
         const Plane toned = ThroughCurve(li, curve);
@@ -661,12 +673,13 @@ int main(int argc, char** argv)
         const ColourFigures colours = Colours(in, out);
 
         const bool gains = dark >= 1.4 && local >= 1.0 && colour >= 0.7;
-        const bool clean = clipped <= 2.0 && noise.gain <= 1.3 && halo.output <= halo.toned + 5.0 &&
-                           wide.output <= wide.toned + 5.0 &&
+        const bool clean = clipped <= 2.0 && crushed <= 0.01 && noise.gain <= 1.3 &&
+                           halo.output <= halo.toned + 5.0 && wide.output <= wide.toned + 5.0 &&
                            colours.hue < 5.0 && colours.cast <= 3.0 &&
                            (colours.blackIn >= 10 || colours.blackOut - colours.blackIn <= 8.0);
-        std::printf("%-28s dark fifth x%.2f (%.0f -> %.0f)  local x%.2f  colour x%.2f  clipped %.2f%%\n", args[0],
-                    dark, before / fifth, after / fifth, local, colour, clipped);
+        std::printf("%-28s dark fifth x%.2f (%.0f -> %.0f)  local x%.2f  colour x%.2f  clipped %.2f%%  crushed "
+                    "%.3f%%\n",
+                    args[0], dark, before / fifth, after / fifth, local, colour, clipped, crushed);
         std::printf("%-28s noise x%.2f (%.1f -> %.1f, %d blocks; x%.2f on the whole curve)  halo %.1f%% (input "
                     "%.1f%% toned, %.1f%% as is, %d edges)  wide %.1f%% (%.1f%%, %d)\n",
                     "", noise.gain, noise.before, noise.after, noise.blocks, noise.globalGain, halo.output,

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The quality figures of retinexp.exe with the application's default command
 # line (what it gains: darkest fifth raised, local contrast, colourfulness;
-# what it must not do: clipped pixels, amplified noise, halos, highlight hue
-# shifts, lifted blacks; see retinex_quality.cpp), for each photograph given,
-# and the same for a second run on the result. Without photographs, for the
-# bench's own set (see retinex_common.sh), made once into --set DIR. With
-# --gmic also those of G'MIC's retinex. Optionally keeps before-and-after PNGs
-# side by side in --shots DIR.
+# what it must not do: clipped pixels, visible parts gone black, amplified
+# noise, halos, highlight hue shifts, lifted blacks; see retinex_quality.cpp),
+# for each photograph given, and the same for a second run on the result.
+# Without photographs, for the bench's own set (see retinex_common.sh), made
+# once into --set DIR. With --gmic also those of G'MIC's retinex. Optionally
+# keeps before-and-after PNGs side by side in --shots DIR.
 #
 # Usage: bench/retinex_quality.sh [--build DIR] [--gmic] [--shots DIR] [--set DIR] [PHOTO...]
 set -euo pipefail
