@@ -213,6 +213,11 @@ inline float Abs(float a)
 {
     return a < 0 ? -a : a;
 }
+// A channel held to the bytes' range.
+inline float ToByteRange(float v)
+{
+    return Min(Max(v, 0.0f), 255.0f);
+}
 
 inline int LumaOf(const std::uint8_t* px)
 {
@@ -704,11 +709,6 @@ struct PixelModel {
             light[x] = colourFromLog * (FastLog(EyeSum(px + 3 * x) + kChromaFloor) - light[x] * (1.0f / 3.0f));
     }
 
-    // The model over a run of up to kRun pixels: log luminance y[j] and
-    // colour d[c][j] from the pixels' bytes, their fine surrounds and their
-    // wide surround codes (both may be null when there are none), with the
-    // pixels' logPixel and logColour from `at`. The table look-ups go first,
-    // so that the arithmetic vectorises.
     // What a run's model works out on the way, besides its result, for the
     // rendering of colours past white: the logs of the pixels' eye-weighted
     // sums plus the log floor and plus the chroma floor, and the level of
@@ -718,6 +718,11 @@ struct PixelModel {
         float luma[kRun], colour[kRun], perNoise[kRun];
     };
 
+    // The model over a run of up to kRun pixels: log luminance y[j] and
+    // colour d[c][j] from the pixels' bytes, their fine surrounds and their
+    // wide surround codes (both may be null when there are none), with the
+    // pixels' logPixel and logColour from `at`. The table look-ups go first,
+    // so that the arithmetic vectorises.
     __attribute__((always_inline)) void EvalRun(const std::uint8_t* px, const Surrounds& at, std::ptrdiff_t i,
                                                 int count, float* y, float (*d)[kRun], Seen& seen) const
     {
@@ -1101,6 +1106,70 @@ struct Renderer {
     float toneTable[kBins], toneStep[kBins];
     float shift[3], shadowCast[3];
 
+    // The neighbourhood of each pixel of a run, along the run, weighed by
+    // how saturated each pixel is (a paler one takes its own brightest
+    // channel, see Run; a pale cloud is no neighbour of the sky): how
+    // saturated it is, and the weighed means of its brightest channels'
+    // logColour over the log of their eye-weighted sum plus the chroma
+    // floor, and of the log of that sum plus the log floor. False, with
+    // nothing filled in, where no pixel of the run is saturated.
+    struct Around {
+        float saturated[kRun], grain[kRun], eye[kRun];
+    };
+    __attribute__((always_inline)) static bool SaturatedAround(const float* const lc[3], const PixelModel::Seen& seen,
+                                                                int count, Around& around)
+    {
+        float weight[kRun], grainAt[kRun], eyeAt[kRun];
+        int anySaturated = 0;
+        for (int j = 0; j < count; ++j) {
+            const float c0 = lc[0][j], c1 = lc[1][j], c2 = lc[2][j];
+            const float t = Max(c0, Max(c1, c2));
+            const float w = Min(
+                Max((t - (c0 + c1 + c2) * (1.0f / 3.0f) - kSaturatedFrom) * (1.0f / (kSaturatedTo - kSaturatedFrom)),
+                    0.0f),
+                1.0f);
+            weight[j] = w;
+            grainAt[j] = w * (t - seen.colour[j]);
+            eyeAt[j] = w * seen.luma[j];
+            anySaturated |= w > 0.0f;
+        }
+        if (!anySaturated)
+            return false;
+        float sumWeight[kRun + 1], sumGrain[kRun + 1], sumEye[kRun + 1];
+        sumWeight[0] = sumGrain[0] = sumEye[0] = 0.0f;
+        for (int j = 0; j < count; ++j) {
+            sumWeight[j + 1] = sumWeight[j] + weight[j];
+            sumGrain[j + 1] = sumGrain[j] + grainAt[j];
+            sumEye[j + 1] = sumEye[j] + eyeAt[j];
+        }
+        // The pixels whose neighbourhood lies within the run, in a loop that
+        // vectorises, then those near its ends.
+        constexpr int kSpan = 2 * kPastWhiteReach + 1;
+        constexpr float kPerSpan = 1.0f / kSpan;
+        const int inner = std::max(0, count - 2 * kPastWhiteReach);
+        for (int k = 0; k < inner; ++k) {
+            const int j = k + kPastWhiteReach;
+            const float w = sumWeight[k + kSpan] - sumWeight[k];
+            const float per = 1.0f / Max(w, 1e-3f);
+            around.saturated[j] = w * kPerSpan;
+            around.grain[j] = (sumGrain[k + kSpan] - sumGrain[k]) * per;
+            around.eye[j] = (sumEye[k + kSpan] - sumEye[k]) * per;
+        }
+        auto atEnd = [&](int j) {
+            const int lo = std::max(0, j - kPastWhiteReach), hi = std::min(count, j + kPastWhiteReach + 1);
+            const float w = sumWeight[hi] - sumWeight[lo];
+            const float per = 1.0f / Max(w, 1e-3f);
+            around.saturated[j] = w / static_cast<float>(hi - lo);
+            around.grain[j] = (sumGrain[hi] - sumGrain[lo]) * per;
+            around.eye[j] = (sumEye[hi] - sumEye[lo]) * per;
+        };
+        for (int j = 0; j < std::min(count, kPastWhiteReach); ++j)
+            atEnd(j);
+        for (int j = std::max(kPastWhiteReach, kPastWhiteReach + inner); j < count; ++j)
+            atEnd(j);
+        return true;
+    }
+
     // A run of up to kRun pixels, the first of them pixel i of the row whose
     // surrounds are `at`: the bytes apart and the table look-ups first, then
     // the arithmetic in loops the compiler vectorises.
@@ -1159,69 +1228,8 @@ struct Renderer {
             out[2][j] = v2;
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
         }
-        // The neighbourhood of a pixel past white, along its run, weighed by
-        // how saturated each pixel is (a paler one takes its own brightest
-        // channel, see below; a pale cloud is no neighbour of the sky): how
-        // saturated it is, and the weighed means of its brightest channels'
-        // logColour over the log of their eye-weighted sum plus the chroma
-        // floor, and of the log of that sum plus the log floor.
-        float saturatedAround[kRun], grainAround[kRun], eyeAround[kRun];
-        if (anyOver) {
-            float weight[kRun], grainAt[kRun], eyeAt[kRun];
-            int anySaturated = 0;
-            for (int j = 0; j < count; ++j) {
-                const float c0 = lc[0][j], c1 = lc[1][j], c2 = lc[2][j];
-                const float t = Max(c0, Max(c1, c2));
-                const float w = Min(Max((t - (c0 + c1 + c2) * (1.0f / 3.0f) - kSaturatedFrom) *
-                                            (1.0f / (kSaturatedTo - kSaturatedFrom)),
-                                        0.0f),
-                                    1.0f);
-                weight[j] = w;
-                grainAt[j] = w * (t - seen.colour[j]);
-                eyeAt[j] = w * seen.luma[j];
-                anySaturated |= w > 0.0f;
-            }
-            if (anySaturated) {
-                float sumWeight[kRun + 1], sumGrain[kRun + 1], sumEye[kRun + 1];
-                sumWeight[0] = sumGrain[0] = sumEye[0] = 0.0f;
-                for (int j = 0; j < count; ++j) {
-                    sumWeight[j + 1] = sumWeight[j] + weight[j];
-                    sumGrain[j + 1] = sumGrain[j] + grainAt[j];
-                    sumEye[j + 1] = sumEye[j] + eyeAt[j];
-                }
-                // The pixels whose neighbourhood lies within the run, then
-                // those near its ends.
-                constexpr int kSpan = 2 * kPastWhiteReach + 1;
-                constexpr float kPerSpan = 1.0f / kSpan;
-                const int inner = std::max(0, count - 2 * kPastWhiteReach);
-                const float* w0 = sumWeight;
-                const float* g0 = sumGrain;
-                const float* e0 = sumEye;
-                for (int k = 0; k < inner; ++k) {
-                    const int j = k + kPastWhiteReach;
-                    const float w = w0[k + kSpan] - w0[k];
-                    const float per = 1.0f / Max(w, 1e-3f);
-                    saturatedAround[j] = w * kPerSpan;
-                    grainAround[j] = (g0[k + kSpan] - g0[k]) * per;
-                    eyeAround[j] = (e0[k + kSpan] - e0[k]) * per;
-                }
-                auto atEnd = [&](int j) {
-                    const int lo = std::max(0, j - kPastWhiteReach), hi = std::min(count, j + kPastWhiteReach + 1);
-                    const float w = sumWeight[hi] - sumWeight[lo];
-                    const float per = 1.0f / Max(w, 1e-3f);
-                    saturatedAround[j] = w / static_cast<float>(hi - lo);
-                    grainAround[j] = (sumGrain[hi] - sumGrain[lo]) * per;
-                    eyeAround[j] = (sumEye[hi] - sumEye[lo]) * per;
-                };
-                for (int j = 0; j < std::min(count, kPastWhiteReach); ++j)
-                    atEnd(j);
-                for (int j = std::max(kPastWhiteReach, kPastWhiteReach + inner); j < count; ++j)
-                    atEnd(j);
-            }
-            if (!anySaturated)
-                anyOver = 2;
-        }
-        if (anyOver == 1) {
+        Around around;
+        if (anyOver && SaturatedAround(lc, seen, count, around)) {
             const float cfl = model.colourFromLog;
             for (int j = 0; j < count; ++j) {
                 // Past white: keep hue and saturation, give up brightness.
@@ -1247,10 +1255,10 @@ struct Renderer {
                 // keep their own.
                 const float o = own[j];
                 const float gain = (1.0f - o) * cfl + o;
-                float grain = gain * (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - seen.colour[j] - grainAround[j]);
+                float grain = gain * (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - seen.colour[j] - around.grain[j]);
                 const float ug = grain * (1.0f / kPastWhiteColourReach);
                 grain = grain / (1.0f + ug * ug * Abs(ug));
-                float detail = seen.luma[j] - eyeAround[j];
+                float detail = seen.luma[j] - around.eye[j];
                 const float ud = detail * seen.perNoise[j];
                 detail = detail / (1.0f + ud * ud * Abs(ud));
                 const float ks = Min(1.0f, toWhite * FastExp(grain + detail));
@@ -1262,26 +1270,26 @@ struct Renderer {
                 const float rest = (w0 < 255.0f ? kEyeShare[0] : 0.0f) + (w1 < 255.0f ? kEyeShare[1] : 0.0f) +
                                    (w2 < 255.0f ? kEyeShare[2] : 0.0f);
                 const float add = lost / Max(rest, 1e-3f);
-                const float saturated = saturatedAround[j];
+                const float saturated = around.saturated[j];
                 const float pale = 1.0f - saturated;
-                out[0][j] = saturated * Min(Max(w0 + add, 0.0f), 255.0f) + pale * Min(Max(k * v0, 0.0f), 255.0f) + 0.5f;
-                out[1][j] = saturated * Min(Max(w1 + add, 0.0f), 255.0f) + pale * Min(Max(k * v1, 0.0f), 255.0f) + 0.5f;
-                out[2][j] = saturated * Min(Max(w2 + add, 0.0f), 255.0f) + pale * Min(Max(k * v2, 0.0f), 255.0f) + 0.5f;
+                out[0][j] = saturated * ToByteRange(w0 + add) + pale * ToByteRange(k * v0) + 0.5f;
+                out[1][j] = saturated * ToByteRange(w1 + add) + pale * ToByteRange(k * v1) + 0.5f;
+                out[2][j] = saturated * ToByteRange(w2 + add) + pale * ToByteRange(k * v2) + 0.5f;
             }
         } else if (anyOver) {
             for (int j = 0; j < count; ++j) {
                 const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
                 const float top = Max(v0, Max(v1, v2));
                 const float k = top > 255.0f ? 255.0f / top : 1.0f;
-                out[0][j] = Min(Max(k * v0, 0.0f), 255.0f) + 0.5f;
-                out[1][j] = Min(Max(k * v1, 0.0f), 255.0f) + 0.5f;
-                out[2][j] = Min(Max(k * v2, 0.0f), 255.0f) + 0.5f;
+                out[0][j] = ToByteRange(k * v0) + 0.5f;
+                out[1][j] = ToByteRange(k * v1) + 0.5f;
+                out[2][j] = ToByteRange(k * v2) + 0.5f;
             }
         } else {
             // No pixel of the run past white: the same without the division.
             for (int c = 0; c < 3; ++c)
                 for (int j = 0; j < count; ++j)
-                    out[c][j] = Min(Max(out[c][j], 0.0f), 255.0f) + 0.5f;
+                    out[c][j] = ToByteRange(out[c][j]) + 0.5f;
         }
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < count; ++j)

@@ -286,6 +286,19 @@ double MeanLuma(const Picture& p, int x0, int y0, int x1, int y1)
     return sum / ((x1 - x0) * (y1 - y0));
 }
 
+// Mean colour of a rectangle.
+std::array<double, 3> MeanColour(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    std::array<double, 3> sum{0, 0, 0};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += p.At(x, y)[c];
+    for (double& v : sum)
+        v /= (x1 - x0) * (y1 - y0);
+    return sum;
+}
+
 // A noisy flat dark region beside a bright one (and a black strip, so that
 // the black point lies below both): the dark one comes up, and its grain
 // grows no more than the picture's light does (the relative change of the
@@ -419,11 +432,7 @@ TEST(RetinexEngine, VividColourWithAnEmptyChannelStaysBrightAndColoured)
         });
         const Picture out = Enhanced(in, RetinexOptions{});
         EXPECT_GT(MeanLuma(out, 152, 112, 164, 120), 0.6 * MeanLuma(in, 152, 112, 164, 120));
-        double mean[3] = {0, 0, 0};
-        for (int y = 112; y < 120; ++y)
-            for (int x = 152; x < 164; ++x)
-                for (int c = 0; c < 3; ++c)
-                    mean[c] += out.pixels[3 * (static_cast<std::size_t>(y) * out.width + x) + c];
+        const std::array<double, 3> mean = MeanColour(out, 152, 112, 164, 120);
         for (int c = 0; c < 3; ++c) {
             if (c != patch.brightest) {
                 EXPECT_GT(mean[patch.brightest], 2.0 * mean[c]) << "channel " << c;
@@ -471,19 +480,6 @@ Picture Painted(int width, int height, Colour colour)
             v += noise(rng);
         return rgb;
     });
-}
-
-// Mean colour of a rectangle.
-std::array<double, 3> MeanColour(const Picture& p, int x0, int y0, int x1, int y1)
-{
-    std::array<double, 3> sum{0, 0, 0};
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += p.At(x, y)[c];
-    for (double& v : sum)
-        v /= (x1 - x0) * (y1 - y0);
-    return sum;
 }
 
 double Saturation(const std::array<double, 3>& rgb)
