@@ -133,7 +133,10 @@ constexpr float kProtectTo = 0.98f;
 // second in 8-bit steps: a vivid colour with a channel at about nothing (a
 // red kite in a blue sky) has a mean of logs far below what the eye sees of
 // it, and among the darkest pixels of a picture it went below the tone
-// curve's black point and came out black. A black input stays black.
+// curve's black point and came out black. A black input stays black. The
+// level's grain is taken as the eye sees it (see PixelModel::Seen): the
+// grain of the empty channel, a few steps at the bottom of its logs, swung
+// the plain mean, and the colour came out grainy all over.
 constexpr float kShadowKeep = 0.85f;
 constexpr float kShadowKeepBelow = 64.0f;
 // The darkest pixels keep their depth: the share of pixels, from the bottom,
@@ -713,9 +716,10 @@ struct PixelModel {
     // rendering of colours past white: the logs of the pixels' eye-weighted
     // sums plus the log floor and plus the chroma floor, and the level of
     // their surrounds times the noise scale there (one over the reach of the
-    // noise in logs).
+    // noise in logs); and for the shadows, the pixels' own log luminance
+    // with its grain, within the reach of the noise, taken the eye's way.
     struct Seen {
-        float luma[kRun], colour[kRun], perNoise[kRun];
+        float luma[kRun], colour[kRun], perNoise[kRun], own[kRun];
     };
 
     // The model over a run of up to kRun pixels: log luminance y[j] and
@@ -787,6 +791,7 @@ struct PixelModel {
             const float dq = LightOfLuma(eyeOfLuma[j], lp[0][j], lp[1][j], lp[2][j]) - ofLuma[j];
             const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
+            seen.own[j] = mean + grainShare * dq;
             const float detailD = mean + kEyeGrain * grainShare * dq - fs[j];
             const float u = detailD * level * scale;
             const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u));
@@ -1195,7 +1200,7 @@ struct Renderer {
         }
         float keep[kRun];
         for (int j = 0; j < count; ++j)
-            keep[j] = Min(kShadowKeep * (FastExp(at.luma[i + j]) - kLogFloor), kShadowKeepBelow);
+            keep[j] = Min(kShadowKeep * (FastExp(seen.own[j]) - kLogFloor), kShadowKeepBelow);
         for (int j = 0; j < count; ++j)
             for (int c = 0; c < 3; ++c)
                 ch[c][j] = px[3 * j + c];

@@ -409,7 +409,9 @@ TEST(RetinexEngine, GrainOfTheDarkestChannelDoesNotComeUpAsFlecks)
 // A vivid colour with a channel at about nothing (a red kite in a blue sky)
 // has a mean of its channels' logs far below what the eye sees of it: small
 // enough to be among the darkest pixels of the picture, it came out black.
-// It keeps most of its brightness, and its colour.
+// It keeps most of its brightness, and its colour; and it comes out not much
+// grainier than it goes in, though the grain of its empty channel, a few
+// steps at the bottom of that channel's logs, swings the mean of the logs.
 TEST(RetinexEngine, VividColourWithAnEmptyChannelStaysBrightAndColoured)
 {
     const struct {
@@ -438,6 +440,7 @@ TEST(RetinexEngine, VividColourWithAnEmptyChannelStaysBrightAndColoured)
                 EXPECT_GT(mean[patch.brightest], 2.0 * mean[c]) << "channel " << c;
             }
         }
+        EXPECT_LT(RelativeGrain(out, 152, 112, 164, 120), 1.5 * RelativeGrain(in, 152, 112, 164, 120));
     }
 }
 
