@@ -139,6 +139,22 @@ constexpr float kProtectTo = 0.98f;
 // the plain mean, and the colour came out grainy all over.
 constexpr float kShadowKeep = 0.85f;
 constexpr float kShadowKeepBelow = 64.0f;
+// A vivid colour's luminance, the mean of its channels' logs, lies far below
+// what the eye sees of it; where the tone curve is steep there (the foot of
+// the curve of a hazy picture, stretched from a black point at the darkest
+// of such colours), the colour's shading and grain came out several times
+// stronger than the picture's and it broke up in blotches (a kite's orange
+// panels). Colours whose light, the log of the eye-weighted sum over the
+// mean of the logs (see ColourLight), reaches past the first value take
+// more and more, all of it at the second, of the vivid colours' curve: the
+// tone curve down to where it grows steeper in logs than kVividSlope, on
+// down at that slope below. Only colours the eye sees as this far above
+// the input's darkest hundredth, in logs, do so, more and more and fully
+// at the second: a dark vivid colour among a picture's blacks stays on the
+// curve that keeps them deep.
+constexpr float kVividFrom = 0.25f, kVividTo = 0.4f;
+constexpr double kVividSlope = 2.0;
+constexpr float kVividEyeFrom = 0.2f, kVividEyeTo = 0.6f;
 // The darkest pixels keep their depth: the share of pixels, from the bottom,
 // and how far in L* the curve may lift the input's lightness there.
 struct BlackGuard {
@@ -1109,6 +1125,10 @@ struct Renderer {
     const PixelModel& model;
     // The tone curve at the bins' edges, and the step to the next edge.
     float toneTable[kBins], toneStep[kBins];
+    // The vivid colours' curve likewise, and the log of the input's darkest
+    // hundredth plus the log floor and kVividEyeFrom.
+    float vividTable[kBins], vividStep[kBins];
+    float darkEye;
     float shift[3], shadowCast[3];
 
     // The neighbourhood of each pixel of a run, along the run, weighed by
@@ -1197,6 +1217,28 @@ struct Renderer {
         for (int j = 0; j < count; ++j) {
             base[j] = toneTable[bin[j]];
             step[j] = toneStep[bin[j]];
+        }
+        // Vivid colours more and more on their own curve, by their light and
+        // their level as the eye sees them, both from smooth planes, so that
+        // the share does not follow the grain.
+        if (at.lightOfLuma) {
+            const float* light = at.lightOfLuma + i;
+            const float* level = at.fine ? at.fine + i : at.luma + i;
+            float vivid[kRun];
+            int anyVivid = 0;
+            for (int j = 0; j < count; ++j) {
+                const float seenAbove = Min(
+                    Max((level[j] + light[j] - darkEye) * (1.0f / (kVividEyeTo - kVividEyeFrom)), 0.0f), 1.0f);
+                const float v =
+                    seenAbove * Min(Max((light[j] - kVividFrom) * (1.0f / (kVividTo - kVividFrom)), 0.0f), 1.0f);
+                vivid[j] = v;
+                anyVivid |= v > 0.0f;
+            }
+            if (anyVivid)
+                for (int j = 0; j < count; ++j) {
+                    base[j] += vivid[j] * (vividTable[bin[j]] - base[j]);
+                    step[j] += vivid[j] * (vividStep[bin[j]] - step[j]);
+                }
         }
         float keep[kRun];
         for (int j = 0; j < count; ++j)
@@ -1731,10 +1773,32 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     }
 
     // Render into the picture, a run of pixels at a time.
-    Renderer renderer{model, {}, {}, {}, {}};
+    Renderer renderer{model, {}, {}, {}, {}, 0.0f, {}, {}};
     for (int i = 0; i < kBins; ++i) {
         renderer.toneTable[i] = toneTable[i];
         renderer.toneStep[i] = toneTable[i + 1] - toneTable[i];
+    }
+    {
+        // The vivid colours' curve: from the top down, the tone curve until
+        // its slope in logs (over a few bins, a step above black) reaches
+        // kVividSlope, on down at that slope below.
+        std::vector<float> vivid(toneTable);
+        auto logSlope = [&](int i) {
+            const int lo = std::max(0, i - 4), hi = std::min(kBins, i + 4);
+            return std::log((toneTable[hi] + 1.0) / (toneTable[lo] + 1.0)) / ((hi - lo) * binWidth);
+        };
+        int foot = kBins - 1;
+        while (foot > 0 && !(toneTable[foot] > 1.0f && logSlope(foot) >= kVividSlope))
+            --foot;
+        for (int i = 0; i < foot; ++i)
+            vivid[i] = std::max(toneTable[i],
+                                static_cast<float>(toneTable[foot] * std::exp(-kVividSlope * (foot - i) * binWidth)));
+        for (int i = 0; i < kBins; ++i) {
+            renderer.vividTable[i] = vivid[i];
+            renderer.vividStep[i] = vivid[i + 1] - vivid[i];
+        }
+        renderer.darkEye = static_cast<float>(
+            std::log(Percentile(input.hist.data(), 256, 0.0, 1.0, 0.01) + kLogFloor) + kVividEyeFrom);
     }
     for (int c = 0; c < 3; ++c) {
         renderer.shift[c] = shift[c];

@@ -444,6 +444,42 @@ TEST(RetinexEngine, VividColourWithAnEmptyChannelStaysBrightAndColoured)
     }
 }
 
+// Large areas of such colours in a sky deeper blue at the foot (a kite's
+// panels), with a camera's grain in each channel: the colour's luminance,
+// which lies far below what the eye sees of it, fell on the steep foot of
+// the tone curve, where the grain of its channels came up as blotches. It
+// comes out no grainier than a grey the eye sees as bright beside it.
+TEST(RetinexEngine, VividColourWithAnEmptyChannelIsNoGrainierThanGreyAsBright)
+{
+    const struct {
+        const char* name;
+        double rgb[3];
+    } patches[] = {{"orange", {209, 73, 2}}, {"green", {20, 150, 2}}};
+    for (const auto& patch : patches) {
+        SCOPED_TRACE(patch.name);
+        const double grey = 0.299 * patch.rgb[0] + 0.587 * patch.rgb[1] + 0.114 * patch.rgb[2];
+        std::mt19937 rng(19);
+        std::normal_distribution<double> noise(0.0, 2.0);
+        // The grey on the left, the colour on the right.
+        const Picture in = Filled(320, 200, [&](int x, int y) {
+            const bool band = y >= 50 && y < 150;
+            std::array<double, 3> v =
+                y < 180 ? std::array<double, 3>{110, 150, 210} : std::array<double, 3>{7, 52, 116};
+            if (band && x >= 40 && x < 140)
+                v = {grey, grey, grey};
+            else if (band && x >= 160 && x < 260)
+                v = {patch.rgb[0], patch.rgb[1], patch.rgb[2]};
+            for (double& c : v)
+                c += noise(rng);
+            return v;
+        });
+        const Picture out = Enhanced(in, RetinexOptions{});
+        const double greyGain = RelativeGrain(out, 55, 65, 125, 135) / RelativeGrain(in, 55, 65, 125, 135);
+        const double colourGain = RelativeGrain(out, 175, 65, 245, 135) / RelativeGrain(in, 175, 65, 245, 135);
+        EXPECT_LT(colourGain, 1.3 * greyGain);
+    }
+}
+
 // A dark bar against a bright sky: the sky next to it is no brighter than
 // the sky far from it, nor the bar next to the sky darker than its middle.
 TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
