@@ -211,6 +211,13 @@ constexpr float kSaturatedTo = 0.4f;
 // The neighbourhood of a pixel past white: the pixels up to this many places
 // on either side of it in its run.
 constexpr int kPastWhiteReach = 16;
+// The colour of a neighbourhood that takes in more than one colour (a petal
+// and its stamens) is no measure of the pixel's grain: the difference
+// between the colours, within the reach of grain, was taken out as grain
+// and a strip of petal between stamens came out brightest in its middle.
+// The grain taken out falls off as the spread of the neighbourhood's
+// colours, in logs, grows past this.
+constexpr float kEvenReach = 0.1f;
 
 // The brightest, on the 0..1 scale, that the eye may see the median at
 // when the tone curve places it (see the tone curve's fit).
@@ -1136,15 +1143,16 @@ struct Renderer {
     // channel, see Run; a pale cloud is no neighbour of the sky): how
     // saturated it is, and the weighed means of its brightest channels'
     // logColour over the log of their eye-weighted sum plus the chroma
-    // floor, and of the log of that sum plus the log floor. False, with
-    // nothing filled in, where no pixel of the run is saturated.
+    // floor, and of the log of that sum plus the log floor; and how much of
+    // the grain to take out by the spread of the first (see kEvenReach).
+    // False, with nothing filled in, where no pixel of the run is saturated.
     struct Around {
-        float saturated[kRun], grain[kRun], eye[kRun];
+        float saturated[kRun], grain[kRun], eye[kRun], even[kRun];
     };
     __attribute__((always_inline)) static bool SaturatedAround(const float* const lc[3], const PixelModel::Seen& seen,
                                                                 int count, Around& around)
     {
-        float weight[kRun], grainAt[kRun], eyeAt[kRun];
+        float weight[kRun], grainAt[kRun], eyeAt[kRun], squareAt[kRun];
         int anySaturated = 0;
         for (int j = 0; j < count; ++j) {
             const float c0 = lc[0][j], c1 = lc[1][j], c2 = lc[2][j];
@@ -1155,18 +1163,26 @@ struct Renderer {
                 1.0f);
             weight[j] = w;
             grainAt[j] = w * (t - seen.colour[j]);
+            squareAt[j] = grainAt[j] * (t - seen.colour[j]);
             eyeAt[j] = w * seen.luma[j];
             anySaturated |= w > 0.0f;
         }
         if (!anySaturated)
             return false;
-        float sumWeight[kRun + 1], sumGrain[kRun + 1], sumEye[kRun + 1];
-        sumWeight[0] = sumGrain[0] = sumEye[0] = 0.0f;
+        float sumWeight[kRun + 1], sumGrain[kRun + 1], sumEye[kRun + 1], sumSquare[kRun + 1];
+        sumWeight[0] = sumGrain[0] = sumEye[0] = sumSquare[0] = 0.0f;
         for (int j = 0; j < count; ++j) {
             sumWeight[j + 1] = sumWeight[j] + weight[j];
             sumGrain[j + 1] = sumGrain[j] + grainAt[j];
             sumEye[j + 1] = sumEye[j] + eyeAt[j];
+            sumSquare[j + 1] = sumSquare[j] + squareAt[j];
         }
+        // The share of the grain to take out, by the spread of the
+        // neighbourhood's colours, from their mean square and mean.
+        auto Even = [](float meanSquare, float mean) {
+            const float spread = Max(meanSquare - mean * mean, 0.0f);
+            return 1.0f / (1.0f + spread * (1.0f / (kEvenReach * kEvenReach)));
+        };
         // The pixels whose neighbourhood lies within the run, in a loop that
         // vectorises, then those near its ends.
         constexpr int kSpan = 2 * kPastWhiteReach + 1;
@@ -1179,6 +1195,7 @@ struct Renderer {
             around.saturated[j] = w * kPerSpan;
             around.grain[j] = (sumGrain[k + kSpan] - sumGrain[k]) * per;
             around.eye[j] = (sumEye[k + kSpan] - sumEye[k]) * per;
+            around.even[j] = Even((sumSquare[k + kSpan] - sumSquare[k]) * per, around.grain[j]);
         }
         auto atEnd = [&](int j) {
             const int lo = std::max(0, j - kPastWhiteReach), hi = std::min(count, j + kPastWhiteReach + 1);
@@ -1187,6 +1204,7 @@ struct Renderer {
             around.saturated[j] = w / static_cast<float>(hi - lo);
             around.grain[j] = (sumGrain[hi] - sumGrain[lo]) * per;
             around.eye[j] = (sumEye[hi] - sumEye[lo]) * per;
+            around.even[j] = Even((sumSquare[hi] - sumSquare[lo]) * per, around.grain[j]);
         };
         for (int j = 0; j < std::min(count, kPastWhiteReach); ++j)
             atEnd(j);
@@ -1299,10 +1317,12 @@ struct Renderer {
                 // logColour, through the colour's gain), times its own
                 // brightness over its neighbourhood's; both within reach of
                 // grain, stronger differences being detail and edges, which
-                // keep their own.
+                // keep their own; and the grain only as far as the
+                // neighbourhood is of one colour.
                 const float o = own[j];
                 const float gain = (1.0f - o) * cfl + o;
-                float grain = gain * (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - seen.colour[j] - around.grain[j]);
+                float grain = around.even[j] * gain *
+                              (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - seen.colour[j] - around.grain[j]);
                 const float ug = grain * (1.0f / kPastWhiteColourReach);
                 grain = grain / (1.0f + ug * ug * Abs(ug));
                 float detail = seen.luma[j] - around.eye[j];

@@ -549,6 +549,47 @@ TEST(RetinexEngine, SaturatedColourPastWhiteKeepsItsSaturationAndItsRimStaysInSt
     }
 }
 
+// A strip of yellow petal lifted past white between dark red stamens, one
+// edge soft and one sharp: the strip comes out about as bright across its
+// width, after one run and after a second. The neighbourhood that scales
+// its colour back took in the stamens' colour too, and took the difference
+// out of the petal as though it were grain: the strip came out brightest in
+// its middle, by up to a third of the step down to the stamens.
+TEST(RetinexEngine, SaturatedStripPastWhiteBetweenDarkerColoursComesOutEven)
+{
+    const std::array<double, 3> black{6, 6, 3}, petal{240, 160, 6}, stamen{66, 13, 6};
+    for (int width : {24, 40}) {
+        SCOPED_TRACE(testing::Message() << "strip of " << width);
+        const int from = 136, to = from + width;
+        const Picture in = Painted(240, 160, [&](int x, int) {
+            if (x < 40)
+                return black;
+            // Up from the stamen over 16 pixels, down in 2.
+            const double t =
+                x < from - 16 || x >= to + 2 ? 0.0 : x < from ? (x - from + 16) / 16.0 : x < to ? 1.0 : 0.5;
+            std::array<double, 3> v;
+            for (int c = 0; c < 3; ++c)
+                v[c] = stamen[c] + t * (petal[c] - stamen[c]);
+            return v;
+        });
+        Picture out = in;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(testing::Message() << "run " << run);
+            out = Enhanced(out, RetinexOptions{});
+            std::vector<double> column(out.width, 0.0);
+            for (int x = 0; x < out.width; ++x) {
+                for (int y = 0; y < out.height; ++y)
+                    column[x] += retinex_test::LumaAt(out, x, y);
+                column[x] /= out.height;
+            }
+            const auto [lo, hi] = std::minmax_element(column.begin() + from + 1, column.begin() + to - 1);
+            const double step = *hi - column[to + 20];
+            ASSERT_GT(step, 50);
+            EXPECT_LT(*hi - *lo, 0.15 * step);
+        }
+    }
+}
+
 // A yellow flower filling most of the frame before black, its petals
 // shaded from dim to bright: the black comes up, the petals keep their
 // shading and their colour instead of all being pushed past white to one
