@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -480,6 +481,18 @@ TEST(RetinexEngine, VividColourWithAnEmptyChannelIsNoGrainierThanGreyAsBright)
     }
 }
 
+// Mean luminance of each column.
+std::vector<double> ColumnLuma(const Picture& p)
+{
+    std::vector<double> column(p.width, 0.0);
+    for (int x = 0; x < p.width; ++x) {
+        for (int y = 0; y < p.height; ++y)
+            column[x] += retinex_test::LumaAt(p, x, y);
+        column[x] /= p.height;
+    }
+    return column;
+}
+
 // A dark bar against a bright sky: the sky next to it is no brighter than
 // the sky far from it, nor the bar next to the sky darker than its middle.
 TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
@@ -490,12 +503,7 @@ TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         out = Enhanced(out, RetinexOptions{});
-        std::vector<double> column(out.width, 0.0);
-        for (int x = 0; x < out.width; ++x) {
-            for (int y = 0; y < out.height; ++y)
-                column[x] += retinex_test::LumaAt(out, x, y);
-            column[x] /= out.height;
-        }
+        const std::vector<double> column = ColumnLuma(out);
         const double sky = (column[40] + column[280]) / 2, bar = column[160];
         const double step = sky - bar;
         ASSERT_GT(step, 50);
@@ -576,12 +584,7 @@ TEST(RetinexEngine, SaturatedStripPastWhiteBetweenDarkerColoursComesOutEven)
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(testing::Message() << "run " << run);
             out = Enhanced(out, RetinexOptions{});
-            std::vector<double> column(out.width, 0.0);
-            for (int x = 0; x < out.width; ++x) {
-                for (int y = 0; y < out.height; ++y)
-                    column[x] += retinex_test::LumaAt(out, x, y);
-                column[x] /= out.height;
-            }
+            const std::vector<double> column = ColumnLuma(out);
             const auto [lo, hi] = std::minmax_element(column.begin() + from + 1, column.begin() + to - 1);
             const double step = *hi - column[to + 20];
             ASSERT_GT(step, 50);
