@@ -155,6 +155,7 @@ constexpr float kShadowKeepBelow = 64.0f;
 constexpr float kVividFrom = 0.25f, kVividTo = 0.4f;
 constexpr double kVividSlope = 2.0;
 constexpr float kVividEyeFrom = 0.2f, kVividEyeTo = 0.6f;
+constexpr double kVividDarkShare = 0.01;
 // The darkest pixels keep their depth: the share of pixels, from the bottom,
 // and how far in L* the curve may lift the input's lightness there.
 struct BlackGuard {
@@ -238,6 +239,11 @@ inline float Max(float a, float b)
 inline float Abs(float a)
 {
     return a < 0 ? -a : a;
+}
+// How far v lies from `from` toward `to`, held to 0..1.
+inline float Ramp(float v, float from, float to)
+{
+    return Min(Max((v - from) * (1.0f / (to - from)), 0.0f), 1.0f);
 }
 // A channel held to the bytes' range.
 inline float ToByteRange(float v)
@@ -1133,7 +1139,7 @@ struct Renderer {
     // The tone curve at the bins' edges, and the step to the next edge.
     float toneTable[kBins], toneStep[kBins];
     // The vivid colours' curve likewise, and the log of the input's darkest
-    // hundredth plus the log floor and kVividEyeFrom.
+    // hundredth (kVividDarkShare) plus the log floor and kVividEyeFrom.
     float vividTable[kBins], vividStep[kBins];
     float darkEye;
     float shift[3], shadowCast[3];
@@ -1157,10 +1163,7 @@ struct Renderer {
         for (int j = 0; j < count; ++j) {
             const float c0 = lc[0][j], c1 = lc[1][j], c2 = lc[2][j];
             const float t = Max(c0, Max(c1, c2));
-            const float w = Min(
-                Max((t - (c0 + c1 + c2) * (1.0f / 3.0f) - kSaturatedFrom) * (1.0f / (kSaturatedTo - kSaturatedFrom)),
-                    0.0f),
-                1.0f);
+            const float w = Ramp(t - (c0 + c1 + c2) * (1.0f / 3.0f), kSaturatedFrom, kSaturatedTo);
             weight[j] = w;
             grainAt[j] = w * (t - seen.colour[j]);
             squareAt[j] = grainAt[j] * (t - seen.colour[j]);
@@ -1245,10 +1248,8 @@ struct Renderer {
             float vivid[kRun];
             int anyVivid = 0;
             for (int j = 0; j < count; ++j) {
-                const float seenAbove = Min(
-                    Max((level[j] + light[j] - darkEye) * (1.0f / (kVividEyeTo - kVividEyeFrom)), 0.0f), 1.0f);
-                const float v =
-                    seenAbove * Min(Max((light[j] - kVividFrom) * (1.0f / (kVividTo - kVividFrom)), 0.0f), 1.0f);
+                const float v = Ramp(level[j] + light[j] - darkEye, 0.0f, kVividEyeTo - kVividEyeFrom) *
+                                Ramp(light[j], kVividFrom, kVividTo);
                 vivid[j] = v;
                 anyVivid |= v > 0.0f;
             }
@@ -1273,7 +1274,7 @@ struct Renderer {
             cap[j] = kProtectTo * ((77 * r + 150 * g + 29 * b + 128) >> 8);
             // Near-white input keeps its own colour.
             const int low8 = std::min(r, std::min(g, b));
-            own[j] = std::clamp((low8 - kOwnColourFrom) * (1.0f / (kOwnColourTo - kOwnColourFrom)), 0.0f, 1.0f);
+            own[j] = Ramp(static_cast<float>(low8), kOwnColourFrom, kOwnColourTo);
         }
         int anyOver = 0;
         for (int j = 0; j < count; ++j) {
@@ -1794,10 +1795,14 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
 
     // Render into the picture, a run of pixels at a time.
     Renderer renderer{model, {}, {}, {}, {}, 0.0f, {}, {}};
-    for (int i = 0; i < kBins; ++i) {
-        renderer.toneTable[i] = toneTable[i];
-        renderer.toneStep[i] = toneTable[i + 1] - toneTable[i];
-    }
+    // A curve at the bins' edges into a renderer's table and steps.
+    auto setCurve = [](const std::vector<float>& curve, float* table, float* step) {
+        for (int i = 0; i < kBins; ++i) {
+            table[i] = curve[i];
+            step[i] = curve[i + 1] - curve[i];
+        }
+    };
+    setCurve(toneTable, renderer.toneTable, renderer.toneStep);
     {
         // The vivid colours' curve: from the top down, the tone curve until
         // its slope in logs (over a few bins, a step above black) reaches
@@ -1813,12 +1818,9 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         for (int i = 0; i < foot; ++i)
             vivid[i] = std::max(toneTable[i],
                                 static_cast<float>(toneTable[foot] * std::exp(-kVividSlope * (foot - i) * binWidth)));
-        for (int i = 0; i < kBins; ++i) {
-            renderer.vividTable[i] = vivid[i];
-            renderer.vividStep[i] = vivid[i + 1] - vivid[i];
-        }
+        setCurve(vivid, renderer.vividTable, renderer.vividStep);
         renderer.darkEye = static_cast<float>(
-            std::log(Percentile(input.hist.data(), 256, 0.0, 1.0, 0.01) + kLogFloor) + kVividEyeFrom);
+            std::log(Percentile(input.hist.data(), 256, 0.0, 1.0, kVividDarkShare) + kLogFloor) + kVividEyeFrom);
     }
     for (int c = 0; c < 3; ++c) {
         renderer.shift[c] = shift[c];
