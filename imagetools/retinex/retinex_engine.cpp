@@ -1144,41 +1144,67 @@ struct Renderer {
     float darkEye;
     float shift[3], shadowCast[3];
 
-    // The neighbourhood of each pixel of a run, along the run, weighed by
+    // The neighbourhood of each pixel of a run, along its row, weighed by
     // how saturated each pixel is (a paler one takes its own brightest
     // channel, see Run; a pale cloud is no neighbour of the sky): how
     // saturated it is, and the weighed means of its brightest channels'
     // logColour over the log of their eye-weighted sum plus the chroma
     // floor, and of the log of that sum plus the log floor; and how much of
     // the grain to take out by the spread of the first (see kEvenReach).
-    // False, with nothing filled in, where no pixel of the run is saturated.
+    // The neighbourhood reaches past the ends of the run into its row: to
+    // the left, the last pixels of the run before, which has been written
+    // over and leaves what this takes of them in `carry`; to the right, the
+    // pixels after it in `px`, not yet written. Stopped at the run's ends,
+    // it left a seam down the picture wherever a stem crossed one. False,
+    // with nothing filled in, where no pixel of the neighbourhoods is
+    // saturated.
     struct Around {
         float saturated[kRun], grain[kRun], eye[kRun], even[kRun];
     };
-    __attribute__((always_inline)) static bool SaturatedAround(const float* const lc[3], const PixelModel::Seen& seen,
-                                                                int count, Around& around)
+    struct Carry {
+        float colour[kPastWhiteReach], luma[kPastWhiteReach];
+        int count = 0;
+    };
+    static constexpr int kAround = kRun + 2 * kPastWhiteReach;
+    __attribute__((always_inline)) static bool SaturatedAround(const Surrounds& at, const std::uint8_t* px, int width,
+                                                                int i, int count, const PixelModel::Seen& seen,
+                                                                const Carry& carry, Around& around)
     {
-        float weight[kRun], grainAt[kRun], eyeAt[kRun], squareAt[kRun];
+        // The pixels of the run and of its margins, from `lo` on.
+        const int first = carry.count, lo = i - first, hi = std::min(width, i + count + kPastWhiteReach);
+        const int n = hi - lo;
+        float eyeColour[kAround], eyeLuma[kAround];
+        std::copy(carry.colour, carry.colour + first, eyeColour);
+        std::copy(carry.luma, carry.luma + first, eyeLuma);
+        std::copy(seen.colour, seen.colour + count, eyeColour + first);
+        std::copy(seen.luma, seen.luma + count, eyeLuma + first);
+        for (int k = first + count; k < n; ++k) {
+            const float sum = PixelModel::EyeSum(px + 3 * (k - first));
+            eyeColour[k] = FastLog(sum + kChromaFloor);
+            eyeLuma[k] = FastLog(sum + kLogFloor);
+        }
+        const float* lc[3] = {at.logColour[0] + lo, at.logColour[1] + lo, at.logColour[2] + lo};
+        float weight[kAround], grainAt[kAround], eyeAt[kAround], squareAt[kAround];
         int anySaturated = 0;
-        for (int j = 0; j < count; ++j) {
-            const float c0 = lc[0][j], c1 = lc[1][j], c2 = lc[2][j];
+        for (int k = 0; k < n; ++k) {
+            const float c0 = lc[0][k], c1 = lc[1][k], c2 = lc[2][k];
             const float t = Max(c0, Max(c1, c2));
             const float w = Ramp(t - (c0 + c1 + c2) * (1.0f / 3.0f), kSaturatedFrom, kSaturatedTo);
-            weight[j] = w;
-            grainAt[j] = w * (t - seen.colour[j]);
-            squareAt[j] = grainAt[j] * (t - seen.colour[j]);
-            eyeAt[j] = w * seen.luma[j];
+            weight[k] = w;
+            grainAt[k] = w * (t - eyeColour[k]);
+            squareAt[k] = grainAt[k] * (t - eyeColour[k]);
+            eyeAt[k] = w * eyeLuma[k];
             anySaturated |= w > 0.0f;
         }
         if (!anySaturated)
             return false;
-        float sumWeight[kRun + 1], sumGrain[kRun + 1], sumEye[kRun + 1], sumSquare[kRun + 1];
+        float sumWeight[kAround + 1], sumGrain[kAround + 1], sumEye[kAround + 1], sumSquare[kAround + 1];
         sumWeight[0] = sumGrain[0] = sumEye[0] = sumSquare[0] = 0.0f;
-        for (int j = 0; j < count; ++j) {
-            sumWeight[j + 1] = sumWeight[j] + weight[j];
-            sumGrain[j + 1] = sumGrain[j] + grainAt[j];
-            sumEye[j + 1] = sumEye[j] + eyeAt[j];
-            sumSquare[j + 1] = sumSquare[j] + squareAt[j];
+        for (int k = 0; k < n; ++k) {
+            sumWeight[k + 1] = sumWeight[k] + weight[k];
+            sumGrain[k + 1] = sumGrain[k] + grainAt[k];
+            sumEye[k + 1] = sumEye[k] + eyeAt[k];
+            sumSquare[k + 1] = sumSquare[k] + squareAt[k];
         }
         // The share of the grain to take out, by the spread of the
         // neighbourhood's colours, from their mean square and mean.
@@ -1186,13 +1212,14 @@ struct Renderer {
             const float spread = Max(meanSquare - mean * mean, 0.0f);
             return 1.0f / (1.0f + spread * (1.0f / (kEvenReach * kEvenReach)));
         };
-        // The pixels whose neighbourhood lies within the run, in a loop that
-        // vectorises, then those near its ends.
+        // The pixels whose neighbourhood lies within the row, in a loop that
+        // vectorises, then those near the row's ends.
         constexpr int kSpan = 2 * kPastWhiteReach + 1;
         constexpr float kPerSpan = 1.0f / kSpan;
-        const int inner = std::max(0, count - 2 * kPastWhiteReach);
-        for (int k = 0; k < inner; ++k) {
-            const int j = k + kPastWhiteReach;
+        const int from = std::min(count, std::max(0, kPastWhiteReach - first));
+        const int to = std::max(from, std::min(count, n - kPastWhiteReach - first));
+        for (int j = from; j < to; ++j) {
+            const int k = j + first - kPastWhiteReach;
             const float w = sumWeight[k + kSpan] - sumWeight[k];
             const float per = 1.0f / Max(w, 1e-3f);
             around.saturated[j] = w * kPerSpan;
@@ -1201,25 +1228,28 @@ struct Renderer {
             around.even[j] = Even((sumSquare[k + kSpan] - sumSquare[k]) * per, around.grain[j]);
         }
         auto atEnd = [&](int j) {
-            const int lo = std::max(0, j - kPastWhiteReach), hi = std::min(count, j + kPastWhiteReach + 1);
-            const float w = sumWeight[hi] - sumWeight[lo];
+            const int a = std::max(0, j + first - kPastWhiteReach), b = std::min(n, j + first + kPastWhiteReach + 1);
+            const float w = sumWeight[b] - sumWeight[a];
             const float per = 1.0f / Max(w, 1e-3f);
-            around.saturated[j] = w / static_cast<float>(hi - lo);
-            around.grain[j] = (sumGrain[hi] - sumGrain[lo]) * per;
-            around.eye[j] = (sumEye[hi] - sumEye[lo]) * per;
-            around.even[j] = Even((sumSquare[hi] - sumSquare[lo]) * per, around.grain[j]);
+            around.saturated[j] = w / static_cast<float>(b - a);
+            around.grain[j] = (sumGrain[b] - sumGrain[a]) * per;
+            around.eye[j] = (sumEye[b] - sumEye[a]) * per;
+            around.even[j] = Even((sumSquare[b] - sumSquare[a]) * per, around.grain[j]);
         };
-        for (int j = 0; j < std::min(count, kPastWhiteReach); ++j)
+        for (int j = 0; j < from; ++j)
             atEnd(j);
-        for (int j = std::max(kPastWhiteReach, kPastWhiteReach + inner); j < count; ++j)
+        for (int j = to; j < count; ++j)
             atEnd(j);
         return true;
     }
 
     // A run of up to kRun pixels, the first of them pixel i of the row whose
-    // surrounds are `at`: the bytes apart and the table look-ups first, then
-    // the arithmetic in loops the compiler vectorises.
-    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
+    // surrounds are `at`, `width` pixels wide; the runs of a row are taken
+    // from left to right, with one `carry` that each leaves for the next.
+    // The bytes apart and the table look-ups first, then the arithmetic in
+    // loops the compiler vectorises.
+    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count, int width,
+                                   Carry& carry) const
     {
         float y[kRun], colour[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
             own[kRun], out[3][kRun];
@@ -1295,7 +1325,7 @@ struct Renderer {
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
         }
         Around around;
-        if (anyOver && SaturatedAround(lc, seen, count, around)) {
+        if (anyOver && SaturatedAround(at, px, width, i, count, seen, carry, around)) {
             const float cfl = model.colourFromLog;
             for (int j = 0; j < count; ++j) {
                 // Past white: keep hue and saturation, give up brightness.
@@ -1359,6 +1389,10 @@ struct Renderer {
                 for (int j = 0; j < count; ++j)
                     out[c][j] = ToByteRange(out[c][j]) + 0.5f;
         }
+        // What the next run takes of this one's pixels.
+        carry.count = std::min(count, kPastWhiteReach);
+        std::copy(seen.colour + count - carry.count, seen.colour + count, carry.colour);
+        std::copy(seen.luma + count - carry.count, seen.luma + count, carry.luma);
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < count; ++j)
                 res[c][j] = static_cast<std::uint8_t>(static_cast<int>(out[c][j]));
@@ -1839,8 +1873,9 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         for (int row = y0; row < y1; ++row) {
             std::uint8_t* line = image.pixels + row * image.stride;
             const Surrounds at = rows.Row(row, scratch);
+            Renderer::Carry carry;
             for (int x0 = 0; x0 < w; x0 += kRun)
-                renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0));
+                renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0), w, carry);
             if (finished) {
                 LumaRow(line, w, luma.data());
                 CountLuma(luma.data(), w, counts);

@@ -593,6 +593,53 @@ TEST(RetinexEngine, SaturatedStripPastWhiteBetweenDarkerColoursComesOutEven)
     }
 }
 
+// Pale stems down a petal lifted past white, at many places along the
+// rows: each comes out alike on both sides of its middle, in every channel,
+// after one run and after a second. The neighbourhood that scales such a
+// colour back stopped where the stretch of pixels that the engine takes at
+// once ended, and a stem across that place came out in two colours, with a
+// seam down the picture (by up to 13 levels in a channel, 25 on a second
+// run).
+TEST(RetinexEngine, StemDownAPetalPastWhiteComesOutAlikeOnBothSides)
+{
+    const std::array<double, 3> black{6, 6, 3}, petal{226, 138, 16}, stem{165, 126, 58};
+    // Black above, which lifts the petal past white; the stems 11 pixels
+    // wide and far enough apart that none has another in its pixels'
+    // neighbourhoods.
+    constexpr int kBlack = 80, kFirst = 80, kApart = 45, kStems = 12, kHalf = 6;
+    const Picture in = Painted(kFirst + kApart * kStems, 200, [&](int x, int y) {
+        if (y < kBlack)
+            return black;
+        const int nearest = kFirst + kApart * std::clamp((x - kFirst + kApart / 2) / kApart, 0, kStems - 1);
+        const double t = std::clamp(1.0 - std::abs(x - nearest) / double(kHalf), 0.0, 1.0);
+        std::array<double, 3> v;
+        for (int c = 0; c < 3; ++c)
+            v[c] = petal[c] + t * (stem[c] - petal[c]);
+        return v;
+    });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        ASSERT_GT(MeanColour(out, 20, kBlack + 10, 60, 190)[0], 250.0);
+        // Each channel's mean down each column of the petal.
+        std::vector<std::array<double, 3>> column(out.width, {0, 0, 0});
+        for (int x = 0; x < out.width; ++x)
+            for (int y = kBlack + 10; y < out.height - 10; ++y)
+                for (int c = 0; c < 3; ++c)
+                    column[x][c] += out.At(x, y)[c] / double(out.height - kBlack - 20);
+        for (int s = 0; s < kStems; ++s) {
+            SCOPED_TRACE(testing::Message() << "stem " << s);
+            const int middle = kFirst + kApart * s;
+            double worst = 0;
+            for (int k = 1; k <= kHalf + 4; ++k)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(column[middle - k][c] - column[middle + k][c]));
+            EXPECT_LT(worst, 4.0);
+        }
+    }
+}
+
 // A yellow flower filling most of the frame before black, its petals
 // shaded from dim to bright: the black comes up, the petals keep their
 // shading and their colour instead of all being pushed past white to one
