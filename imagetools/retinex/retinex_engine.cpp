@@ -245,6 +245,10 @@ inline float Ramp(float v, float from, float to)
 {
     return Min(Max((v - from) * (1.0f / (to - from)), 0.0f), 1.0f);
 }
+inline float Median3(float a, float b, float c)
+{
+    return Max(Min(a, b), Min(Max(a, b), c));
+}
 // A channel held to the bytes' range.
 inline float ToByteRange(float v)
 {
@@ -549,9 +553,23 @@ constexpr int kLightCell = 2;
 // that has been through Retinex once) that share shows as grain once the
 // detail is taken the eye's way. Half and half keeps both small.
 constexpr float kEyeGrain = 0.5f;
+// A pixel whose mean of logs dips alone below those of the pixels either
+// side of it along the row, further than the eye sees it dip, has a channel
+// at the bottom of its logs that its grain took to about nothing (a red in
+// a blue sky): the eye hardly sees it, but half of it kept in the detail, by
+// kEyeGrain, came out as a dark fleck. What it dips further than this many
+// times the dip the eye sees is taken the eye's way whole, in the luminance
+// and in the colour.
+constexpr float kLoneSeen = 0.5f;
 
 // The shares of red, green and blue in the brightness the eye sees.
 constexpr float kEyeShare[3] = {0.299f, 0.587f, 0.114f};
+
+// The brightness the eye sees of a pixel's bytes.
+inline float EyeSum(const std::uint8_t* px)
+{
+    return kEyeShare[0] * px[0] + kEyeShare[1] * px[1] + kEyeShare[2] * px[2];
+}
 
 // The per-pixel model: log luminance y and colour d of one pixel from its
 // 8-bit channels, its edge-aware fine surround f (of the log luminance) and
@@ -571,9 +589,19 @@ constexpr float kEyeShare[3] = {0.299f, 0.587f, 0.114f};
 // logPixel, worked out once for the row and shared by the surrounds, the
 // model and the rendering.
 struct Surrounds {
+    int width = 0;
     const float* logPixel[3] = {nullptr, nullptr, nullptr};
     const float* logColour[3] = {nullptr, nullptr, nullptr};
     const float* luma = nullptr;
+    // The log of the pixels' eye-weighted sums plus the log floor, and plus
+    // the chroma floor; and how much brighter than the mean of the
+    // channels' logs the eye sees them, in the log luminance and (before the
+    // colour's gain) in logColour. All but the second reach one pixel past
+    // either end of the row, the end pixel again.
+    const float* eyeLuma = nullptr;
+    const float* eyeColour = nullptr;
+    const float* ownLight = nullptr;
+    const float* ownColourLight = nullptr;
     const float* fine = nullptr;
     const std::uint16_t* wide[3] = {nullptr, nullptr, nullptr};
     const float* wideEdge = nullptr;
@@ -628,9 +656,37 @@ struct SurroundRows {
         GuidedSurround::RowScratch fine;
         LogSurround::RowScratch wide[3];
         WideEdges::RowScratch edges;
-        std::vector<float> fineRow, edgeRow, lumaRow, lightRow[2], logRow[3], colourRow[3];
+        std::vector<float> fineRow, edgeRow, lumaRow, eyeRow[4], lightRow[2], logRow[3], colourRow[3];
         std::vector<std::uint16_t> wideRow[3];
     };
+
+    // Along a row of `count` pixels, from their bytes and their logPixel and
+    // logColour: their log luminance, the logs of their eye-weighted sums
+    // plus the log floor and plus the chroma floor, and their own light in
+    // each (see Surrounds); in a loop that vectorises.
+    static LUMENADE_WIDE_VECTORS void SeenRow(const std::uint8_t* __restrict px, int count,
+                                              const float* const logs[3], const float* const colours[3],
+                                              float* __restrict luma, float* __restrict eyeLuma,
+                                              float* __restrict eyeColour, float* __restrict ownLight,
+                                              float* __restrict ownColourLight)
+    {
+        const float* __restrict l0 = logs[0];
+        const float* __restrict l1 = logs[1];
+        const float* __restrict l2 = logs[2];
+        const float* __restrict c0 = colours[0];
+        const float* __restrict c1 = colours[1];
+        const float* __restrict c2 = colours[2];
+        for (int x = 0; x < count; ++x) {
+            const float mean = (l0[x] + l1[x] + l2[x]) * (1.0f / 3.0f);
+            const float eye = EyeSum(px + 3 * x);
+            const float ofLuma = FastLog(eye + kLogFloor), ofColour = FastLog(eye + kChromaFloor);
+            luma[x] = mean;
+            eyeLuma[x] = ofLuma;
+            eyeColour[x] = ofColour;
+            ownLight[x] = ofLuma - mean;
+            ownColourLight[x] = ofColour - (c0[x] + c1[x] + c2[x]) * (1.0f / 3.0f);
+        }
+    }
 
     // The surrounds of row y, valid until the next row taken with `scratch`.
     LUMENADE_WIDE_VECTORS Surrounds Row(int y, Scratch& scratch) const
@@ -645,6 +701,10 @@ struct SurroundRows {
             scratch.colourRow[c].resize(width);
         }
         scratch.lumaRow.resize(width);
+        scratch.eyeRow[0].resize(width + 2);
+        scratch.eyeRow[1].resize(width);
+        scratch.eyeRow[2].resize(width + 2);
+        scratch.eyeRow[3].resize(width + 2);
         float* l0 = scratch.logRow[0].data();
         float* l1 = scratch.logRow[1].data();
         float* l2 = scratch.logRow[2].data();
@@ -652,6 +712,10 @@ struct SurroundRows {
         float* c1 = scratch.colourRow[1].data();
         float* c2 = scratch.colourRow[2].data();
         float* luma = scratch.lumaRow.data();
+        float* eyeLuma = scratch.eyeRow[0].data() + 1;
+        float* eyeColour = scratch.eyeRow[1].data();
+        float* ownLight = scratch.eyeRow[2].data() + 1;
+        float* ownColourLight = scratch.eyeRow[3].data() + 1;
         for (int x = 0; x < width; ++x) {
             const int v0 = px[3 * x], v1 = px[3 * x + 1], v2 = px[3 * x + 2];
             l0[x] = logPixel[v0];
@@ -661,13 +725,25 @@ struct SurroundRows {
             c1[x] = logColour[v1];
             c2[x] = logColour[v2];
         }
-        for (int x = 0; x < width; ++x)
-            luma[x] = (l0[x] + l1[x] + l2[x]) * (1.0f / 3.0f);
+        const float* const logs[3] = {l0, l1, l2};
+        const float* const colours[3] = {c0, c1, c2};
+        SeenRow(px, width, logs, colours, luma, eyeLuma, eyeColour, ownLight, ownColourLight);
+        eyeLuma[-1] = eyeLuma[0];
+        eyeLuma[width] = eyeLuma[width - 1];
+        ownLight[-1] = ownLight[0];
+        ownLight[width] = ownLight[width - 1];
+        ownColourLight[-1] = ownColourLight[0];
+        ownColourLight[width] = ownColourLight[width - 1];
         for (int c = 0; c < 3; ++c) {
             at.logPixel[c] = scratch.logRow[c].data();
             at.logColour[c] = scratch.colourRow[c].data();
         }
+        at.width = width;
         at.luma = luma;
+        at.eyeLuma = eyeLuma;
+        at.eyeColour = eyeColour;
+        at.ownLight = ownLight;
+        at.ownColourLight = ownColourLight;
         if (fine) {
             scratch.fineRow.resize(width);
             fine->Row(y, scratch.fineRow.data(), scratch.fine, luma);
@@ -714,10 +790,6 @@ struct PixelModel {
     // plus the log floor over the plain mean of its logPixel; in the colour
     // d, the log of that sum plus the chroma floor over the mean of its
     // logColour.
-    static float EyeSum(const std::uint8_t* px)
-    {
-        return kEyeShare[0] * px[0] + kEyeShare[1] * px[1] + kEyeShare[2] * px[2];
-    }
     static float LightOfLuma(float logEye, float lp0, float lp1, float lp2)
     {
         return logEye - (lp0 + lp1 + lp2) * (1.0f / 3.0f);
@@ -742,13 +814,12 @@ struct PixelModel {
     }
 
     // What a run's model works out on the way, besides its result, for the
-    // rendering of colours past white: the logs of the pixels' eye-weighted
-    // sums plus the log floor and plus the chroma floor, and the level of
-    // their surrounds times the noise scale there (one over the reach of the
-    // noise in logs); and for the shadows, the pixels' own log luminance
-    // with its grain, within the reach of the noise, taken the eye's way.
+    // rendering of colours past white: the level of the pixels' surrounds
+    // times the noise scale there (one over the reach of the noise in logs);
+    // and for the shadows, the pixels' own log luminance with its grain,
+    // within the reach of the noise, taken the eye's way.
     struct Seen {
-        float luma[kRun], colour[kRun], perNoise[kRun], own[kRun];
+        float perNoise[kRun], own[kRun];
     };
 
     // The model over a run of up to kRun pixels: log luminance y[j] and
@@ -756,8 +827,8 @@ struct PixelModel {
     // wide surround codes (both may be null when there are none), with the
     // pixels' logPixel and logColour from `at`. The table look-ups go first,
     // so that the arithmetic vectorises.
-    __attribute__((always_inline)) void EvalRun(const std::uint8_t* px, const Surrounds& at, std::ptrdiff_t i,
-                                                int count, float* y, float (*d)[kRun], Seen& seen) const
+    __attribute__((always_inline)) void EvalRun(const Surrounds& at, std::ptrdiff_t i, int count, float* y,
+                                                float (*d)[kRun], Seen& seen) const
     {
         const std::uint16_t* c0 = at.wide[0] ? at.wide[0] + i : nullptr;
         const std::uint16_t* c1 = at.wide[1] ? at.wide[1] + i : nullptr;
@@ -766,14 +837,14 @@ struct PixelModel {
         const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
         const float* luma = at.luma + i;
         float m[3][kRun];
-        float* eyeOfLuma = seen.luma;
-        float* eyeOfColour = seen.colour;
-        for (int j = 0; j < count; ++j)
-            eyeOfColour[j] = EyeSum(px + 3 * j);
-        for (int j = 0; j < count; ++j) {
-            eyeOfLuma[j] = FastLog(eyeOfColour[j] + kLogFloor);
-            eyeOfColour[j] = FastLog(eyeOfColour[j] + kChromaFloor);
-        }
+        const float* eyeOfLuma = at.eyeLuma + i;
+        const float* eyeOfColour = at.eyeColour + i;
+        // The pixels' own light, and that of the pixels either side of them.
+        const float* light = at.ownLight + i;
+        const float* colourLight = at.ownColourLight + i;
+        // Without light planes no grain of the colour is taken out, nor a
+        // lone dip's.
+        const float spikeShare = at.lightOfLuma ? 1.0f : 0.0f;
         if (wide) {
             for (int j = 0; j < count; ++j) {
                 m[0][j] = logBase + logStep * c0[j];
@@ -817,19 +888,30 @@ struct PixelModel {
             const float mean = luma[j];
             const float level = levels[j], scale = scales[j];
             seen.perNoise[j] = level * scale;
-            const float dq = LightOfLuma(eyeOfLuma[j], lp[0][j], lp[1][j], lp[2][j]) - ofLuma[j];
+            // A lone dip of the mean of logs that the eye does not see (its
+            // light rising alone above its neighbours') is taken the eye's
+            // way whole (see kLoneSeen); the rest of its light against the
+            // neighbourhood's goes as above.
+            const float own = light[j];
+            const float lone = own - Median3(light[j - 1], own, light[j + 1]);
+            const float eyeLone = eyeOfLuma[j] - Median3(eyeOfLuma[j - 1], eyeOfLuma[j], eyeOfLuma[j + 1]);
+            const float unseen = spikeShare * Max(lone - kLoneSeen * Abs(eyeLone), 0.0f);
+            const float dq = own - ofLuma[j] - unseen;
             const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
-            seen.own[j] = mean + grainShare * dq;
-            const float detailD = mean + kEyeGrain * grainShare * dq - fs[j];
+            seen.own[j] = mean + unseen + grainShare * dq;
+            const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j];
             const float u = detailD * level * scale;
             const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u));
             y[j] = g + fromFine * fs[j] + fromWide * mm;
             const float cm = (lc[0][j] + lc[1][j] + lc[2][j]) * (1.0f / 3.0f);
             // The colour brightens the pixel as much as its neighbourhood's
-            // colour does, not by its own grain.
-            const float grain =
-                grainShare * (LightOfColour(eyeOfColour[j], lc[0][j], lc[1][j], lc[2][j]) - ofColour[j]);
+            // colour does, not by its own grain, nor by a lone dip's.
+            const float ownColour = colourFromLog * colourLight[j];
+            const float loneColour =
+                colourFromLog * (colourLight[j] - Median3(colourLight[j - 1], colourLight[j], colourLight[j + 1]));
+            const float unseenColour = unseen / Max(lone, 1e-6f) * loneColour;
+            const float grain = unseenColour + grainShare * (ownColour - ofColour[j] - unseenColour);
             d[0][j] = colourFromLog * (lc[0][j] - cm) + colourFromSurround * (m[0][j] - mm) - grain;
             d[1][j] = colourFromLog * (lc[1][j] - cm) + colourFromSurround * (m[1][j] - mm) - grain;
             d[2][j] = colourFromLog * (lc[2][j] - cm) + colourFromSurround * (m[2][j] - mm) - grain;
@@ -998,7 +1080,7 @@ struct ToneStats {
         float y[kRun], d[3][kRun];
         int bin[kRun], luma[kRun];
         PixelModel::Seen seen;
-        model.EvalRun(px, at, i, count, y, d, seen);
+        model.EvalRun(at, i, count, y, d, seen);
         for (int j = 0; j < count; ++j)
             bin[j] = BinOf(y[j]);
         for (int j = 0; j < count; ++j)
@@ -1151,38 +1233,21 @@ struct Renderer {
     // logColour over the log of their eye-weighted sum plus the chroma
     // floor, and of the log of that sum plus the log floor; and how much of
     // the grain to take out by the spread of the first (see kEvenReach).
-    // The neighbourhood reaches past the ends of the run into its row: to
-    // the left, the last pixels of the run before, which has been written
-    // over and leaves what this takes of them in `carry`; to the right, the
-    // pixels after it in `px`, not yet written. Stopped at the run's ends,
-    // it left a seam down the picture wherever a stem crossed one. False,
-    // with nothing filled in, where no pixel of the neighbourhoods is
-    // saturated.
+    // The neighbourhood reaches past the ends of the run into its row:
+    // stopped at the run's ends, it left a seam down the picture wherever a
+    // stem crossed one. False, with nothing filled in, where no pixel of the
+    // neighbourhoods is saturated.
     struct Around {
         float saturated[kRun], grain[kRun], eye[kRun], even[kRun];
     };
-    struct Carry {
-        float colour[kPastWhiteReach], luma[kPastWhiteReach];
-        int count = 0;
-    };
     static constexpr int kAround = kRun + 2 * kPastWhiteReach;
-    __attribute__((always_inline)) static bool SaturatedAround(const Surrounds& at, const std::uint8_t* px, int width,
-                                                                int i, int count, const PixelModel::Seen& seen,
-                                                                const Carry& carry, Around& around)
+    __attribute__((always_inline)) static bool SaturatedAround(const Surrounds& at, int i, int count, Around& around)
     {
         // The pixels of the run and of its margins, from `lo` on.
-        const int first = carry.count, lo = i - first, hi = std::min(width, i + count + kPastWhiteReach);
-        const int n = hi - lo;
-        float eyeColour[kAround], eyeLuma[kAround];
-        std::copy(carry.colour, carry.colour + first, eyeColour);
-        std::copy(carry.luma, carry.luma + first, eyeLuma);
-        std::copy(seen.colour, seen.colour + count, eyeColour + first);
-        std::copy(seen.luma, seen.luma + count, eyeLuma + first);
-        for (int k = first + count; k < n; ++k) {
-            const float sum = PixelModel::EyeSum(px + 3 * (k - first));
-            eyeColour[k] = FastLog(sum + kChromaFloor);
-            eyeLuma[k] = FastLog(sum + kLogFloor);
-        }
+        const int lo = std::max(0, i - kPastWhiteReach), hi = std::min(at.width, i + count + kPastWhiteReach);
+        const int n = hi - lo, first = i - lo;
+        const float* eyeColour = at.eyeColour + lo;
+        const float* eyeLuma = at.eyeLuma + lo;
         const float* lc[3] = {at.logColour[0] + lo, at.logColour[1] + lo, at.logColour[2] + lo};
         float weight[kAround], grainAt[kAround], eyeAt[kAround], squareAt[kAround];
         int anySaturated = 0;
@@ -1244,12 +1309,9 @@ struct Renderer {
     }
 
     // A run of up to kRun pixels, the first of them pixel i of the row whose
-    // surrounds are `at`, `width` pixels wide; the runs of a row are taken
-    // from left to right, with one `carry` that each leaves for the next.
-    // The bytes apart and the table look-ups first, then the arithmetic in
-    // loops the compiler vectorises.
-    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count, int width,
-                                   Carry& carry) const
+    // surrounds are `at`: the bytes apart and the table look-ups first, then
+    // the arithmetic in loops the compiler vectorises.
+    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
     {
         float y[kRun], colour[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
             own[kRun], out[3][kRun];
@@ -1257,7 +1319,7 @@ struct Renderer {
         std::uint8_t ch[3][kRun], res[3][kRun];
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
         PixelModel::Seen seen;
-        model.EvalRun(px, at, i, count, y, colour, seen);
+        model.EvalRun(at, i, count, y, colour, seen);
         const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
         for (int j = 0; j < count; ++j) {
             const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
@@ -1325,7 +1387,7 @@ struct Renderer {
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
         }
         Around around;
-        if (anyOver && SaturatedAround(at, px, width, i, count, seen, carry, around)) {
+        if (anyOver && SaturatedAround(at, i, count, around)) {
             const float cfl = model.colourFromLog;
             for (int j = 0; j < count; ++j) {
                 // Past white: keep hue and saturation, give up brightness.
@@ -1353,10 +1415,10 @@ struct Renderer {
                 const float o = own[j];
                 const float gain = (1.0f - o) * cfl + o;
                 float grain = around.even[j] * gain *
-                              (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - seen.colour[j] - around.grain[j]);
+                              (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - at.eyeColour[i + j] - around.grain[j]);
                 const float ug = grain * (1.0f / kPastWhiteColourReach);
                 grain = grain / (1.0f + ug * ug * Abs(ug));
-                float detail = seen.luma[j] - around.eye[j];
+                float detail = at.eyeLuma[i + j] - around.eye[j];
                 const float ud = detail * seen.perNoise[j];
                 detail = detail / (1.0f + ud * ud * Abs(ud));
                 const float ks = Min(1.0f, toWhite * FastExp(grain + detail));
@@ -1389,10 +1451,6 @@ struct Renderer {
                 for (int j = 0; j < count; ++j)
                     out[c][j] = ToByteRange(out[c][j]) + 0.5f;
         }
-        // What the next run takes of this one's pixels.
-        carry.count = std::min(count, kPastWhiteReach);
-        std::copy(seen.colour + count - carry.count, seen.colour + count, carry.colour);
-        std::copy(seen.luma + count - carry.count, seen.luma + count, carry.luma);
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < count; ++j)
                 res[c][j] = static_cast<std::uint8_t>(static_cast<int>(out[c][j]));
@@ -1873,9 +1931,8 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         for (int row = y0; row < y1; ++row) {
             std::uint8_t* line = image.pixels + row * image.stride;
             const Surrounds at = rows.Row(row, scratch);
-            Renderer::Carry carry;
             for (int x0 = 0; x0 < w; x0 += kRun)
-                renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0), w, carry);
+                renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0));
             if (finished) {
                 LumaRow(line, w, luma.data());
                 CountLuma(luma.data(), w, counts);

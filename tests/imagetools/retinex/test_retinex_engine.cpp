@@ -445,6 +445,48 @@ TEST(RetinexEngine, VividColourWithAnEmptyChannelStaysBrightAndColoured)
     }
 }
 
+// A hazy blue sky whose red, a few steps above nothing, has a camera's
+// grain, cut off at nothing: a pixel whose red is nothing is hardly darker
+// to the eye than its neighbours, though the mean of its channels' logs
+// falls far below theirs. Its green and blue, which it shares with them,
+// come out about as bright as theirs; they came out 10 % darker, and the
+// pixel a dark fleck in the sky.
+TEST(RetinexEngine, EmptyChannelInASkyComesOutWithoutDarkFlecks)
+{
+    std::mt19937 rng(23);
+    std::normal_distribution<double> noise(0.0, 3.0);
+    // Paler haze above, deeper blue below: no black and no white, so that
+    // the tone curve is steep.
+    const Picture in = Filled(400, 300, [&](int, int y) {
+        std::array<double, 3> v = y < 60    ? std::array<double, 3>{110, 150, 210}
+                                  : y < 260 ? std::array<double, 3>{8, 70, 130}
+                                            : std::array<double, 3>{20, 80, 150};
+        for (double& c : v)
+            c += noise(rng);
+        return v;
+    });
+    const Picture out = Enhanced(in, RetinexOptions{});
+    // Over the pixels whose red is nothing, the sums of their green and
+    // blue and of their four neighbours' mean green and blue.
+    double own[2] = {0, 0}, around[2] = {0, 0};
+    int n = 0;
+    for (int y = 80; y < 240; ++y)
+        for (int x = 20; x < 380; ++x)
+            if (in.At(x, y)[0] == 0) {
+                for (int c = 1; c < 3; ++c) {
+                    own[c - 1] += out.At(x, y)[c];
+                    around[c - 1] +=
+                        (out.At(x - 1, y)[c] + out.At(x + 1, y)[c] + out.At(x, y - 1)[c] + out.At(x, y + 1)[c]) / 4.0;
+                }
+                ++n;
+            }
+    ASSERT_GT(n, 100);
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "green" : "blue");
+        EXPECT_GT(own[c] / around[c], 0.94);
+    }
+}
+
 // Large areas of such colours in a sky deeper blue at the foot (a kite's
 // panels), with a camera's grain in each channel: the colour's luminance,
 // which lies far below what the eye sees of it, fell on the steep foot of
