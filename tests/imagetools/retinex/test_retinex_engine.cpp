@@ -557,6 +557,12 @@ TEST(RetinexEngine, DarkBarAgainstBrightSkyGetsNoBands)
     }
 }
 
+// The colour a share t of the way from a to b.
+std::array<double, 3> Between(const std::array<double, 3>& a, const std::array<double, 3>& b, double t)
+{
+    return {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+}
+
 // A colour picture drawn by colour(x, y), with grain of 1.5 in each channel.
 template <typename Colour>
 Picture Painted(int width, int height, Colour colour)
@@ -617,10 +623,7 @@ TEST(RetinexEngine, SaturatedStripPastWhiteBetweenDarkerColoursComesOutEven)
             // Up from the stamen over 16 pixels, down in 2.
             const double t =
                 x < from - 16 || x >= to + 2 ? 0.0 : x < from ? (x - from + 16) / 16.0 : x < to ? 1.0 : 0.5;
-            std::array<double, 3> v;
-            for (int c = 0; c < 3; ++c)
-                v[c] = stamen[c] + t * (petal[c] - stamen[c]);
-            return v;
+            return Between(stamen, petal, t);
         });
         Picture out = in;
         for (int run = 1; run <= 2; ++run) {
@@ -653,11 +656,7 @@ TEST(RetinexEngine, StemDownAPetalPastWhiteComesOutAlikeOnBothSides)
         if (y < kBlack)
             return black;
         const int nearest = kFirst + kApart * std::clamp((x - kFirst + kApart / 2) / kApart, 0, kStems - 1);
-        const double t = std::clamp(1.0 - std::abs(x - nearest) / double(kHalf), 0.0, 1.0);
-        std::array<double, 3> v;
-        for (int c = 0; c < 3; ++c)
-            v[c] = petal[c] + t * (stem[c] - petal[c]);
-        return v;
+        return Between(petal, stem, std::clamp(1.0 - std::abs(x - nearest) / double(kHalf), 0.0, 1.0));
     });
     Picture out = in;
     for (int run = 1; run <= 2; ++run) {
