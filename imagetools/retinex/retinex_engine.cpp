@@ -649,7 +649,7 @@ struct SurroundRows {
     const LogSurround* wide[3] = {nullptr, nullptr, nullptr};
     const std::uint16_t* widePlanes[3] = {nullptr, nullptr, nullptr};
     const WideEdges* edges = nullptr;
-    const ColourLight* light = nullptr;
+    const ColourLight* light = nullptr;  // always given before rows are taken
 
     // What each thread keeps for the rows it takes.
     struct Scratch {
@@ -763,13 +763,11 @@ struct SurroundRows {
             edges->Row(y, scratch.edgeRow.data(), scratch.edges, luma);
             at.wideEdge = scratch.edgeRow.data();
         }
-        if (light) {
-            scratch.lightRow[0].resize(width);
-            scratch.lightRow[1].resize(width);
-            light->Row(y, scratch.lightRow[0].data(), scratch.lightRow[1].data());
-            at.lightOfLuma = scratch.lightRow[0].data();
-            at.lightOfColour = scratch.lightRow[1].data();
-        }
+        scratch.lightRow[0].resize(width);
+        scratch.lightRow[1].resize(width);
+        light->Row(y, scratch.lightRow[0].data(), scratch.lightRow[1].data());
+        at.lightOfLuma = scratch.lightRow[0].data();
+        at.lightOfColour = scratch.lightRow[1].data();
         return at;
     }
 };
@@ -788,19 +786,11 @@ struct PixelModel {
     // How much brighter the eye sees a pixel than the mean of its channels'
     // logs says: in the log luminance, the log of its bytes' eye-weighted sum
     // plus the log floor over the plain mean of its logPixel; in the colour
-    // d, the log of that sum plus the chroma floor over the mean of its
-    // logColour.
-    static float LightOfLuma(float logEye, float lp0, float lp1, float lp2)
-    {
-        return logEye - (lp0 + lp1 + lp2) * (1.0f / 3.0f);
-    }
-    float LightOfColour(float logEye, float lc0, float lc1, float lc2) const
-    {
-        return colourFromLog * (logEye - (lc0 + lc1 + lc2) * (1.0f / 3.0f));
-    }
-    // The same along a row, from the sums of the pixels' logPixel, or of
-    // their logColour, in `light`, which gets the result; in loops that
-    // vectorise.
+    // d, through the colour's gain, the log of that sum plus the chroma floor
+    // over the mean of its logColour. Along a row, from the sums of the
+    // pixels' logPixel, or of their logColour, in `light`, which gets the
+    // result; in loops that vectorise. (A row of the model has the same for
+    // its pixels, before the colour's gain, in Surrounds.)
     static LUMENADE_WIDE_VECTORS void LightOfLumaRow(const std::uint8_t* px, int count, float* light)
     {
         for (int x = 0; x < count; ++x)
@@ -833,18 +823,13 @@ struct PixelModel {
         const std::uint16_t* c0 = at.wide[0] ? at.wide[0] + i : nullptr;
         const std::uint16_t* c1 = at.wide[1] ? at.wide[1] + i : nullptr;
         const std::uint16_t* c2 = at.wide[2] ? at.wide[2] + i : nullptr;
-        const float* lp[3] = {at.logPixel[0] + i, at.logPixel[1] + i, at.logPixel[2] + i};
         const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
         const float* luma = at.luma + i;
         float m[3][kRun];
         const float* eyeOfLuma = at.eyeLuma + i;
-        const float* eyeOfColour = at.eyeColour + i;
         // The pixels' own light, and that of the pixels either side of them.
         const float* light = at.ownLight + i;
         const float* colourLight = at.ownColourLight + i;
-        // Without light planes no grain of the colour is taken out, nor a
-        // lone dip's.
-        const float spikeShare = at.lightOfLuma ? 1.0f : 0.0f;
         if (wide) {
             for (int j = 0; j < count; ++j) {
                 m[0][j] = logBase + logStep * c0[j];
@@ -857,16 +842,8 @@ struct PixelModel {
         }
         // Without a fine surround, the pixel is its own.
         const float* fs = fine ? at.fine + i : luma;
-        // Without light planes, the pixel's own: no grain of its colour is
-        // taken out.
-        float ownLuma[kRun], ownColour[kRun];
-        const float* ofLuma = at.lightOfLuma ? at.lightOfLuma + i : ownLuma;
-        const float* ofColour = at.lightOfColour ? at.lightOfColour + i : ownColour;
-        if (!at.lightOfLuma)
-            for (int j = 0; j < count; ++j) {
-                ownLuma[j] = LightOfLuma(eyeOfLuma[j], lp[0][j], lp[1][j], lp[2][j]);
-                ownColour[j] = LightOfColour(eyeOfColour[j], lc[0][j], lc[1][j], lc[2][j]);
-            }
+        const float* ofLuma = at.lightOfLuma + i;
+        const float* ofColour = at.lightOfColour + i;
         // exp(f) is the surround's level plus the log floor, and the noise
         // scale is looked up at it, before the loop that vectorises.
         float levels[kRun], scales[kRun];
@@ -895,7 +872,7 @@ struct PixelModel {
             const float own = light[j];
             const float lone = own - Median3(light[j - 1], own, light[j + 1]);
             const float eyeLone = eyeOfLuma[j] - Median3(eyeOfLuma[j - 1], eyeOfLuma[j], eyeOfLuma[j + 1]);
-            const float unseen = spikeShare * Max(lone - kLoneSeen * Abs(eyeLone), 0.0f);
+            const float unseen = Max(lone - kLoneSeen * Abs(eyeLone), 0.0f);
             const float dq = own - ofLuma[j] - unseen;
             const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
@@ -1334,23 +1311,21 @@ struct Renderer {
         // Vivid colours more and more on their own curve, by their light and
         // their level as the eye sees them, both from smooth planes, so that
         // the share does not follow the grain.
-        if (at.lightOfLuma) {
-            const float* light = at.lightOfLuma + i;
-            const float* level = at.fine ? at.fine + i : at.luma + i;
-            float vivid[kRun];
-            int anyVivid = 0;
-            for (int j = 0; j < count; ++j) {
-                const float v = Ramp(level[j] + light[j] - darkEye, 0.0f, kVividEyeTo - kVividEyeFrom) *
-                                Ramp(light[j], kVividFrom, kVividTo);
-                vivid[j] = v;
-                anyVivid |= v > 0.0f;
-            }
-            if (anyVivid)
-                for (int j = 0; j < count; ++j) {
-                    base[j] += vivid[j] * (vividTable[bin[j]] - base[j]);
-                    step[j] += vivid[j] * (vividStep[bin[j]] - step[j]);
-                }
+        const float* light = at.lightOfLuma + i;
+        const float* level = at.fine ? at.fine + i : at.luma + i;
+        float vivid[kRun];
+        int anyVivid = 0;
+        for (int j = 0; j < count; ++j) {
+            const float v = Ramp(level[j] + light[j] - darkEye, 0.0f, kVividEyeTo - kVividEyeFrom) *
+                            Ramp(light[j], kVividFrom, kVividTo);
+            vivid[j] = v;
+            anyVivid |= v > 0.0f;
         }
+        if (anyVivid)
+            for (int j = 0; j < count; ++j) {
+                base[j] += vivid[j] * (vividTable[bin[j]] - base[j]);
+                step[j] += vivid[j] * (vividStep[bin[j]] - step[j]);
+            }
         float keep[kRun];
         for (int j = 0; j < count; ++j)
             keep[j] = Min(kShadowKeep * (FastExp(seen.own[j]) - kLogFloor), kShadowKeepBelow);

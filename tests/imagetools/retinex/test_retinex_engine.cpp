@@ -664,11 +664,9 @@ TEST(RetinexEngine, StemDownAPetalPastWhiteComesOutAlikeOnBothSides)
         out = Enhanced(out, RetinexOptions{});
         ASSERT_GT(MeanColour(out, 20, kBlack + 10, 60, 190)[0], 250.0);
         // Each channel's mean down each column of the petal.
-        std::vector<std::array<double, 3>> column(out.width, {0, 0, 0});
+        std::vector<std::array<double, 3>> column(out.width);
         for (int x = 0; x < out.width; ++x)
-            for (int y = kBlack + 10; y < out.height - 10; ++y)
-                for (int c = 0; c < 3; ++c)
-                    column[x][c] += out.At(x, y)[c] / double(out.height - kBlack - 20);
+            column[x] = MeanColour(out, x, kBlack + 10, x + 1, out.height - 10);
         for (int s = 0; s < kStems; ++s) {
             SCOPED_TRACE(testing::Message() << "stem " << s);
             const int middle = kFirst + kApart * s;
