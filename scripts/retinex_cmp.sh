@@ -10,13 +10,13 @@
 #
 # Usage: scripts/retinex_cmp.sh [--set DIR] [--paths "native avx2 baseline"]
 #                               [--photo-switches all|default] [--emulated-photos N]
-#                               [-j N] BUILD_A BUILD_B
+#                               [--emulated-sizes "WxH..."] [-j N] BUILD_A BUILD_B
 # A build is a build folder (with bin/) or a folder of the tools. --set keeps
 # the photographs between runs. On the native path every picture takes every
 # switch set (the photographs only the default one with --photo-switches
 # default). The emulated paths run about a hundred times slower: there the
-# odd sizes below 1024 take every switch set and the first N photographs
-# (none unless asked) the default one.
+# odd sizes below 1000 pixels wide (or those given) take every switch set and
+# the first N photographs (none unless asked) the default one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +24,7 @@ set_dir=""
 paths="native avx2 baseline"
 photo_switches=all
 emulated_photos=0
+emulated_sizes=""
 jobs=1
 builds=()
 while [ $# -gt 0 ]; do
@@ -32,11 +33,12 @@ while [ $# -gt 0 ]; do
     --paths) paths="$2"; shift 2 ;;
     --photo-switches) photo_switches="$2"; shift 2 ;;
     --emulated-photos) emulated_photos="$2"; shift 2 ;;
+    --emulated-sizes) emulated_sizes="$2"; shift 2 ;;
     -j) jobs="$2"; shift 2 ;;
     *) builds+=("$1"); shift ;;
   esac
 done
-[ ${#builds[@]} -eq 2 ] || { sed -n 2,20p "$0" >&2; exit 2; }
+[ ${#builds[@]} -eq 2 ] || { sed -n 2,21p "$0" >&2; exit 2; }
 tools_of() {
   if [ -x "$1/bin/retinexp.exe" ]; then echo "$(cd "$1/bin" && pwd)"
   elif [ -x "$1/retinexp.exe" ]; then echo "$(cd "$1" && pwd)"
@@ -123,8 +125,14 @@ for path in $paths; do
   for set in "${switch_sets[@]}"; do
     set_name="${set%%|*}"
     for input in "${small[@]}"; do
-      width="${input##*-}"
-      [ "$path" = native ] || [ "${width%x*}" -lt 1000 ] || continue
+      size="${input##*-}"
+      if [ "$path" != native ]; then
+        if [ -n "$emulated_sizes" ]; then
+          case " $emulated_sizes " in *" $size "*) ;; *) continue ;; esac
+        else
+          [ "${size%x*}" -lt 1000 ] || continue
+        fi
+      fi
       echo "$path $set_name $input" >>"$list"
     done
     if [ "$path" = native ]; then
