@@ -42,7 +42,7 @@ PixelModel MakePixelModel(const Rendering& render, const ScaleSplit& scales, con
     // M = fineWeight f + the wide sum, split at the fine surround: the
     // surround's light gets the slope that the textbook model gives to
     // structure wider than the fine scales, and the colour the share of the
-    // fine surrounds that now follows the pixel.
+    // fine surrounds that follows the pixel.
     const float keep = 1.0f - render.compression - render.detail;  // weight of M in z
     const float fw = model.fine ? static_cast<float>(scales.fineWeight) : 0.0f;
     const float ww = 1.0f - fw;
