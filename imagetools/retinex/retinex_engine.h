@@ -40,10 +40,13 @@
 // [2] K. He, J. Sun, X. Tang, "Guided image filtering", ECCV 2010; IEEE
 //     Trans. Pattern Analysis and Machine Intelligence 35(6), 1397-1409, 2013.
 // [3] I. T. Young, L. J. van Vliet, "Recursive implementation of the Gaussian
-//     filter", Signal Processing 44(2), 139-151, 1995; with the boundary
-//     conditions of B. Triggs, M. Sdika, "Boundary conditions for
-//     Young-van Vliet recursive filtering", IEEE Trans. Signal Processing
-//     54(6), 2365-2367, 2006.
+//     filter", Signal Processing 44(2), 139-151, 1995; in the pole form of
+//     L. J. van Vliet, I. T. Young, P. W. Verbeek, "Recursive Gaussian
+//     derivative filters", ICPR 1998, scaled to each sigma by its variance as
+//     in P. Getreuer, "A survey of Gaussian convolution algorithms", Image
+//     Processing On Line 3, 286-310, 2013; with the boundary conditions of
+//     B. Triggs, M. Sdika, "Boundary conditions for Young-van Vliet recursive
+//     filtering", IEEE Trans. Signal Processing 54(6), 2365-2367, 2006.
 #pragma once
 
 #include "retinex/retinex_options.h"
