@@ -10,13 +10,15 @@
 #
 # Usage: scripts/retinex_cmp.sh [--set DIR] [--paths "native avx2 baseline"]
 #                               [--photo-switches all|default] [--emulated-photos N]
-#                               [--emulated-sizes "WxH..."] [-j N] BUILD_A BUILD_B
+#                               [--emulated-sizes "WxH..."] [--sizes "WxH..."|none]
+#                               [-j N] BUILD_A BUILD_B
 # A build is a build folder (with bin/) or a folder of the tools. --set keeps
 # the photographs between runs. On the native path every picture takes every
 # switch set (the photographs only the default one with --photo-switches
 # default). The emulated paths run about a hundred times slower: there the
 # odd sizes below 1000 pixels wide (or those given) take every switch set and
-# the first N photographs (none unless asked) the default one.
+# the first N photographs (none unless asked) the default one. --sizes
+# takes the odd sizes from the list below, or none of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +27,7 @@ paths="native avx2 baseline"
 photo_switches=all
 emulated_photos=0
 emulated_sizes=""
+only_sizes=""
 jobs=1
 builds=()
 while [ $# -gt 0 ]; do
@@ -34,11 +37,12 @@ while [ $# -gt 0 ]; do
     --photo-switches) photo_switches="$2"; shift 2 ;;
     --emulated-photos) emulated_photos="$2"; shift 2 ;;
     --emulated-sizes) emulated_sizes="$2"; shift 2 ;;
+    --sizes) only_sizes="$2"; shift 2 ;;
     -j) jobs="$2"; shift 2 ;;
     *) builds+=("$1"); shift ;;
   esac
 done
-[ ${#builds[@]} -eq 2 ] || { sed -n 2,21p "$0" >&2; exit 2; }
+[ ${#builds[@]} -eq 2 ] || { sed -n 2,23p "$0" >&2; exit 2; }
 tools_of() {
   if [ -x "$1/bin/retinexp.exe" ]; then echo "$(cd "$1/bin" && pwd)"
   elif [ -x "$1/retinexp.exe" ]; then echo "$(cd "$1" && pwd)"
@@ -82,6 +86,11 @@ switch_sets=(
 # last two lie either side of the size from which the statistics pass
 # samples every other row.
 sizes=(1x1 1x40 3x3 3x40 15x17 16x16 17x15 255x40 256x41 257x40 529x301 1023x1024 1024x1024)
+case "$only_sizes" in
+  "") ;;
+  none) sizes=() ;;
+  *) read -r -a sizes <<<"$only_sizes" ;;
+esac
 
 set_dir="${set_dir:-$work/set}"
 make_photo_set "$set_dir"
@@ -96,7 +105,7 @@ for entry in "${photo_set[@]}"; do
 done
 small=()
 for source in kite-and-clouds flower-on-black; do
-  for size in "${sizes[@]}"; do
+  for size in ${sizes[@]+"${sizes[@]}"}; do
     small+=("$source-$size")
     [ -f "$inputs/$source-$size.bmp" ] && continue
     [ -f "$work/$source-small.bmp" ] ||
@@ -124,7 +133,7 @@ for path in $paths; do
   runner_of "$path" >/dev/null
   for set in "${switch_sets[@]}"; do
     set_name="${set%%|*}"
-    for input in "${small[@]}"; do
+    for input in ${small[@]+"${small[@]}"}; do
       size="${input##*-}"
       if [ "$path" != native ]; then
         if [ -n "$emulated_sizes" ]; then
