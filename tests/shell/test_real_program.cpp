@@ -66,6 +66,20 @@ pid_t StartInFolder(const std::string& dir, const std::vector<std::string>& args
     return pid;
 }
 
+/// A new folder holding the test photograph under each of the names; empty
+/// when it cannot be made.
+std::string FolderOfPhotos(const std::string& stem, std::initializer_list<const char*> names)
+{
+    const std::string dir = lumenade_test::MakeTempDir(stem);
+    const std::string photo = lumenade_test::ReadFile(lumenade_test::DataDir() + "/photo_small.jpg");
+    if (dir.empty() || photo.empty())
+        return {};
+    for (const char* name : names)
+        if (!lumenade_test::WriteFile(dir + "/" + name, photo))
+            return {};
+    return dir;
+}
+
 /// An environment of the program's own under `dir`: a fresh home, settings
 /// and runtime folder, so that it meets no other instance and no settings
 /// but its defaults.
@@ -150,11 +164,8 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
     const bool byExit = GetParam();
     // The keys go through the X server: no other test may press any meanwhile.
     lumenade_test::XKeyboardLock onlyWe;
-    const std::string dir = lumenade_test::MakeTempDir("photos");
-    const std::string photo = lumenade_test::ReadFile(lumenade_test::DataDir() + "/photo_small.jpg");
-    ASSERT_FALSE(photo.empty());
-    ASSERT_TRUE(lumenade_test::WriteFile(dir + "/a.jpg", photo));
-    ASSERT_TRUE(lumenade_test::WriteFile(dir + "/b.jpg", photo));
+    const std::string dir = FolderOfPhotos("photos", {"a.jpg", "b.jpg"});
+    ASSERT_FALSE(dir.empty());
     const std::string err = dir + "/stderr.txt";
     // The progress window then stays after the tool has ended, until it is
     // closed: a quick tool could otherwise come and go between two looks.
@@ -246,10 +257,8 @@ TEST_P(WithAPictureOpen, TheProgramEndsWithoutAGtkComplaint)
 {
     const bool byExit = GetParam();
     lumenade_test::XKeyboardLock onlyWe;
-    const std::string dir = lumenade_test::MakeTempDir("picture");
-    const std::string photo = lumenade_test::ReadFile(lumenade_test::DataDir() + "/photo_small.jpg");
-    ASSERT_FALSE(photo.empty());
-    ASSERT_TRUE(lumenade_test::WriteFile(dir + "/a.jpg", photo));
+    const std::string dir = FolderOfPhotos("picture", {"a.jpg"});
+    ASSERT_FALSE(dir.empty());
     const std::string err = dir + "/stderr.txt";
     const std::vector<std::string> environment = PrivateProgramEnvironment(dir);
 
