@@ -56,7 +56,8 @@ LevelsDialog::LevelsDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE),
       m_sourceImage(source),
       m_targetImage(target),
-      m_document(document)
+      m_document(document),
+      m_preview(document, source, target)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
@@ -148,8 +149,10 @@ wxSizer* LevelsDialog::CreateChannelPanelSizer(wxPanel* panel, LevelsData* level
 
 bool LevelsDialog::Show(bool show)
 {
-    if (!show && IsShown())
+    if (!show && IsShown()) {
         m_closed = true;
+        m_preview.Stop();
+    }
     return wxDialog::Show(show);
 }
 
@@ -165,7 +168,7 @@ void LevelsDialog::UpdatePreview()
 {
     if (m_closed)
         return;
-    PreviewTablesOnImage(m_document, m_sourceImage, m_targetImage, CurrentTables());
+    m_preview.Show(CurrentTables());
     if (m_document)
         m_document->UpdateAllViews();
 }
@@ -175,7 +178,7 @@ void LevelsDialog::OnOK(wxCommandEvent& event)
     // The preview may have written only the pixels on view: the whole
     // picture now.
     if (!m_closed) {
-        ApplyTablesToImage(m_sourceImage, m_targetImage, CurrentTables());
+        m_preview.Finish(CurrentTables());
         if (m_document)
             m_document->UpdateAllViews();
     }

@@ -4,6 +4,7 @@
 // document's views show. The source image is never written.
 #pragma once
 
+#include "adjust/image_tables.h"
 #include "adjust/rgb_tables.h"
 
 #include <memory>
@@ -61,6 +62,7 @@ private:
     wxImage* m_sourceImage;
     wxImage* m_targetImage;
     ImageDocument* m_document;
+    TablesPreview m_preview;
     std::unique_ptr<LevelsData> m_levels[kChannelCount];
     lmPanelChoice* m_choice = nullptr;
     bool m_closed = false;

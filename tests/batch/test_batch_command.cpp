@@ -392,33 +392,14 @@ TEST_F(BatchCommandTest, AnEmptyListRunsNothing)
     EXPECT_TRUE(m_Frame->GetExecuteButton()->IsEnabled());
 }
 
-TEST_F(BatchCommandTest, ClosingTheMainWindowDuringARunCancelsItAndStays)
-{
-    bool asked = false;
-    bool mainClosed = true;
-    {
-        IdleHook hook([&] {
-            if (asked || !Marked("one"))
-                return;
-            asked = true;
-            mainClosed = Frame()->Close(false);
-        });
-        wxTEST_DIALOG(Run({{"one.bmp", WaitScript("one")}}, {"one.bmp", "two.bmp"}),
-                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Successfully Cancelled"));
-    }
-    ASSERT_TRUE(asked);
-    EXPECT_FALSE(mainClosed);
-    EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{"--- Cancelled ---"});
-    EXPECT_TRUE(Frame()->IsShown());
-    EXPECT_TRUE(m_Frame->IsShown());
-}
-
-// Closes that cannot be refused (a session logout) and Exit, during a run:
-// the run is cancelled, and nothing it uses goes before it has unwound.
+// Closes that cannot be refused (a session logout), the main window's close
+// box and Exit, during a run: the run is cancelled and its window closes
+// without asking, as the main window closes the batch windows, but nothing
+// the run uses goes before it has unwound.
 TEST_F(BatchCommandTest, ForcedClosesAndExitDuringARunWaitForItsEnd)
 {
-    enum What { FORCE_WINDOW, FORCE_MAIN_WINDOW, EXIT };
-    for (What what : {FORCE_WINDOW, FORCE_MAIN_WINDOW, EXIT}) {
+    enum What { FORCE_WINDOW, FORCE_MAIN_WINDOW, CLOSE_MAIN_WINDOW, EXIT };
+    for (What what : {FORCE_WINDOW, FORCE_MAIN_WINDOW, CLOSE_MAIN_WINDOW, EXIT}) {
         SCOPED_TRACE(what);
         if (!Frame()) {
             ASSERT_TRUE(App().GetMainFrame());
@@ -437,8 +418,8 @@ TEST_F(BatchCommandTest, ForcedClosesAndExitDuringARunWaitForItsEnd)
                 asked = true;
                 if (what == FORCE_WINDOW)
                     closedAtOnce = m_Frame->Close(true) && !window->IsShown();
-                else if (what == FORCE_MAIN_WINDOW)
-                    closedAtOnce = Frame()->Close(true);
+                else if (what == FORCE_MAIN_WINDOW || what == CLOSE_MAIN_WINDOW)
+                    closedAtOnce = Frame()->Close(what == FORCE_MAIN_WINDOW);
                 else
                     closedAtOnce = SendCommand(wxID_EXIT);
             });
