@@ -167,9 +167,8 @@ TEST_F(BatchExecuteTest, AwkwardNamesBesideTheirSourcesWithABrokenFileInTheMiddl
     const std::vector<std::string> lines = OutputLines(m_Frame);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], m_In + "/-o dash_neg.bmp");
-    // The tool's own message tells why.
-    EXPECT_EQ(lines[1], "-- FAILED to convert: " + broken.utf8_string() + " (negative: cannot read '" +
-                            broken.utf8_string() + "': not an image file of a known format)");
+    // Exactly the failure line: the progress dialog's log tells why.
+    EXPECT_EQ(lines[1], "-- FAILED to convert: " + broken.utf8_string());
     EXPECT_EQ(lines[2], m_In + "/say \"cheese\" \\ 'now'_neg.bmp");
     EXPECT_EQ(lines[3], m_In + "/Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x94 \xe5\x86\x99_neg.bmp");
     for (size_t i : {0u, 2u, 3u})
