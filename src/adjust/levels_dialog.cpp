@@ -11,7 +11,6 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "controls/field_refusal.h"
 #include "adjust/adjust_dialog_buttons.h"
 #include "adjust/image_tables.h"
 #include "adjust/input_slider.h"
@@ -211,9 +210,4 @@ void LevelsDialog::OnResetAll(wxCommandEvent&)
 void LevelsDialog::OnHelp(wxCommandEvent&)
 {
     ShowHelpPage("tools/levels.htm");
-}
-
-bool LevelsDialog::Validate()
-{
-    return lumenade::ValidateFields(this);
 }

@@ -39,10 +39,6 @@ public:
     /// loses the focus afterwards leaves the target image alone, which its
     /// owner may already have released.
     bool Show(bool show = true) override;
-    /// Refuses OK at the first field whose value it does not take, saying
-    /// what that field takes.
-    bool Validate() override;
-
     LevelsData* GetLevels(int channel) const { return m_levels[channel].get(); }
     lmPanelChoice* GetChoice() const { return m_choice; }
 

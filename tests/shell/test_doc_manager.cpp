@@ -193,16 +193,25 @@ TEST_F(DocManagerTest, OpenDialogFilesOpenInOrderAndMissingOnesAreReported)
     EXPECT_EQ(m_manager->GetLastDirectory(), wxString::FromUTF8(m_dir));
 }
 
-TEST_F(DocManagerTest, ChosenFilterGivesItsTemplateToEveryFile)
+TEST_F(DocManagerTest, ChosenFilterGivesItsTemplateAndTypeToEveryFile)
 {
     wxArrayString paths;
     paths.Add(wxString::FromUTF8(Picture("photo.jpg", "image/jpeg")));
+    paths.Add(wxString::FromUTF8(Picture("picture.bmp", "image/x-bmp")));
     m_manager->OpenFiles(paths, 3, nullptr);  // "PNG Image"
     const auto docs = Documents();
-    ASSERT_EQ(docs.size(), 1u);
-    EXPECT_EQ(docs[0]->GetDocumentTemplate()->GetDescription(), "PNG Image");
-    // The contents still decide how it is read, and so how it is saved again.
-    EXPECT_EQ(static_cast<ImageDocument*>(docs[0])->GetMimeType(), "image/jpeg");
+    ASSERT_EQ(docs.size(), 2u);
+    for (wxDocument* doc : docs) {
+        SCOPED_TRACE(doc->GetFilename().utf8_string());
+        EXPECT_EQ(doc->GetDocumentTemplate()->GetDescription(), "PNG Image");
+        // The template's type, whatever the contents, so it saves as PNG.
+        EXPECT_EQ(doc->GetDocumentName(), "image/png");
+        EXPECT_EQ(static_cast<ImageDocument*>(doc)->GetMimeType(), "image/png");
+        // The contents were read as what they are.
+        const wxImage* image = static_cast<ImageDocument*>(doc)->GetCurrentImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->IsOk());
+    }
 }
 
 // Types the size into the New Image dialog and accepts it.
