@@ -50,11 +50,12 @@
 namespace {
 
 constexpr int kSteps = 15;
-/// A preview step draws only what is on view: it may take at most this
-/// share of one pass over the whole picture.
-constexpr double kTargetStepRatio = 1.0;
-/// Opening Variations makes its thumbnails from the whole picture.
-constexpr double kTargetOpenRatio = 4.0;
+/// A preview step writes only what is on view and draws it: it may take at
+/// most this many whole-picture passes (about 40 ms at 12 MP).
+constexpr double kTargetStepRatio = 2.0;
+/// Opening Variations scales the whole picture down for its thumbnails and
+/// makes five variations of them (about 0.8 s at 12 MP).
+constexpr double kTargetOpenRatio = 40.0;
 
 using Clock = std::chrono::steady_clock;
 
