@@ -658,7 +658,10 @@ int main(int argc, char** argv)
         }
         const double dark = (after + 1e-9) / (before + 1e-9);
         const double local = LocalContrast(lo) / LocalContrast(li);
-        const double colour = Colourfulness(out) / Colourfulness(in);
+        // A grey picture has no colourfulness to compare with: it keeps
+        // x1 while it stays grey.
+        constexpr double kNoColour = 1e-3;
+        const double colour = (Colourfulness(out) + kNoColour) / (Colourfulness(in) + kNoColour);
         const double clipped = 100.0 * ClippedShare(out);
         const double crushed = 100.0 * CrushedShare(li, lo);
         const std::vector<double> curve = ToneCurve(li, lo);
@@ -687,7 +690,9 @@ int main(int argc, char** argv)
         std::printf("%-28s highlight hue %.1f deg  cast %+.1f (%.1f%% near white)  black L* %.1f -> %.1f  %s\n", "",
                     colours.hue, colours.cast, 100.0 * colours.highlights, colours.blackIn, colours.blackOut,
                     clean && (again || gains) ? "PASS" : "FAIL");
-        return 0;
+        // 3 for a picture that fails, apart from 1 for one that cannot be
+        // measured.
+        return clean && (again || gains) ? 0 : 3;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

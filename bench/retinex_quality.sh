@@ -6,7 +6,8 @@
 # for each photograph given, and the same for a second run on the result.
 # Without photographs, for the bench's own set (see retinex_common.sh), made
 # once into --set DIR. With --gmic also those of G'MIC's retinex. Optionally
-# keeps before-and-after PNGs side by side in --shots DIR.
+# keeps before-and-after PNGs side by side in --shots DIR. Exits 1 when any
+# photograph fails (after measuring them all).
 #
 # Usage: bench/retinex_quality.sh [--build DIR] [--gmic] [--shots DIR] [--set DIR] [PHOTO...]
 set -euo pipefail
@@ -39,19 +40,23 @@ fi
 [ -n "$shots" ] && mkdir -p "$shots"
 
 echo "(load average at start: $(cut -d' ' -f1-3 /proc/loadavg))"
+status=0
 for photo in "${photos[@]}"; do
   name="$(basename "${photo%.*}")"
   "$bin/cnvrtim.exe" -fB -i "$photo" -o "$work/in.bmp"
   "$bin/retinexp.exe" -fB -i "$work/in.bmp" -o "$work/out.bmp" "${switches[@]}" -v
   "$bin/retinexp.exe" -fB -i "$work/out.bmp" -o "$work/again.bmp" "${switches[@]}" -v
-  "$quality" "$name" "$work/in.bmp" "$work/out.bmp"
-  "$quality" --again "$name, 2nd run" "$work/out.bmp" "$work/again.bmp"
+  "$quality" "$name" "$work/in.bmp" "$work/out.bmp" || status=1
+  "$quality" --again "$name, 2nd run" "$work/out.bmp" "$work/again.bmp" || status=1
   if [ "$gmic" = 1 ]; then
     gmic -v - "$work/in.bmp" retinex ,,,,5,20,240 -o "$work/gmic.bmp"
-    "$quality" "  G'MIC retinex" "$work/in.bmp" "$work/gmic.bmp"
+    # The peer's figures are for comparison; they do not make the bench fail.
+    "$quality" "  G'MIC retinex" "$work/in.bmp" "$work/gmic.bmp" || true
   fi
   if [ -n "$shots" ] && convert -version >/dev/null 2>&1; then
     convert "$work/in.bmp" "$work/out.bmp" -resize 900x900 +append "$shots/$name.png"
   fi
 done
 echo "(load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
+[ "$status" = 0 ] && echo "Every photograph passes." || echo "Some photographs fail."
+exit "$status"
