@@ -157,15 +157,6 @@ wxPoint wxCurvesCtrl::CurveToWindow(const wxPoint& curve) const
     return wxPoint(curve.x - m_area.x, m_area.y + h - curve.y - 1);
 }
 
-wxListPoint wxCurvesCtrl::GetWindowPoints(const CurvesChannel& channel) const
-{
-    wxListPoint result;
-    result.reserve(channel.points.size());
-    for (const auto& point : channel.points)
-        result.push_back(std::make_unique<wxPoint>(CurveToWindow(*point)));
-    return result;
-}
-
 wxPoint* wxCurvesCtrl::FindPointNear(const CurvesChannel& channel, const wxPoint& position) const
 {
     wxPoint* nearest = channel.FindNearestPoint(position);

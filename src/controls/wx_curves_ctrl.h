@@ -56,8 +56,6 @@ public:
     void SetSizeHints(int minW, int minH, int maxW = -1, int maxH = -1, int incW = -1,
                       int incH = -1) override;
 
-    /// A new window-coordinate point for every control point of a channel.
-    wxListPoint GetWindowPoints(const CurvesChannel& channel) const;
     wxPoint WindowToCurve(const wxPoint& window) const;
     wxPoint CurveToWindow(const wxPoint& curve) const;
 

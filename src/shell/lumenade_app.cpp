@@ -28,7 +28,6 @@
 #include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/dialog.h>
-#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -39,7 +38,6 @@
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
-#include <wx/thread.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -50,9 +48,6 @@ wxBEGIN_EVENT_TABLE(LumenadeApp, wxApp)
 wxEND_EVENT_TABLE()
 
 namespace {
-
-/// The process-wide lock of the tool-window search, alive from start-up to exit.
-wxCriticalSection* g_criticalSection = nullptr;
 
 /// The folder of the program named by the first command-line argument; the
 /// running executable's folder when the argument holds no folder.
@@ -69,11 +64,6 @@ wxString ProgramFolderFromArgument(const wxString& arg0)
 
 LumenadeApp::LumenadeApp() = default;
 LumenadeApp::~LumenadeApp() = default;
-
-wxCriticalSection* LumenadeApp::GetCriticalSection()
-{
-    return g_criticalSection;
-}
 
 // ---------------------------------------------------------------------------
 // Start-up and exit
@@ -94,8 +84,6 @@ bool LumenadeApp::OnInit()
 
     SetVendorName("Corvane Zavuvuz");
     SetAppName("Lumenade");
-
-    g_criticalSection = new wxCriticalSection;
 
     MachineRetinexHomeSource machine = ProgramSettings::GetMachineRetinexHomeSource();
     machine.programDirectory = m_ProgramDirectory.utf8_string();
@@ -178,9 +166,6 @@ int LumenadeApp::OnExit()
         wxTheClipboard->Close();
     }
     wxTheClipboard->Flush();
-
-    delete g_criticalSection;
-    g_criticalSection = nullptr;
 
     if (wxConfigBase* config = wxConfigBase::Get(false); config && m_DocManager) {
         const wxString path = config->GetPath();
@@ -360,16 +345,6 @@ wxStatusBar* LumenadeApp::CreateStatusBar(wxFrame* frame)
 // ---------------------------------------------------------------------------
 // Services
 // ---------------------------------------------------------------------------
-
-void LumenadeApp::MainLoopIteration()
-{
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (!loop)
-        return;
-    while (!loop->Pending() && ProcessIdle()) {
-    }
-    loop->Dispatch();
-}
 
 wxWindow* LumenadeApp::GetActiveTopWindow()
 {

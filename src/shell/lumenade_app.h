@@ -20,7 +20,6 @@ class wxHtmlHelpController;
 class wxSplashScreenEx;
 class wxStatusBar;
 class wxWindow;
-class wxCriticalSection;
 
 class LumenadeApp : public wxApp
 {
@@ -61,9 +60,6 @@ public:
     /// tells whether that geometry asks for a maximized frame.
     void CreateTemplatesAndFrame(bool& maximized);
 
-    /// One step of the event loop (for loops that wait inside a handler).
-    void MainLoopIteration();
-
     /// A new menu bar whose File menu the file history keeps current.
     LumenadeMenuBar* CreateMenuBar();
     /// The five-field status bar on the given frame.
@@ -84,10 +80,6 @@ public:
     /// Folder of the running program (from the first command-line argument),
     /// where the help book, the tools and the images folder are looked for.
     const wxString& GetProgramDirectory() const { return m_ProgramDirectory; }
-
-    /// The process-wide lock of the tool-window search; null outside the
-    /// run (before start-up and after exit).
-    static wxCriticalSection* GetCriticalSection();
 
 private:
     // The single-instance rule with its service, and the splash screen.

@@ -63,16 +63,6 @@ const size_t kMaxOutputNameBytes = 1024 * 1024;
 
 }  // namespace
 
-wxString GetToolProgramName(int tool)
-{
-    return IsTool(tool) ? wxString::FromUTF8(lmtool::ProgramFile(*kTools[tool])) : wxString();
-}
-
-wxString GetToolOutputName(int tool)
-{
-    return IsTool(tool) ? wxString(kTools[tool]->outputNameFile) : wxString();
-}
-
 wxString GetToolPath(int tool)
 {
     if (!IsTool(tool))

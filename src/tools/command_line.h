@@ -38,11 +38,6 @@ enum ToolIndex
     TOOL_COUNT = 16
 };
 
-/// Program file of a tool (1-16), empty for any other index.
-wxString GetToolProgramName(int tool);
-/// Output-name file of a tool (1-16), empty for the gamma tool and any other index.
-wxString GetToolOutputName(int tool);
-
 /// The tool directory followed by the tool's program file; empty outside 1-16.
 wxString GetToolPath(int tool);
 /// The Retinex working directory followed by the tool's output-name file;
