@@ -114,19 +114,21 @@ bool AtomicFileSave::Write(const wxString& path, const Writer& writer, wxString*
     if (folder.empty())
         folder = ".";
     // What earlier saves or tool runs that were killed midway left here goes
-    // first; then mkstemp makes a new file of our own (exclusive, mode 0600)
-    // beside the target, so the final rename stays on one file system.
+    // first; then a new file of our own (exclusive, mode 0600, locked while
+    // this save goes on) beside the target, so the final rename stays on one
+    // file system.
     const std::string folderBytes(folder.fn_str());
     lumenade::RemoveStaleTempFiles(folderBytes);
-    wxCharBuffer tempBytes(
-        lumenade::SaveTempPattern(folderBytes, std::string(name.GetFullName().fn_str())).c_str());
-    const int fd = mkstemp(tempBytes.data());
+    std::string tempPath;
+    const int fd =
+        lumenade::CreateSaveTempFile(folderBytes, std::string(name.GetFullName().fn_str()), tempPath);
     if (fd < 0)
         return fail(SystemError("Cannot create a file in '" + folder + "'", errno));
+    const char* const tempBytes = tempPath.c_str();
 
     auto discard = [&](const wxString& message) {
         ::close(fd);
-        ::unlink(tempBytes.data());
+        ::unlink(tempBytes);
         return fail(message);
     };
 
@@ -147,15 +149,26 @@ bool AtomicFileSave::Write(const wxString& path, const Writer& writer, wxString*
         return discard(SystemError("Cannot set the permissions of '" + target + "'", errno));
     if (fsync(fd) != 0)
         return discard(SystemError("Cannot write '" + target + "'", errno));
+    // The file stays locked through a duplicate of its descriptor until it
+    // has its final name, so that no clean-up takes it for a leftover in
+    // between; closing the descriptor itself still reports a late write error.
+    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    auto unlock = [lockFd] {
+        if (lockFd >= 0)
+            ::close(lockFd);
+    };
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(tempBytes.data());
+        ::unlink(tempBytes);
+        unlock();
         return fail(SystemError("Cannot write '" + target + "'", err));
     }
-    if (::rename(tempBytes.data(), targetBytes.data()) != 0) {
+    if (::rename(tempBytes, targetBytes.data()) != 0) {
         const int err = errno;
-        ::unlink(tempBytes.data());
+        ::unlink(tempBytes);
+        unlock();
         return fail(SystemError("Cannot replace '" + target + "'", err));
     }
+    unlock();
     return true;
 }

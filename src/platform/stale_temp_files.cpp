@@ -5,11 +5,12 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace lumenade {
 
@@ -19,13 +20,37 @@ constexpr char kSaveMark[] = ".lmsave-";
 constexpr size_t kSaveMarkLength = sizeof kSaveMark - 1;
 constexpr size_t kMkstempSuffix = 6;
 
-// When this run of the program started: a file changed since may belong to
-// a save or a tool run of this run, or of another instance running now.
-const std::time_t g_runStart = std::time(nullptr);
-
 bool ProcessGone(long pid)
 {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the save temporary "name" in the folder is a leftover: a regular
+// file of this user that nobody holds locked. The lock is the saving
+// process's own, taken as it made the file and held until the file has its
+// final name, so it goes away with that process however it ended, and no
+// save still going on, in this process or another, loses its file. On true,
+// "lockFd" holds the file open and locked, and the name still names it.
+bool IsUnlockedLeftover(int dirFd, const std::string& name, int& lockFd)
+{
+    lockFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (lockFd < 0 && errno == EACCES)  // a save keeps a write-only target's permissions
+        lockFd = ::openat(dirFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (lockFd < 0)
+        return false;
+    struct stat opened, named;
+    if (::fstat(lockFd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        ::flock(lockFd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
+        return true;
+    ::close(lockFd);
+    lockFd = -1;
+    return false;
 }
 
 }  // namespace
@@ -40,6 +65,35 @@ bool IsSaveTempName(const std::string& name)
     const size_t tail = kSaveMarkLength + kMkstempSuffix;
     return name.size() > tail + 1 && name[0] == '.' &&
            name.compare(name.size() - tail, kSaveMarkLength, kSaveMark) == 0;
+}
+
+int CreateSaveTempFile(const std::string& folder, const std::string& targetName, std::string& path)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string pattern = SaveTempPattern(folder, targetName);
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // Between mkostemp and flock the file is unlocked, and a clean-up
+        // may take it for a leftover: it then holds the lock and removes the
+        // file, and this save starts again with a new one. A file system
+        // without locks keeps the file unlocked.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
+        struct stat opened, named;
+        if (::fstat(fd, &opened) != 0 || ::lstat(name.data(), &named) != 0 || !SameFile(opened, named)) {
+            ::close(fd);
+            continue;
+        }
+        path = name.data();
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool IsToolTempName(const std::string& name, long* pid)
@@ -76,17 +130,19 @@ int RemoveStaleTempFiles(const std::string& folder)
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         long pid = 0;
-        const bool tool = IsToolTempName(name, &pid);
-        if (!tool && !IsSaveTempName(name))
-            continue;
-        struct stat st;
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid() || st.st_mtime >= g_runStart)
-            continue;
-        if (tool && !ProcessGone(pid))
-            continue;
-        if (::unlinkat(dirFd, name.c_str(), 0) == 0)
-            ++removed;
+        if (IsToolTempName(name, &pid)) {
+            struct stat st;
+            if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == ::geteuid() && ProcessGone(pid) && ::unlinkat(dirFd, name.c_str(), 0) == 0)
+                ++removed;
+        } else if (IsSaveTempName(name)) {
+            int lockFd = -1;
+            if (IsUnlockedLeftover(dirFd, name, lockFd)) {
+                if (::unlinkat(dirFd, name.c_str(), 0) == 0)
+                    ++removed;
+                ::close(lockFd);
+            }
+        }
     }
     ::closedir(dir);
     return removed;
