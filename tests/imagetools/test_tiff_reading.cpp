@@ -1,8 +1,8 @@
 // Reading TIFF files: the structure check takes only directories the
 // decoder reads the same way, refuses strips and tiles that cannot hold the
 // picture they claim, and does so before anything large is allocated.
-#include "image_probe.h"
-#include "image_reader.h"
+#include "imaging/image_probe.h"
+#include "imaging/image_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,18 @@ void Remove(std::vector<Entry>& e, uint16_t tag)
     e.erase(e.begin() + (Find(e, tag) - e.data()));
 }
 
+// The picture's strips replaced by one square tile of "side" pixels, of
+// "bytes" at the start of the data.
+void InOneTile(std::vector<Entry>& e, uint32_t side, uint32_t bytes)
+{
+    for (uint16_t strips : {273, 278, 279})
+        Remove(e, strips);
+    e.push_back({322, kLong, {side}});
+    e.push_back({323, kLong, {side}});
+    e.push_back({324, kLong, {0}});
+    e.push_back({325, kLong, {bytes}});
+}
+
 lmtool::ReadResult Read(const std::string& bytes, wxImage& image)
 {
     return lmtool::ReadImageData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
@@ -185,17 +197,8 @@ TEST(TiffReading, SoundLayoutsAreReadAsTheyAreStored)
                                  Set(e, 284, {2});
                              },
                              planes)},
-        {"one tile larger than the picture", Picture(
-                                                 [](std::vector<Entry>& e) {
-                                                     Remove(e, 273);
-                                                     Remove(e, 278);
-                                                     Remove(e, 279);
-                                                     e.push_back({322, kShort, {32}});
-                                                     e.push_back({323, kShort, {32}});
-                                                     e.push_back({324, kLong, {0}});
-                                                     e.push_back({325, kLong, {32 * 32 * 3}});
-                                                 },
-                                                 tile)},
+        {"one tile larger than the picture",
+         Picture([](std::vector<Entry>& e) { InOneTile(e, 32, 32 * 32 * 3); }, tile)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,16 +273,8 @@ TEST(TiffReading, DirectoriesTheDecoderCouldReadOtherwiseAndPicturesTheirDataCan
              e.push_back({323, kShort, {16}});
          }),
          "malformed TIFF directory"},
-        {"a tile of 60000 x 60000 pixels", Picture([](std::vector<Entry>& e) {
-             Remove(e, 273);
-             Remove(e, 278);
-             Remove(e, 279);
-             e.push_back({322, kLong, {60000}});
-             e.push_back({323, kLong, {60000}});
-             e.push_back({324, kLong, {0}});
-             e.push_back({325, kLong, {kW * kH * 3}});
-         }),
-         "malformed TIFF directory"},
+        {"a tile of 60000 x 60000 pixels",
+         Picture([](std::vector<Entry>& e) { InOneTile(e, 60000, kW * kH * 3); }), "malformed TIFF directory"},
         {"unknown compression", Picture([](std::vector<Entry>& e) { Set(e, 259, {12345}); }),
          "unsupported TIFF compression 12345"},
     };
