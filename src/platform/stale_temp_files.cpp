@@ -10,7 +10,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace lumenade {
 
@@ -31,11 +30,8 @@ bool SameFile(const struct stat& a, const struct stat& b)
 }
 
 // Whether the save temporary "name" in the folder is a leftover: a regular
-// file of this user that nobody holds locked. The lock is the saving
-// process's own, taken as it made the file and held until the file has its
-// final name, so it goes away with that process however it ended, and no
-// save still going on, in this process or another, loses its file. On true,
-// "lockFd" holds the file open and locked, and the name still names it.
+// file of this user that nobody holds locked (as a save going on would). On
+// true, "lockFd" holds the file open and locked, and the name still names it.
 bool IsUnlockedLeftover(int dirFd, const std::string& name, int& lockFd)
 {
     lockFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -65,35 +61,6 @@ bool IsSaveTempName(const std::string& name)
     const size_t tail = kSaveMarkLength + kMkstempSuffix;
     return name.size() > tail + 1 && name[0] == '.' &&
            name.compare(name.size() - tail, kSaveMarkLength, kSaveMark) == 0;
-}
-
-int CreateSaveTempFile(const std::string& folder, const std::string& targetName, std::string& path)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string pattern = SaveTempPattern(folder, targetName);
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
-            return -1;
-        // Between mkostemp and flock the file is unlocked, and a clean-up
-        // may take it for a leftover: it then holds the lock and removes the
-        // file, and this save starts again with a new one. A file system
-        // without locks keeps the file unlocked.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(fd);
-            continue;
-        }
-        struct stat opened, named;
-        if (::fstat(fd, &opened) != 0 || ::lstat(name.data(), &named) != 0 || !SameFile(opened, named)) {
-            ::close(fd);
-            continue;
-        }
-        path = name.data();
-        return fd;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 bool IsToolTempName(const std::string& name, long* pid)

@@ -113,7 +113,7 @@ std::vector<std::string> SaveTemporaries(const std::string& dir)
 {
     std::vector<std::string> temps;
     for (const std::string& name : Entries(dir))
-        if (name.find(".lmsave-") != std::string::npos)
+        if (name.find(".lmsave-") != std::string::npos || name.rfind(".lmtool-", 0) == 0)
             temps.push_back(name);
     return temps;
 }
