@@ -5,11 +5,15 @@
 #   fuzz/run_fuzz.sh [build-dir]
 #
 # Corpora stay in <build-dir>/corpus-*; crashes are written there as
-# crash-* files and make the script fail.
+# crash-* files and make the script fail. The image targets skip files the
+# structure check says need more than 256 MB to decode, so a run that grows
+# past FUZZ_RSS_MB (default 1024), or one allocation past half of it, is a
+# file the check let through that the decoder made far larger: a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
+rss="${FUZZ_RSS_MB:-1024}"
 
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DLUMENADE_FUZZ=ON -DLUMENADE_TESTS=OFF -DLUMENADE_BENCH=OFF \
@@ -32,6 +36,11 @@ if convert -version >/dev/null 2>&1 && [ -z "$(ls -A "$images")" ]; then
   convert -size 6x5 plasma:fractal -interlace Plane jpg:"$images/progressive.jpg" || true
   convert -size 6x5 plasma:fractal -interlace GIF gif:"$images/interlaced.gif" || true
   convert -size 6x5 plasma:fractal -compress none ppm:"$images/plain.ppm" || true
+  convert -size 6x5 plasma:fractal -compress LZW tif:"$images/lzw.tif" || true
+  convert -size 6x5 plasma:fractal -compress Zip tif:"$images/deflate.tif" || true
+  convert -size 6x5 plasma:fractal -compress JPEG tif:"$images/jpeg.tif" || true
+  convert -size 20x18 plasma:fractal -define tiff:tile-geometry=16x16 tif:"$images/tiled.tif" || true
+  convert -size 6x5 plasma:fractal -interlace Plane tif:"$images/planar.tif" || true
 fi
 # The files found so far start both image corpora.
 cp -n tests/data/fuzz/* "$images/" 2>/dev/null || true
@@ -44,13 +53,13 @@ printf -- '-fB\n-i\na\n-o\nb\n-g\n175.000000\n-go\n-0.575000\n-N\n3\n-s\n5\n20\n
 status=0
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 ASAN_OPTIONS=detect_leaks=1 "$build/bin/fuzz_image_reader" -max_total_time="$seconds" \
-  -max_len=65536 -rss_limit_mb=2048 -artifact_prefix="$build/" "$images" >"$build/fuzz-images.log" 2>&1 &
+  -max_len=65536 -rss_limit_mb="$rss" -malloc_limit_mb=$((rss / 2)) -artifact_prefix="$build/" "$images" >"$build/fuzz-images.log" 2>&1 &
 p1=$!
 ASAN_OPTIONS=detect_leaks=1 "$build/bin/fuzz_tool_arguments" -max_total_time="$seconds" \
   -max_len=4096 -artifact_prefix="$build/" "$arguments" >"$build/fuzz-arguments.log" 2>&1 &
 p2=$!
 ASAN_OPTIONS=detect_leaks=1 "$build/bin/fuzz_document_open" -max_total_time="$seconds" \
-  -max_len=65536 -rss_limit_mb=2048 -artifact_prefix="$build/" "$documents" >"$build/fuzz-documents.log" 2>&1 &
+  -max_len=65536 -rss_limit_mb="$rss" -malloc_limit_mb=$((rss / 2)) -artifact_prefix="$build/" "$documents" >"$build/fuzz-documents.log" 2>&1 &
 p3=$!
 wait $p1 || status=1
 wait $p2 || status=1

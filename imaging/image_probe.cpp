@@ -260,56 +260,292 @@ ImageProbe ProbeJpeg(const Bytes& b, ImageProbe p)
 
 // --- TIFF ------------------------------------------------------------------
 
+// The first directory of a TIFF file, read as the decoder reads it. Only a
+// directory with each tag once and in ascending order is taken: the decoder
+// keeps the first of two equal tags and reads unsorted ones in an order of
+// its own, and no other reading of such a directory can be sure to agree
+// with it on the picture's size.
+class TiffDirectory
+{
+public:
+    struct Entry
+    {
+        unsigned type = 0;
+        uint64_t count = 0;
+        uint64_t valuesAt = 0;  // where the values are in the file
+    };
+
+    TiffDirectory(const Bytes& b, bool littleEndian, bool big) : m_b(b), m_le(littleEndian), m_big(big) {}
+
+    uint64_t U16(uint64_t at) const { return m_le ? m_b.Le16(at) : m_b.Be16(at); }
+    uint64_t U32(uint64_t at) const { return m_le ? m_b.Le32(at) : m_b.Be32(at); }
+    uint64_t U64(uint64_t at) const { return m_le ? m_b.Le64(at) : m_b.Be64(at); }
+
+    /// Bytes of one value of the type; 0 for a type the format does not have.
+    unsigned TypeSize(unsigned type) const
+    {
+        switch (type) {
+        case 1: case 2: case 6: case 7: return 1;
+        case 3: case 8: return 2;
+        case 4: case 9: case 11: case 13: return 4;
+        case 5: case 10: case 12: return 8;
+        case 16: case 17: case 18: return m_big ? 8 : 0;
+        default: return 0;
+        }
+    }
+
+    /// The entry at "at" (inside the file); false when its type is unknown or
+    /// its values lie outside the file.
+    bool Read(uint64_t at, Entry& e) const
+    {
+        e.type = unsigned(U16(at + 2));
+        e.count = m_big ? U64(at + 4) : U32(at + 4);
+        const unsigned size = TypeSize(e.type);
+        if (size == 0 || e.count > m_b.Size())
+            return false;
+        const uint64_t bytes = e.count * size;
+        const uint64_t field = at + (m_big ? 12 : 8);
+        e.valuesAt = bytes <= (m_big ? 8u : 4u) ? field : (m_big ? U64(field) : U32(field));
+        return m_b.Has(e.valuesAt, bytes);
+    }
+
+    /// Value i of an unsigned integer entry (BYTE, SHORT, LONG or LONG8).
+    bool Value(const Entry& e, uint64_t i, uint64_t& v) const
+    {
+        if (i >= e.count)
+            return false;
+        switch (e.type) {
+        case 1: v = m_b.U8(e.valuesAt + i); return true;
+        case 3: v = U16(e.valuesAt + 2 * i); return true;
+        case 4: v = U32(e.valuesAt + 4 * i); return true;
+        case 16: v = U64(e.valuesAt + 8 * i); return true;
+        default: return false;
+        }
+    }
+
+    /// The single value of an entry that must hold exactly one.
+    bool Single(const Entry& e, uint64_t& v) const { return e.count == 1 && Value(e, 0, v); }
+
+private:
+    const Bytes& m_b;
+    bool m_le;
+    bool m_big;
+};
+
+enum TiffTag : unsigned
+{
+    kTiffWidth = 256,
+    kTiffLength = 257,
+    kTiffBitsPerSample = 258,
+    kTiffCompression = 259,
+    kTiffPhotometric = 262,
+    kTiffStripOffsets = 273,
+    kTiffSamplesPerPixel = 277,
+    kTiffRowsPerStrip = 278,
+    kTiffStripByteCounts = 279,
+    kTiffPlanarConfig = 284,
+    kTiffTileWidth = 322,
+    kTiffTileLength = 323,
+    kTiffTileOffsets = 324,
+    kTiffTileByteCounts = 325,
+    kTiffYCbCrSubsampling = 530,
+    kTiffImageDepth = 32997,
+    kTiffTileDepth = 32998,
+};
+
+// The compressions read, and how many bytes one byte of each can turn into
+// at most; 0 where there is no useful bound (fax codings, JPEG, LZMA, ...),
+// whose strips or tiles then need only be there.
+uint64_t TiffExpansion(uint64_t compression, bool& known)
+{
+    known = true;
+    switch (compression) {
+    case 1: return 1;                 // none
+    case 32773: return 64;            // PackBits: two bytes make a run of 128
+    case 5: return 4096;              // LZW: a code of 9 or more bits makes at most 3839 bytes
+    case 8: case 32946: return 1032;  // Deflate
+    case 2: case 3: case 4: case 7: case 34925: case 50000: case 50001: return 0;
+    default: known = false; return 0;
+    }
+}
+
 ImageProbe ProbeTiff(const Bytes& b, ImageProbe p)
 {
-    const bool le = b.U8(0) == 'I';
-    auto u16 = [&](uint64_t at) { return le ? b.Le16(at) : b.Be16(at); };
-    auto u32 = [&](uint64_t at) { return le ? b.Le32(at) : b.Be32(at); };
-    auto u64 = [&](uint64_t at) { return le ? b.Le64(at) : b.Be64(at); };
     if (!b.Has(0, 16))
         return Fail(p, "truncated TIFF header");
-    const bool big = u16(2) == 43;
-    uint64_t ifd, count;
-    unsigned entrySize;
+    const bool le = b.U8(0) == 'I';
+    const bool big = (le ? b.Le16(2) : b.Be16(2)) == 43;
+    const TiffDirectory dir(b, le, big);
+    uint64_t at, count;
     if (big) {
-        if (u16(4) != 8 || u16(6) != 0)
+        if (dir.U16(4) != 8 || dir.U16(6) != 0)
             return Fail(p, "malformed TIFF header");
-        ifd = u64(8);
-        if (!b.Has(ifd, 8))
+        at = dir.U64(8);
+        if (!b.Has(at, 8))
             return Fail(p, "truncated TIFF directory");
-        count = u64(ifd);
-        ifd += 8;
-        entrySize = 20;
+        count = dir.U64(at);
+        at += 8;
     } else {
-        ifd = u32(4);
-        if (!b.Has(ifd, 2))
+        at = dir.U32(4);
+        if (!b.Has(at, 2))
             return Fail(p, "truncated TIFF directory");
-        count = u16(ifd);
-        ifd += 2;
-        entrySize = 12;
+        count = dir.U16(at);
+        at += 2;
     }
-    if (count == 0 || count > 4096 || !b.Has(ifd, count * entrySize))
+    const unsigned entrySize = big ? 20 : 12;
+    if (count == 0 || count > 4096 || !b.Has(at, count * entrySize))
         return Fail(p, "truncated TIFF directory");
-    uint64_t w = 0, h = 0;
+
+    // The entries the picture's layout depends on; any other is only
+    // checked for its place in the order.
+    static const unsigned kUsed[] = {kTiffWidth, kTiffLength, kTiffBitsPerSample, kTiffCompression,
+                                     kTiffPhotometric, kTiffStripOffsets, kTiffSamplesPerPixel,
+                                     kTiffRowsPerStrip, kTiffStripByteCounts, kTiffPlanarConfig,
+                                     kTiffTileWidth, kTiffTileLength, kTiffTileOffsets,
+                                     kTiffTileByteCounts, kTiffYCbCrSubsampling, kTiffImageDepth,
+                                     kTiffTileDepth};
+    constexpr size_t kUsedCount = sizeof kUsed / sizeof kUsed[0];
+    TiffDirectory::Entry entries[kUsedCount];
+    bool present[kUsedCount] = {};
+    auto slot = [&](unsigned tag) -> size_t {
+        for (size_t i = 0; i < kUsedCount; ++i)
+            if (kUsed[i] == tag)
+                return i;
+        return kUsedCount;
+    };
+    unsigned previous = 0;
     for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t e = ifd + i * entrySize;
-        const unsigned tag = u16(e), type = u16(e + 2);
-        if (tag != 256 && tag != 257)
-            continue;
-        const uint64_t valueAt = e + (big ? 12 : 8);
-        uint64_t v = 0;
-        if (type == 3)
-            v = u16(valueAt);
-        else if (type == 4)
-            v = u32(valueAt);
-        else if (type == 16 && big)
-            v = u64(valueAt);
-        else
+        const uint64_t e = at + i * entrySize;
+        const unsigned tag = unsigned(dir.U16(e));
+        if (i > 0 && tag <= previous)
             return Fail(p, "malformed TIFF directory");
-        (tag == 256 ? w : h) = v;
+        previous = tag;
+        const size_t s = slot(tag);
+        if (s == kUsedCount)
+            continue;
+        if (!dir.Read(e, entries[s]))
+            return Fail(p, "malformed TIFF directory");
+        present[s] = true;
     }
-    // The RGBA raster of the decoder, the image and its alpha channel.
-    return WithSize(p, w, h, 4 + 3 + 1);
+    auto has = [&](unsigned tag) { return present[slot(tag)]; };
+    auto entry = [&](unsigned tag) -> const TiffDirectory::Entry& { return entries[slot(tag)]; };
+    // A tag's single value, or its default when it is absent.
+    bool sound = true;
+    auto single = [&](unsigned tag, uint64_t fallback) {
+        uint64_t v = fallback;
+        if (has(tag) && !dir.Single(entry(tag), v))
+            sound = false;
+        return v;
+    };
+
+    if (!has(kTiffWidth) || !has(kTiffLength))
+        return Fail(p, "malformed TIFF directory");
+    const uint64_t w = single(kTiffWidth, 0), h = single(kTiffLength, 0);
+    const uint64_t samples = single(kTiffSamplesPerPixel, 1);
+    const uint64_t compression = single(kTiffCompression, 1);
+    const uint64_t photometric = single(kTiffPhotometric, 1);
+    const uint64_t planar = single(kTiffPlanarConfig, 1);
+    const uint64_t depth = single(kTiffImageDepth, 1), tileDepth = single(kTiffTileDepth, 1);
+    if (!sound || samples == 0 || samples > 16 || (planar != 1 && planar != 2))
+        return Fail(p, "malformed TIFF directory");
+    // Every sample has the same depth: one value, or one for each sample.
+    uint64_t bits = 1;
+    if (has(kTiffBitsPerSample)) {
+        const TiffDirectory::Entry& e = entry(kTiffBitsPerSample);
+        if (e.count != 1 && e.count < samples)
+            return Fail(p, "malformed TIFF directory");
+        for (uint64_t i = 0; i < (e.count == 1 ? 1 : samples); ++i) {
+            uint64_t v = 0;
+            if (!dir.Value(e, i, v) || (i > 0 && v != bits))
+                return Fail(p, "malformed TIFF directory");
+            bits = v;
+        }
+    }
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)
+        return Fail(p, "unsupported TIFF bit depth " + std::to_string(bits));
+    bool knownCompression = false;
+    const uint64_t expansion = TiffExpansion(compression, knownCompression);
+    if (!knownCompression)
+        return Fail(p, "unsupported TIFF compression " + std::to_string(compression));
+    if (depth != 1 || tileDepth != 1)
+        return Fail(p, "unsupported TIFF image depth");
+    p = WithSize(p, w, h, 4 + 3 + 1);  // the decoder's RGBA raster, the image and its alpha
+    if (!p.error.empty())
+        return p;
+
+    // Strips or tiles, never both, each with its offset and byte count.
+    const bool tiled = has(kTiffTileWidth) || has(kTiffTileLength) || has(kTiffTileOffsets) ||
+                       has(kTiffTileByteCounts);
+    const unsigned offsetsTag = tiled ? kTiffTileOffsets : kTiffStripOffsets;
+    const unsigned countsTag = tiled ? kTiffTileByteCounts : kTiffStripByteCounts;
+    if (!has(offsetsTag) || !has(countsTag) ||
+        (tiled && (!has(kTiffTileWidth) || !has(kTiffTileLength) || has(kTiffStripOffsets) ||
+                   has(kTiffStripByteCounts))))
+        return Fail(p, "malformed TIFF directory");
+    uint64_t unitWidth = w, unitRows, units;
+    if (tiled) {
+        unitWidth = single(kTiffTileWidth, 0);
+        unitRows = single(kTiffTileLength, 0);
+        if (!sound || unitWidth == 0 || unitRows == 0 || unitWidth * unitRows > kMaxPixels)
+            return Fail(p, "malformed TIFF directory");
+        units = ((w + unitWidth - 1) / unitWidth) * ((h + unitRows - 1) / unitRows);
+    } else {
+        unitRows = single(kTiffRowsPerStrip, UINT32_MAX);
+        if (!sound || unitRows == 0)
+            return Fail(p, "malformed TIFF directory");
+        if (unitRows > h)
+            unitRows = h;
+        units = (h + unitRows - 1) / unitRows;
+    }
+    const uint64_t planes = planar == 2 ? samples : 1;
+    units *= planes;
+    const TiffDirectory::Entry& offsets = entry(offsetsTag);
+    const TiffDirectory::Entry& counts = entry(countsTag);
+    if (offsets.count != units || counts.count != units)
+        return Fail(p, "malformed TIFF directory");
+
+    // The bytes of a unit's rows as stored without compression. YCbCr
+    // pixels stored in blocks of subsampled colour take less.
+    const uint64_t rowSamples = unitWidth * (planar == 2 ? 1 : samples);
+    uint64_t hs = 1, vs = 1;
+    const bool subsampled = photometric == 6 && planar == 1 && compression != 7;
+    if (subsampled) {
+        hs = vs = 2;
+        if (has(kTiffYCbCrSubsampling)) {
+            const TiffDirectory::Entry& e = entry(kTiffYCbCrSubsampling);
+            if (e.count != 2 || !dir.Value(e, 0, hs) || !dir.Value(e, 1, vs))
+                return Fail(p, "malformed TIFF directory");
+        }
+        if ((hs != 1 && hs != 2 && hs != 4) || (vs != 1 && vs != 2 && vs != 4) || samples != 3)
+            return Fail(p, "malformed TIFF directory");
+    }
+    auto rawBytes = [&](uint64_t rows) {
+        if (!subsampled)
+            return rows * ((rowSamples * bits + 7) / 8);
+        const uint64_t blocks = (unitWidth + hs - 1) / hs * ((rows + vs - 1) / vs);
+        return (blocks * (hs * vs + 2) * bits + 7) / 8;
+    };
+    uint64_t largest = 0;
+    for (uint64_t i = 0; i < units; ++i) {
+        uint64_t offset = 0, bytes = 0;
+        if (!dir.Value(offsets, i, offset) || !dir.Value(counts, i, bytes))
+            return Fail(p, "malformed TIFF directory");
+        if (bytes == 0 || !b.Has(offset, bytes))
+            return Fail(p, "truncated TIFF data");
+        // A strip's last rows may be missing from the last strip of a plane;
+        // tiles are always whole.
+        uint64_t rows = unitRows;
+        if (!tiled && (i % (units / planes)) == units / planes - 1)
+            rows = h - (units / planes - 1) * unitRows;
+        const uint64_t raw = rawBytes(rows);
+        if (expansion != 0 && bytes < (raw + expansion - 1) / expansion)
+            return Fail(p, "truncated TIFF data");
+        largest = bytes > largest ? bytes : largest;
+    }
+    // Besides the picture, the decoder holds one unit's stored bytes and
+    // one unit decoded (for each plane when the planes are apart).
+    p.decodeBytes += largest + rawBytes(unitRows) * planes;
+    return p;
 }
 
 // --- PNM -------------------------------------------------------------------

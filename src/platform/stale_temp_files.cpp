@@ -5,9 +5,9 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,13 +19,34 @@ constexpr char kSaveMark[] = ".lmsave-";
 constexpr size_t kSaveMarkLength = sizeof kSaveMark - 1;
 constexpr size_t kMkstempSuffix = 6;
 
-// When this run of the program started: a file changed since may belong to
-// a save or a tool run of this run, or of another instance running now.
-const std::time_t g_runStart = std::time(nullptr);
-
 bool ProcessGone(long pid)
 {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the save temporary "name" in the folder is a leftover: a regular
+// file of this user that nobody holds locked (as a save going on would). On
+// true, "lockFd" holds the file open and locked, and the name still names it.
+bool IsUnlockedLeftover(int dirFd, const std::string& name, int& lockFd)
+{
+    lockFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (lockFd < 0 && errno == EACCES)  // a save keeps a write-only target's permissions
+        lockFd = ::openat(dirFd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (lockFd < 0)
+        return false;
+    struct stat opened, named;
+    if (::fstat(lockFd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        ::flock(lockFd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
+        return true;
+    ::close(lockFd);
+    lockFd = -1;
+    return false;
 }
 
 }  // namespace
@@ -76,17 +97,19 @@ int RemoveStaleTempFiles(const std::string& folder)
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         long pid = 0;
-        const bool tool = IsToolTempName(name, &pid);
-        if (!tool && !IsSaveTempName(name))
-            continue;
-        struct stat st;
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid() || st.st_mtime >= g_runStart)
-            continue;
-        if (tool && !ProcessGone(pid))
-            continue;
-        if (::unlinkat(dirFd, name.c_str(), 0) == 0)
-            ++removed;
+        if (IsToolTempName(name, &pid)) {
+            struct stat st;
+            if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == ::geteuid() && ProcessGone(pid) && ::unlinkat(dirFd, name.c_str(), 0) == 0)
+                ++removed;
+        } else if (IsSaveTempName(name)) {
+            int lockFd = -1;
+            if (IsUnlockedLeftover(dirFd, name, lockFd)) {
+                if (::unlinkat(dirFd, name.c_str(), 0) == 0)
+                    ++removed;
+                ::close(lockFd);
+            }
+        }
     }
     ::closedir(dir);
     return removed;

@@ -18,11 +18,12 @@ bool IsSaveTempName(const std::string& name);
 /// process id is stored in pid.
 bool IsToolTempName(const std::string& name, long* pid = nullptr);
 
-/// Removes the leftovers of earlier runs from folder: regular files of this
-/// user, named as the saves or the tools name their temporary files, last
-/// changed before this run of the program started and, for a tool's, whose
-/// process has ended. Files of a save or run still going on are never
-/// touched. Returns how many were removed.
+/// Removes the leftovers of saves and tool runs that have ended from folder,
+/// however new: regular files of this user named as the atomic writer names
+/// its temporary files, whose process has ended, and those named as earlier
+/// saves named theirs that nobody holds locked. Files of a save or tool run
+/// still going on, in this process or another, are never touched. Returns
+/// how many were removed.
 int RemoveStaleTempFiles(const std::string& folder);
 
 }  // namespace lumenade

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <ctime>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/stream.h>
@@ -76,6 +78,133 @@ TEST(AtomicFileSave, ASaveClearsWhatKilledSavesLeftInTheFolder)
     wxString error;
     ASSERT_TRUE(AtomicFileSave::Write(dir + "/other.png", WriteText("new"), &error)) << error;
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"other.png"});
+}
+
+// A save of 8 MB in a process of its own, which says on "report" when it
+// comes to byte "pauseAt" of its contents and then waits for a byte on
+// "resume" (a negative pauseAt: it never pauses). Exits 0 when the save
+// succeeded.
+constexpr size_t kSaveBytes = size_t(8) << 20;
+constexpr size_t kChunk = 64 << 10;
+
+pid_t StartSave(const std::string& path, long pauseAt, int report, int resume)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const std::string chunk(kChunk, 's');
+    const bool ok = AtomicFileSave::Write(path, [&](wxOutputStream& s) {
+        for (size_t done = 0; done <= kSaveBytes; done += kChunk) {
+            if (pauseAt >= 0 && done == size_t(pauseAt)) {
+                char c = 'p';
+                if (write(report, &c, 1) != 1 || read(resume, &c, 1) != 1)
+                    _exit(3);
+            }
+            if (done < kSaveBytes)
+                s.Write(chunk.data(), chunk.size());
+        }
+        return s.IsOk();
+    });
+    _exit(ok ? 0 : 1);
+}
+
+// The save temporaries in the folder.
+std::vector<std::string> SaveTemporaries(const std::string& dir)
+{
+    std::vector<std::string> temps;
+    for (const std::string& name : Entries(dir))
+        if (name.find(".lmsave-") != std::string::npos || name.rfind(".lmtool-", 0) == 0)
+            temps.push_back(name);
+    return temps;
+}
+
+TEST(AtomicFileSave, SavesKilledAtAnyPointLeaveNothingOnceTheNextSaveRan)
+{
+    // Killed while paused at a point of the save, or from outside once the
+    // temporary file holds so many bytes, wherever the save then is (its
+    // rename included). The next save, made as soon as the kill is through,
+    // finds the leftovers fresh, of this very second.
+    struct Case
+    {
+        const char* what;
+        long pauseAt;       // byte of the contents the save pauses at; -1: never
+        size_t killAtSize;  // without a pause: killed once the file holds this much
+    };
+    const Case cases[] = {
+        {"before any byte", 0, 0},
+        {"after the first bytes reached the file", long(4 * kChunk), 0},
+        {"halfway", long(kSaveBytes / 2), 0},
+        {"with every byte written, before the rename", long(kSaveBytes), 0},
+        {"from outside, at 1 MB", -1, size_t(1) << 20},
+        {"from outside, near the end", -1, kSaveBytes - kChunk},
+    };
+    const std::string dir = MakeTempDir("killed");
+    const std::string path = dir + "/photo.png";
+    const std::string original = "the original picture";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFile(path, original));
+        int report[2], resume[2];
+        ASSERT_EQ(pipe(report), 0);
+        ASSERT_EQ(pipe(resume), 0);
+        const pid_t save = StartSave(path, c.pauseAt, report[1], resume[0]);
+        ASSERT_GT(save, 0);
+        if (c.pauseAt >= 0) {
+            char p;
+            ASSERT_EQ(read(report[0], &p, 1), 1);
+        } else {
+            ASSERT_TRUE(lumenade_test::WaitUntil([&] {
+                struct stat st;
+                for (const std::string& name : SaveTemporaries(dir))
+                    if (stat((dir + "/" + name).c_str(), &st) == 0 && size_t(st.st_size) >= c.killAtSize)
+                        return true;
+                return ReadFile(path) != original;  // it got as far as the rename
+            }));
+        }
+        ASSERT_EQ(kill(save, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(save, &status, 0), save);
+        for (int fd : {report[0], report[1], resume[0], resume[1]})
+            close(fd);
+        if (c.pauseAt >= 0) {
+            EXPECT_EQ(ReadFile(path), original);
+            EXPECT_EQ(SaveTemporaries(dir).size(), 1u);  // what the kill left
+        } else {
+            const std::string now = ReadFile(path);
+            EXPECT_TRUE(now == original || now == std::string(kSaveBytes, 's'));
+        }
+
+        wxString error;
+        ASSERT_TRUE(AtomicFileSave::Write(dir + "/other.png", WriteText("next"), &error)) << error;
+        EXPECT_EQ(Entries(dir), (std::vector<std::string>{"other.png", "photo.png"}));
+    }
+}
+
+TEST(AtomicFileSave, SaveGoingOnInAnotherProcessKeepsItsFile)
+{
+    const std::string dir = MakeTempDir("busy");
+    int report[2], resume[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(resume), 0);
+    const pid_t save = StartSave(dir + "/photo.png", long(kSaveBytes / 2), report[1], resume[0]);
+    ASSERT_GT(save, 0);
+    char p;
+    ASSERT_EQ(read(report[0], &p, 1), 1);
+    ASSERT_EQ(SaveTemporaries(dir).size(), 1u);
+
+    // Saves here, into the same folder, while that one waits halfway.
+    for (const char* name : {"a.png", "b.png"}) {
+        ASSERT_TRUE(AtomicFileSave::Write(dir + "/" + name, WriteText(name)));
+        EXPECT_EQ(SaveTemporaries(dir).size(), 1u);
+    }
+    ASSERT_EQ(write(resume[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(save, &status, 0), save);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(dir + "/photo.png").size(), kSaveBytes);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a.png", "b.png", "photo.png"}));
+    for (int fd : {report[0], report[1], resume[0], resume[1]})
+        close(fd);
 }
 
 TEST(AtomicFileSave, NewFileGetsUmaskPermissions)

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -52,24 +54,36 @@ TEST(StaleTempFiles, NamesOfSavesAndToolsAreRecognisedAndNothingElse)
     }
 }
 
-TEST(StaleTempFiles, OnlyOldLeftoversOfEndedRunsGo)
+TEST(StaleTempFiles, OnlyLeftoversOfEndedRunsGo)
 {
     const std::string dir = lumenade_test::MakeTempDir("stale");
     const std::string dead = std::to_string(DeadPid());
     const std::string live = std::to_string(::getpid());
-    struct Case { std::string name; bool old; bool removed; };
+    // A save's file goes once nobody holds it locked, however new it is; a
+    // tool's once its process has ended.
+    struct Case { std::string name; bool old; bool locked; bool removed; };
     const Case cases[] = {
-        {".photo.jpg.lmsave-a1B2c3", true, true},       // a killed save
-        {".lmtool-" + dead + "-00c0ffee.tmp", true, true},  // a killed tool
-        {".photo.png.lmsave-d4E5f6", false, false},     // a save going on now
-        {".lmtool-" + live + "-00c0ffee.tmp", true, false},  // its tool still runs
-        {".photo.jpg.Qw12er", true, false},             // another program's file
-        {"photo.jpg", true, false},
+        {".photo.jpg.lmsave-a1B2c3", true, false, true},        // a killed save
+        {".photo.png.lmsave-g7H8i9", false, false, true},       // killed this very second
+        {".photo.png.lmsave-d4E5f6", false, true, false},       // a save going on now
+        {".photo.tif.lmsave-j1K2l3", true, true, false},        // a save going on for long
+        {".lmtool-" + dead + "-00c0ffee.tmp", true, false, true},   // a killed tool
+        {".lmtool-" + dead + "-00beef00.tmp", false, false, true},  // killed this very second
+        {".lmtool-" + live + "-00c0ffee.tmp", true, false, false},  // its tool still runs
+        {".photo.jpg.Qw12er", true, false, false},              // another program's file
+        {"photo.jpg", true, false, false},
     };
+    std::vector<int> locks;
     for (const Case& c : cases) {
-        ASSERT_TRUE(lumenade_test::WriteFile(dir + "/" + c.name, "half"));
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(lumenade_test::WriteFile(path, "half"));
         if (c.old)
-            MakeOld(dir + "/" + c.name);
+            MakeOld(path);
+        if (c.locked) {
+            // As a save holds it: locked through a descriptor of its own.
+            locks.push_back(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+        }
     }
     // Neither a folder nor a link of that name is ever removed (nor what the link names).
     ASSERT_EQ(::mkdir((dir + "/.d.jpg.lmsave-x1y2z3").c_str(), 0700), 0);
@@ -77,10 +91,14 @@ TEST(StaleTempFiles, OnlyOldLeftoversOfEndedRunsGo)
     MakeOld(dir + "/.d.jpg.lmsave-x1y2z3");
     MakeOld(dir + "/.l.jpg.lmsave-x1y2z3");
 
-    EXPECT_EQ(lumenade::RemoveStaleTempFiles(dir), 2);
+    EXPECT_EQ(lumenade::RemoveStaleTempFiles(dir), 4);
     for (const Case& c : cases)
         EXPECT_EQ(Exists(dir + "/" + c.name), !c.removed) << c.name;
     EXPECT_TRUE(Exists(dir + "/.d.jpg.lmsave-x1y2z3"));
     EXPECT_TRUE(Exists(dir + "/.l.jpg.lmsave-x1y2z3"));
     EXPECT_EQ(lumenade::RemoveStaleTempFiles(dir + "/missing"), 0);
+    // Unlocked once their saves ended, those files go too.
+    for (int fd : locks)
+        ::close(fd);
+    EXPECT_EQ(lumenade::RemoveStaleTempFiles(dir), 2);
 }
