@@ -1,7 +1,7 @@
 // Turning decoded pixels upright by their EXIF orientation.
 #include "imaging/orientation.h"
 
-#include "large_allocation.h"
+#include "imaging/large_allocation.h"
 
 #include <algorithm>
 #include <cstddef>

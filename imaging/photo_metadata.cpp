@@ -1,7 +1,7 @@
 // Reading and writing a photograph's metadata through Exiv2.
 #include "imaging/photo_metadata.h"
 
-#include "image_probe.h"
+#include "imaging/image_probe.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The image a tool works on, and reading and writing image files.
 #pragma once
 
-#include "image_probe.h"
+#include "imaging/image_probe.h"
 #include "imaging/photo_metadata.h"
 #include "tool_arguments.h"
 

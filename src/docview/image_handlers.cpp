@@ -4,7 +4,7 @@
 #include "shell/app_settings.h"
 #include "shell/lumenade_app.h"
 
-#include "image_reader.h"
+#include "imaging/image_reader.h"
 
 #include <cstdio>
 #include <vector>

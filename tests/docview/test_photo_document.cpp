@@ -22,12 +22,6 @@ using lumenade_test::ReadFile;
 using lumenade_test::WriteFile;
 using namespace phototest;
 
-struct Source
-{
-    int orientation;
-    wxBitmapType type;
-};
-
 class PhotoDocument : public DocumentFixture, public testing::WithParamInterface<Source>
 {
 protected:
@@ -51,13 +45,20 @@ protected:
         DocumentFixture::TearDown();
     }
 
-    /// Saves the document's current version as type and returns the bytes.
-    std::string SaveAs(ImageDocument* doc, const char* mime, const std::string& name)
+    /// Saves the document's current version as JPEG and as TIFF, and expects
+    /// the camera's tags and the blocks from column firstColumn on in both.
+    void ExpectSavedWithTags(ImageDocument* doc, int firstColumn, bool negated)
     {
-        const std::string path = m_dir + "/" + name;
-        doc->SetDocumentName(mime);
-        EXPECT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(path)));
-        return ReadFile(path);
+        const wxImage* current = doc->GetCurrentImage();
+        for (const char* mime : {"image/jpeg", "image/tiff"}) {
+            SCOPED_TRACE(mime);
+            const std::string path = m_dir + "/saved";
+            doc->SetDocumentName(mime);
+            ASSERT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(path)));
+            const std::string saved = ReadFile(path);
+            ExpectCameraTags(ReadFileTags(saved), current->GetWidth(), current->GetHeight());
+            EXPECT_TRUE(ShowsBlocks(DecodeBytes(saved), firstColumn, 0, negated));
+        }
     }
 };
 
@@ -73,18 +74,7 @@ TEST_P(PhotoDocument, OpensUprightAndKeepsItsTagsThroughAToolACropAndSaving)
     EXPECT_FALSE(doc->IsImageModified());
 
     // The whole picture saved as it opened.
-    for (const char* mime : {"image/jpeg", "image/tiff"}) {
-        SCOPED_TRACE(mime);
-        const std::string saved = SaveAs(doc, mime, "whole");
-        const FileTags tags = ReadFileTags(saved);
-        EXPECT_EQ(tags.make, kMake);
-        EXPECT_EQ(tags.model, kModel);
-        EXPECT_EQ(tags.dateTimeOriginal, kDateTimeOriginal);
-        EXPECT_EQ(tags.orientation, 1);
-        EXPECT_EQ(tags.pixelWidth, 24);
-        EXPECT_EQ(tags.pixelHeight, 16);
-        EXPECT_TRUE(ShowsBlocks(DecodeBytes(saved)));
-    }
+    ExpectSavedWithTags(doc, 0, false);
 
     // A tool's version, then a crop of the right two columns of blocks.
     {
@@ -95,34 +85,11 @@ TEST_P(PhotoDocument, OpensUprightAndKeepsItsTagsThroughAToolACropAndSaving)
     }
     ASSERT_TRUE(CropCommand(doc, wxRect(kBlock, 0, 2 * kBlock, 2 * kBlock)).Do());
     ASSERT_TRUE(ShowsBlocks(*doc->GetCurrentImage(), 1, 0, true));
-    for (const char* mime : {"image/jpeg", "image/tiff"}) {
-        SCOPED_TRACE(mime);
-        const std::string saved = SaveAs(doc, mime, "cropped");
-        const FileTags tags = ReadFileTags(saved);
-        EXPECT_EQ(tags.make, kMake);
-        EXPECT_EQ(tags.model, kModel);
-        EXPECT_EQ(tags.dateTimeOriginal, kDateTimeOriginal);
-        EXPECT_EQ(tags.orientation, 1);
-        EXPECT_EQ(tags.pixelWidth, 16);
-        EXPECT_EQ(tags.pixelHeight, 16);
-        EXPECT_TRUE(ShowsBlocks(DecodeBytes(saved), 1, 0, true));
-    }
+    EXPECT_EQ(doc->GetCurrentImage()->GetWidth(), 2 * kBlock);
+    ExpectSavedWithTags(doc, 1, true);
 }
 
-std::vector<Source> AllSources()
-{
-    std::vector<Source> sources;
-    for (wxBitmapType type : {wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_TIFF})
-        for (int orientation = 1; orientation <= 8; ++orientation)
-            sources.push_back({orientation, type});
-    return sources;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryOrientation, PhotoDocument, testing::ValuesIn(AllSources()),
-                         [](const testing::TestParamInfo<Source>& info) {
-                             return std::string(info.param.type == wxBITMAP_TYPE_JPEG ? "Jpeg" : "Tiff") +
-                                    std::to_string(info.param.orientation);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryOrientation, PhotoDocument, testing::ValuesIn(AllSources()), SourceName);
 
 class DamagedPhotoDocument : public DocumentFixture
 {

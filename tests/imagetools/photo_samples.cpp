@@ -2,7 +2,7 @@
 // toolkit's encoders and the metadata library directly.
 #include "photo_samples.h"
 
-#include "image_reader.h"
+#include "imaging/image_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -160,6 +160,31 @@ FileTags ReadFileTags(const std::string& bytes)
     for (const Exiv2::Exifdatum& d : exif)
         tags.hasThumbnail = tags.hasThumbnail || d.groupName() == "Thumbnail";
     return tags;
+}
+
+void ExpectCameraTags(const FileTags& tags, int width, int height)
+{
+    EXPECT_EQ(tags.make, kMake);
+    EXPECT_EQ(tags.model, kModel);
+    EXPECT_EQ(tags.dateTimeOriginal, kDateTimeOriginal);
+    EXPECT_EQ(tags.orientation, 1);
+    EXPECT_EQ(tags.pixelWidth, width);
+    EXPECT_EQ(tags.pixelHeight, height);
+}
+
+std::vector<Source> AllSources()
+{
+    std::vector<Source> sources;
+    for (wxBitmapType type : {wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_TIFF})
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            sources.push_back({orientation, type});
+    return sources;
+}
+
+std::string SourceName(const testing::TestParamInfo<Source>& info)
+{
+    return std::string(info.param.type == wxBITMAP_TYPE_JPEG ? "Jpeg" : "Tiff") +
+           std::to_string(info.param.orientation);
 }
 
 std::string DamagedExifJpeg(ExifDamage damage)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -46,6 +47,20 @@ struct FileTags
     bool hasThumbnail = false;
 };
 FileTags ReadFileTags(const std::string& bytes);
+
+/// Expects kMake, kModel and kDateTimeOriginal, Orientation 1 and the size.
+void ExpectCameraTags(const FileTags& tags, int width, int height);
+
+/// A camera file to open: its orientation and format.
+struct Source
+{
+    int orientation;
+    wxBitmapType type;
+};
+/// JPEG and TIFF files, each with the eight orientations.
+std::vector<Source> AllSources();
+/// "Jpeg6", "Tiff1", ...
+std::string SourceName(const testing::TestParamInfo<Source>& info);
 
 /// How a JPEG's EXIF block is damaged.
 enum class ExifDamage { Truncated, HugeEntryCount, LoopOfDirectories, SubDirectoryLoop };

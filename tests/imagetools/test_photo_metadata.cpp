@@ -4,7 +4,7 @@
 #include "photo_samples.h"
 #include "tool_test_support.h"
 
-#include "image_reader.h"
+#include "imaging/image_reader.h"
 #include "imaging/orientation.h"
 #include "imaging/photo_metadata.h"
 #include "tool_image.h"
@@ -27,27 +27,6 @@ using namespace phototest;
 
 namespace {
 
-struct Source
-{
-    int orientation;
-    wxBitmapType type;
-};
-
-std::string Name(const testing::TestParamInfo<Source>& info)
-{
-    return std::string(info.param.type == wxBITMAP_TYPE_JPEG ? "Jpeg" : "Tiff") +
-           std::to_string(info.param.orientation);
-}
-
-std::vector<Source> AllSources()
-{
-    std::vector<Source> sources;
-    for (wxBitmapType type : {wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_TIFF})
-        for (int orientation = 1; orientation <= 8; ++orientation)
-            sources.push_back({orientation, type});
-    return sources;
-}
-
 lmtool::ReadResult Read(const std::string& bytes, wxImage& image)
 {
     lmtool::RegisterImageHandlers();
@@ -66,16 +45,6 @@ std::string Save(const wxImage& image, wxBitmapType type, const lmimage::PhotoMe
     std::string bytes(size_t(out.GetLength()), '\0');
     out.CopyTo(&bytes[0], bytes.size());
     return bytes;
-}
-
-void ExpectCameraTags(const FileTags& tags, int width, int height)
-{
-    EXPECT_EQ(tags.make, kMake);
-    EXPECT_EQ(tags.model, kModel);
-    EXPECT_EQ(tags.dateTimeOriginal, kDateTimeOriginal);
-    EXPECT_EQ(tags.orientation, 1);
-    EXPECT_EQ(tags.pixelWidth, width);
-    EXPECT_EQ(tags.pixelHeight, height);
 }
 
 class OrientedPhoto : public testing::TestWithParam<Source>
@@ -107,7 +76,7 @@ TEST_P(OrientedPhoto, OpensUprightAndSavesItsTagsWithOrientationOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOrientation, OrientedPhoto, testing::ValuesIn(AllSources()), Name);
+INSTANTIATE_TEST_SUITE_P(EveryOrientation, OrientedPhoto, testing::ValuesIn(AllSources()), SourceName);
 
 // A tool's run in directory mode, as a batch runs it over the source file:
 // the result comes from the upright picture and keeps the source's tags.
@@ -146,7 +115,7 @@ TEST_P(OrientedToolRun, KeepsTheSourcesTagsInTheResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOrientation, OrientedToolRun, testing::ValuesIn(AllSources()), Name);
+INSTANTIATE_TEST_SUITE_P(EveryOrientation, OrientedToolRun, testing::ValuesIn(AllSources()), SourceName);
 
 TEST(PhotoMetadata, KeepsIptcXmpAndTheColourProfileAndDropsTheThumbnail)
 {

@@ -8,7 +8,7 @@
 // toolkit's do.
 #pragma once
 
-#include "image_probe.h"
+#include "imaging/image_probe.h"
 #include "imaging/photo_metadata.h"
 
 #include <cstddef>
