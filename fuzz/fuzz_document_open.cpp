@@ -4,6 +4,7 @@
 #include "docview/image_handlers.h"
 
 #include "imaging/image_probe.h"
+#include "imaging/photo_metadata.h"
 #include "touch_pixels.h"
 
 #include <cstddef>
@@ -45,8 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (!read.ok)
         return 0;
-    if (image.HasAlpha() || image.HasMask() || uint64_t(image.GetWidth()) != probe.width)
-        __builtin_trap();  // documents get plain RGB pictures of the probed size
+    // Documents get plain RGB pictures of the probed size, upright by the
+    // EXIF orientation.
+    const bool swapped = read.orientation >= 5 && read.orientation <= 8;
+    if (read.orientation < 1 || read.orientation > 8 || image.HasAlpha() || image.HasMask() ||
+        uint64_t(image.GetWidth()) != (swapped ? probe.height : probe.width) ||
+        uint64_t(image.GetHeight()) != (swapped ? probe.width : probe.height))
+        __builtin_trap();
+    // The kept metadata goes back into a file of the picture's format (for
+    // pictures small enough to encode on every run).
+    if (!read.metadata.IsEmpty() && uint64_t(image.GetWidth()) * image.GetHeight() <= (1u << 20)) {
+        wxMemoryOutputStream out;
+        std::string warning;
+        if (!lmimage::SavePictureWithMetadata(image, out, wxImage::FindHandlerMime(read.mimeType)->GetType(),
+                                              read.metadata, &warning))
+            __builtin_trap();
+    }
     TouchEveryByte(image.GetData(), size_t(image.GetWidth()) * image.GetHeight() * 3);
     return 0;
 }

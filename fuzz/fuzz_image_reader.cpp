@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     try {
         lmtool::Image image = lmtool::DecodeImage(data, size, "fuzz");
-        if (image.IsEmpty() || uint64_t(image.Width()) != probe.width)
+        // The probed size, or its sides swapped by the EXIF orientation.
+        const uint64_t w = uint64_t(image.Width()), h = uint64_t(image.Height());
+        if (image.IsEmpty() || !((w == probe.width && h == probe.height) ||
+                                 (w == probe.height && h == probe.width)))
             __builtin_trap();
         TouchEveryByte(image.Data(), size_t(image.Width()) * image.Height() * 3);
     } catch (const lmtool::ToolError&) {

@@ -45,6 +45,8 @@ fi
 # The files found so far start both image corpora.
 cp -n tests/data/fuzz/* "$images/" 2>/dev/null || true
 [ -n "$(ls -A "$documents")" ] || cp "$images"/* "$documents/"
+# The seeds (damaged EXIF among them) join a corpus made before they were.
+cp -n tests/data/fuzz/* "$documents/" 2>/dev/null || true
 printf -- '-fB\n-i\n/tmp/LMS1\n-o\n/tmp/LMD1\n-u\n/tmp/LMP1' >"$arguments/file-mode"
 printf -- '-g\n1.400\n-fT\n-i\nin.jpg\n-O\n/out' >"$arguments/gamma"
 printf -- '-P\n-S\n480\n640\n-fB\n-i\na\n-o\nb' >"$arguments/resize"

@@ -6,6 +6,7 @@
 #include "imaging/jpeg_writer.h"
 #include "imaging/large_pages.h"
 #include "imaging/memory_budget.h"
+#include "imaging/orientation.h"
 #include "imaging/pnm_codec.h"
 #include "imaging/tool_error.h"
 #include "imaging/toolkit_capture.h"
@@ -141,8 +142,14 @@ ReadResult CheckImageData(const unsigned char* data, size_t size, const ReadOpti
 ReadResult ReadImageData(const unsigned char* data, size_t size, wxImage& image,
                          const ReadOptions& options)
 {
+    // The metadata first: a picture stored on its side needs a second
+    // buffer to be turned upright, which must fit too.
+    lmimage::MetadataRead metadata = lmimage::ReadPhotoMetadata(data, size);
+    ReadOptions checked = options;
+    if (metadata.orientation != 1)
+        checked.extraBytesPerPixel += 4;
     ImageProbe probe;
-    ReadResult result = CheckImageData(data, size, options, &probe);
+    ReadResult result = CheckImageData(data, size, checked, &probe);
     if (!result.ok)
         return result;
     result.ok = false;
@@ -196,9 +203,21 @@ ReadResult ReadImageData(const unsigned char* data, size_t size, wxImage& image,
         result.error = Sanitized(error);
         return result;
     }
+    // The TIFF reader applies part of the orientation itself.
+    const int remaining = probe.format == ImageFormat::Tiff
+                              ? lmimage::OrientationAfterTiffReader(metadata.orientation)
+                              : metadata.orientation;
+    if (!lmimage::OrientUpright(image, remaining)) {
+        image.Destroy();
+        result.error = "not enough memory to turn the picture upright";
+        return result;
+    }
     result.ok = true;
     result.error.clear();
     result.damage = damage;
+    result.metadata = std::move(metadata.metadata);
+    result.orientation = metadata.orientation;
+    result.metadataDamage = std::move(metadata.damage);
     return result;
 }
 

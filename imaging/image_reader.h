@@ -9,6 +9,7 @@
 #pragma once
 
 #include "imaging/image_probe.h"
+#include "imaging/photo_metadata.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,10 +44,18 @@ struct ReadResult
     std::string error;
     /// Set when the picture was read but is incomplete: why.
     std::string damage;
+    /// The photograph's metadata (JPEG, TIFF and PNG files), and the EXIF
+    /// orientation that was applied to the pixels: the picture comes back
+    /// upright.
+    lmimage::PhotoMetadata metadata;
+    int orientation = 1;
+    /// Set when the file's metadata is damaged and was left out: why.
+    std::string metadataDamage;
 };
 
 /// Decodes a whole image file in memory into "image" (3 bytes a pixel;
-/// alpha and masks as the format's decoder leaves them).
+/// alpha and masks as the format's decoder leaves them), turned upright by
+/// the file's EXIF orientation, and reads the file's metadata.
 ReadResult ReadImageData(const unsigned char* data, size_t size, wxImage& image,
                          const ReadOptions& options);
 

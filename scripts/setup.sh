@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake pkg-config git
-  libwxgtk3.2-dev libtiff-dev libjpeg-dev libcairo2-dev
+  libwxgtk3.2-dev libtiff-dev libjpeg-dev libcairo2-dev libexiv2-dev
   libopencv-core-dev libopencv-imgproc-dev
   libgtest-dev googletest
   xvfb xauth xfonts-base fonts-dejavu-core

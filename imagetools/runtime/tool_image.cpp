@@ -159,7 +159,8 @@ void InitImageHandlers()
 }
 
 Image DecodeImage(const unsigned char* data, size_t size, const std::string& name,
-                  uint64_t extraBytesPerPixel)
+                  uint64_t extraBytesPerPixel, lmimage::PhotoMetadata* metadata,
+                  std::string* metadataDamage)
 {
     InitImageHandlers();
     Image image;
@@ -169,13 +170,18 @@ Image DecodeImage(const unsigned char* data, size_t size, const std::string& nam
     if (!result.ok)
         throw Failure("cannot read " + Quoted(name) + ": " + result.error);
     FlattenOverWhite(image.Wx());
+    if (metadata)
+        *metadata = result.metadata;
+    if (metadataDamage)
+        *metadataDamage = result.metadataDamage;
     return image;
 }
 
-Image LoadImageFile(const std::string& path, uint64_t extraBytesPerPixel)
+Image LoadImageFile(const std::string& path, uint64_t extraBytesPerPixel,
+                    lmimage::PhotoMetadata* metadata, std::string* metadataDamage)
 {
     const FileBytes bytes = ReadWholeFile(path);
-    return DecodeImage(bytes.data.get(), bytes.size, path, extraBytesPerPixel);
+    return DecodeImage(bytes.data.get(), bytes.size, path, extraBytesPerPixel, metadata, metadataDamage);
 }
 
 const char* FormatExtension(OutputFormat format)
@@ -190,7 +196,8 @@ const char* FormatExtension(OutputFormat format)
     return ".bmp";
 }
 
-void SaveImageFile(Image& image, const std::string& path, OutputFormat format)
+void SaveImageFile(Image& image, const std::string& path, OutputFormat format,
+                   const lmimage::PhotoMetadata& metadata, std::string* metadataWarning)
 {
     InitImageHandlers();
     if (image.IsEmpty())
@@ -226,7 +233,8 @@ void SaveImageFile(Image& image, const std::string& path, OutputFormat format)
         bool ok;
         {
             wxFFileOutputStream stream(file);
-            ok = wx.SaveFile(stream, type) && stream.IsOk();
+            ok = lmimage::SavePictureWithMetadata(wx, stream, type, metadata, metadataWarning) &&
+                 stream.IsOk();
         }
         file.Detach();
         std::string error = capture.FirstError();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "imaging/image_probe.h"
+#include "imaging/photo_metadata.h"
 #include "tool_arguments.h"
 
 #include <cstdint>
@@ -54,17 +55,26 @@ void InitImageHandlers();
 /// decoding, the file's structure and size are checked and the memory for
 /// decoding plus extraBytesPerPixel for each pixel (the tool's own working
 /// memory) must be available. Alpha is composed over white. Throws a
-/// failure ToolError with a one-line reason.
-Image LoadImageFile(const std::string& path, uint64_t extraBytesPerPixel = 0);
+/// failure ToolError with a one-line reason. The picture comes upright by
+/// the file's EXIF orientation; its metadata goes to "metadata" when given,
+/// and when the file's metadata is damaged (and left out) metadataDamage
+/// says why.
+Image LoadImageFile(const std::string& path, uint64_t extraBytesPerPixel = 0,
+                    lmimage::PhotoMetadata* metadata = nullptr, std::string* metadataDamage = nullptr);
 
 /// Decodes an image from bytes in memory; "name" is used in messages.
 Image DecodeImage(const unsigned char* data, size_t size, const std::string& name,
-                  uint64_t extraBytesPerPixel = 0);
+                  uint64_t extraBytesPerPixel = 0, lmimage::PhotoMetadata* metadata = nullptr,
+                  std::string* metadataDamage = nullptr);
 
 /// Writes the image in the given format (Unspecified writes BMP): BMP
-/// 24-bit, JPEG, TIFF 8-bit RGB or binary PPM. Written under a temporary
-/// name and renamed into place. Throws a failure ToolError.
-void SaveImageFile(Image& image, const std::string& path, OutputFormat format);
+/// 24-bit, JPEG, TIFF 8-bit RGB or binary PPM, JPEG and TIFF with the
+/// photograph's metadata. Written under a temporary name and renamed into
+/// place. Throws a failure ToolError. Metadata that cannot be written is
+/// left out, and metadataWarning (when given) says why.
+void SaveImageFile(Image& image, const std::string& path, OutputFormat format,
+                   const lmimage::PhotoMetadata& metadata = lmimage::PhotoMetadata(),
+                   std::string* metadataWarning = nullptr);
 
 /// The file name extension of a format, with its dot (".bmp", ...).
 const char* FormatExtension(OutputFormat format);

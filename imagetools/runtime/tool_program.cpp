@@ -142,7 +142,17 @@ void ToolProgram::RunSteps(int argc, char** argv, const Process& process)
     m_progress.Open(m_options.progressFile);
     m_progress.ReportOverall(0);
 
-    Image input = LoadImageFile(m_options.input, m_workingBytes);
+    // The photograph's metadata goes from the input to the output, as the
+    // application keeps it from the file it opened to the files it saves.
+    lmimage::PhotoMetadata metadata;
+    std::string metadataMessage;
+    auto warn = [this](const std::string& text) {
+        std::fprintf(stderr, "%s: warning: %s\n", m_name.c_str(), Sanitized(text).c_str());
+    };
+    Image input = LoadImageFile(m_options.input, m_workingBytes, &metadata, &metadataMessage);
+    if (!metadataMessage.empty())
+        warn("the metadata of " + Quoted(m_options.input) + " is damaged (" + metadataMessage +
+             ") and is left out");
     m_progress.ReportOverall(Progress::kProcessStart);
     // The picture's printing resolution is kept, whatever image the
     // processing makes; a 1-pixel carrier holds it meanwhile.
@@ -155,7 +165,11 @@ void ToolProgram::RunSteps(int argc, char** argv, const Process& process)
     lmimage::CopyResolution(resolution, output.Wx());
     m_progress.ReportOverall(Progress::kProcessEnd);
 
-    SaveImageFile(output, m_outputPath, m_options.format);
+    metadataMessage.clear();
+    SaveImageFile(output, m_outputPath, m_options.format, metadata, &metadataMessage);
+    if (!metadataMessage.empty())
+        warn("the metadata could not be written to " + Quoted(m_outputPath) + " (" + metadataMessage +
+             ") and is left out");
     if (m_options.directoryMode)
         WriteOutputName();
     m_progress.Finish();

@@ -221,6 +221,11 @@ bool ImageDocument::OnOpenDocument(const wxString& filename)
     if (!read.damage.empty())
         wxLogWarning("%s", filename + "\nThe file is damaged (" + read.damage +
                                "): the picture is incomplete.");
+    if (!read.metadataDamage.empty())
+        wxLogWarning("%s", filename + "\nThe photograph's metadata is damaged (" + read.metadataDamage +
+                               "): it is left out, and the picture is saved without it.");
+    m_metadata = read.metadata;
+    m_appliedOrientation = read.orientation;
     SetFilename(filename, true);
     AddImage(image.release());
     m_history.SetSaved(0);
@@ -257,10 +262,19 @@ bool ImageDocument::WriteCurrentImage(const wxString& path, const wxString& mime
         out.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, kPngCompressionLevel);
     }
     wxString error;
+    std::string metadataWarning;
+    const wxBitmapType type = wxImage::FindHandlerMime(mimeType)->GetType();
     const bool ok = AtomicFileSave::Write(
-        path, [&](wxOutputStream& stream) { return out.SaveFile(stream, mimeType); }, &error);
+        path,
+        [&](wxOutputStream& stream) {
+            return lmimage::SavePictureWithMetadata(out, stream, type, m_metadata, &metadataWarning);
+        },
+        &error);
     if (!ok)
         wxLogError("%s", "The picture could not be saved.\n" + error + "\nThe file on disk is unchanged.");
+    else if (!metadataWarning.empty())
+        wxLogWarning("%s", path + "\nThe photograph's metadata could not be written (" +
+                               wxString::FromUTF8(metadataWarning) + "): the picture is saved without it.");
     return ok;
 }
 

@@ -11,6 +11,7 @@
 
 #include "docview/image_history.h"
 #include "docview/save_path_chooser.h"
+#include "imaging/photo_metadata.h"
 
 class ImageView;
 class PasteWindow;
@@ -49,6 +50,13 @@ public:
     /// The current version (the document keeps it), null while empty.
     wxImage* GetCurrentImage() const { return m_history.CurrentItem(); }
     int GetBusyCount() const { return m_busyCount; }
+
+    /// The metadata of the file the document was opened from, written into
+    /// every JPEG, TIFF and PNG it saves; every version shares it.
+    const lmimage::PhotoMetadata& GetMetadata() const { return m_metadata; }
+    /// The EXIF orientation (1 to 8) the opened picture was turned upright
+    /// by; 1 when it came upright.
+    int GetAppliedOrientation() const { return m_appliedOrientation; }
 
     /// Asks for the size of a blank white picture ("New Image") and adds it;
     /// false when the user cancelled. A size below 1 keeps the dialog's own.
@@ -104,6 +112,8 @@ private:
 
     PasteWindow* m_pasteWindow = nullptr;
     ImageHistory<wxImage> m_history;
+    lmimage::PhotoMetadata m_metadata;
+    int m_appliedOrientation = 1;
     int m_busyCount = 0;
     std::shared_ptr<SavePrompts> m_savePrompts;
     /// Set by OnCreate for a file still to be read: the flags of the view

@@ -102,6 +102,9 @@ PictureRead ReadDocumentPicture(wxInputStream& stream, const wxString& mimeType,
         return read;
     }
     read.damage = wxString::FromUTF8(result.damage);
+    read.metadata = result.metadata;
+    read.orientation = result.orientation;
+    read.metadataDamage = wxString::FromUTF8(result.metadataDamage);
     NormaliseLoadedImage(image);
     return read;
 }

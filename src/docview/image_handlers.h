@@ -9,6 +9,8 @@
 
 #include <wx/string.h>
 
+#include "imaging/photo_metadata.h"
+
 class wxImage;
 class wxInputStream;
 
@@ -33,13 +35,19 @@ struct PictureRead
     wxString mimeType;
     wxString damage;
     wxString error;
+    /// The photograph's metadata, the EXIF orientation the picture was
+    /// turned upright by (1 for none), and why the metadata was left out when
+    /// it is damaged.
+    lmimage::PhotoMetadata metadata;
+    int orientation = 1;
+    wxString metadataDamage;
 };
 
 /// Reads the picture of a document from the stream, as opening a file does:
 /// with the handler of mimeType when that one can read the stream, else with
 /// the first handler that can. A picture that does not fit in memory beside
 /// its display is refused before anything is decoded; the picture comes
-/// back normalised (NormaliseLoadedImage).
+/// back upright by its EXIF orientation and normalised (NormaliseLoadedImage).
 PictureRead ReadDocumentPicture(wxInputStream& stream, const wxString& mimeType, wxImage& image);
 
 /// The TIFF library's message handlers: the text goes to the error or warning

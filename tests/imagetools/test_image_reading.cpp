@@ -9,6 +9,7 @@
 #include "support/test_env.h"
 
 #include "imaging/image_reader.h"
+#include "imaging/orientation.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -460,21 +461,25 @@ TEST(ImageReading, FuzzFoundFilesAreReadOrRefusedSafely)
         const std::string bytes = ReadFile(path);
         const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
         const lmtool::ImageProbe probe = lmtool::ProbeImage(data, bytes.size());
-        std::string why;
-        if (Decodes(bytes, &why)) {
-            lmtool::Image image = lmtool::DecodeImage(data, bytes.size(), "fuzz");
-            EXPECT_EQ(uint64_t(image.Width()), probe.width);
-            EXPECT_EQ(uint64_t(image.Height()), probe.height);
-        } else {
-            EXPECT_FALSE(why.empty());
-            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
-        }
         wxImage image;
         const lmtool::ReadResult r = ReadAccepting(bytes, image);
         EXPECT_EQ(r.ok, image.IsOk());
         EXPECT_EQ(r.ok, r.error.empty()) << r.error;
+        // The probed size, its sides swapped for a picture stored on its side.
+        const bool swapped = lmimage::OrientationSwapsSides(r.orientation);
+        const uint64_t width = swapped ? probe.height : probe.width;
+        const uint64_t height = swapped ? probe.width : probe.height;
         if (r.ok) {
-            EXPECT_EQ(uint64_t(image.GetWidth()), probe.width);
+            EXPECT_EQ(uint64_t(image.GetWidth()), width);
+        }
+        std::string why;
+        if (Decodes(bytes, &why)) {
+            lmtool::Image decoded = lmtool::DecodeImage(data, bytes.size(), "fuzz");
+            EXPECT_EQ(uint64_t(decoded.Width()), width);
+            EXPECT_EQ(uint64_t(decoded.Height()), height);
+        } else {
+            EXPECT_FALSE(why.empty());
+            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
         }
     }
 }
