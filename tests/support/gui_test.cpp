@@ -8,6 +8,8 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 namespace lumenade_test {
 
@@ -55,6 +57,41 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
         PumpEvents(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+void PumpPending()
+{
+    const bool drained = PumpUntil([] {
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        return !(loop && loop->Pending()) && !(wxTheApp && wxTheApp->HasPendingEvents()) &&
+               wxPendingDelete.empty();
+    });
+    EXPECT_TRUE(drained) << "events were still queued after " << kEventDeadline.count() << " s";
+}
+
+bool DestroyAndWait(wxWindow* window)
+{
+    wxWeakRef<wxWindow> alive(window);
+    const wxString name = window->GetName();
+    window->Destroy();
+    const bool gone = PumpUntil([&] { return !alive; });
+    EXPECT_TRUE(gone) << "the window \"" << name << "\" was never deleted";
+    return gone;
+}
+
+bool PumpUntilPainted(wxWindow* window)
+{
+    bool painted = false;
+    const auto paint = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    window->Bind(wxEVT_PAINT, paint);
+    window->Refresh();
+    const bool done = PumpUntil([&] { return painted; });
+    window->Unbind(wxEVT_PAINT, paint);
+    EXPECT_TRUE(done) << "the window \"" << window->GetName() << "\" was never painted";
+    return done;
 }
 
 const std::vector<std::string>& UnexpectedDialogs() { return g_unexpected; }
