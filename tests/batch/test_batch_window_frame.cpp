@@ -317,25 +317,6 @@ TEST_F(BatchFrameTest, DoubleClickOpensTheChosenImages)
     EXPECT_EQ(static_cast<wxDocument*>(docs.GetLast()->GetData())->GetFilename(), b);
 }
 
-// Not a check: takes a picture of a batch window for a person to look at.
-// Run with --gtest_also_run_disabled_tests and LUMENADE_SHOT set to the PNG
-// to write.
-TEST_F(BatchFrameTest, DISABLED_Screenshot)
-{
-    const char* shot = std::getenv("LUMENADE_SHOT");
-    if (!shot)
-        GTEST_SKIP();
-    BatchWindowFrame* frame = OpenBatch();
-    ASSERT_NE(frame, nullptr);
-    frame->AddInputFiles(Paths({"/photos/holiday one.jpg", "/photos/holiday two.jpg"}));
-    frame->AppendOutput("/photos/holiday one_rtx.tif");
-    if (const char* page = std::getenv("LUMENADE_SHOT_PAGE"))
-        SelectTool(frame, std::atoi(page));
-    frame->Raise();
-    PumpEvents(std::chrono::milliseconds(500));
-    wxExecute(wxString("import -window root ") + shot, wxEXEC_SYNC);
-}
-
 TEST_F(BatchFrameTest, HelpShowsTheBatchPage)
 {
     BatchWindowFrame* frame = OpenBatch();

@@ -174,32 +174,6 @@ TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
     lumenade_test::PumpEvents();
 }
 
-// Not a check: takes a picture of the dialog, details shown, during a real
-// run, for a person to look at. Run with --gtest_also_run_disabled_tests and
-// LUMENADE_SHOT set to the PNG to write.
-TEST_F(RealToolRun, DISABLED_Screenshot)
-{
-    const char* shot = std::getenv("LUMENADE_SHOT");
-    if (!shot || !Executable(m_Bin + "median.exe"))
-        GTEST_SKIP();
-    m_Debug = true;
-    const wxString in = WriteNoise("holiday photo.bmp", 3000, 2000);
-    const wxString out = wxString::FromUTF8(m_Dir) + "/holiday photo despeckled.bmp";
-    int result = -99;
-    CommandProgressDialog* dlg = StartDespeckle(in, out, &result);
-    lumenade_test::RunLoopUntil([&] {
-        return dlg->GetGaugeValue() >= 20 || dlg->GetState() != CommandProgressDialog::STATE_RUNNING;
-    });
-    lumenade_test::PumpEvents(std::chrono::milliseconds(200));
-    wxExecute(wxString("import -window root ") + shot, wxEXEC_SYNC);
-    lumenade_test::RunLoopUntil([&] { return dlg->GetState() != CommandProgressDialog::STATE_RUNNING; });
-    std::printf("%s\n", dlg->GetLogText().utf8_str().data());
-    dlg->Close();
-    dlg->WaitForCompletion();
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
-}
-
 TEST_F(RealToolRun, AMissingToolProgramIsAFailureWithTheSpawnersMessage)
 {
     // The spawner is there, the tool program is not.
