@@ -46,12 +46,11 @@ protected:
         m_dialog->SetSizerAndFit(top);
         m_dialog->TransferDataToWindow();
         m_dialog->Show();
-        lumenade_test::PumpEvents();
+        ASSERT_TRUE(lumenade_test::PumpUntilPainted(m_count));
     }
     void TearDown() override
     {
-        m_dialog->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_dialog);
     }
 
     bool Validate(RefusalRecord& record)
