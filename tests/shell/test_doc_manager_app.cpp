@@ -137,7 +137,7 @@ TEST_F(CommandLineFiles, PrintPreviewOpensAndClosesWithoutTouchingTheDocuments)
     EXPECT_EQ(preview->GetTitle(), "Print Preview");
     EXPECT_GT(preview->GetPreview()->GetZoom(), 0);
     EXPECT_TRUE(Frame()->IsEnabled()) << "the preview is modeless";
-    lumenade_test::PumpEvents(std::chrono::milliseconds(200));
+    ASSERT_TRUE(lumenade_test::PumpUntilPainted(preview->GetPreview()->GetCanvas()));
     preview->Close(true);
     ASSERT_TRUE(lumenade_test::PumpUntil([&] {
         for (wxWindow* w : wxTopLevelWindows)
@@ -165,12 +165,13 @@ TEST_F(CommandLineFiles, CloseAndCloseAllFromTheMenuSayWhyWhileAToolRuns)
         wxTEST_DIALOG(handled = SendCommand(id),
                       wxExpectModal<wxMessageDialog>(wxID_OK).Describe("a tool is still working"));
         EXPECT_TRUE(handled);
+        // Refused: nothing closes meanwhile.
         lumenade_test::PumpEvents();
         EXPECT_EQ(ImageDocuments(DocManager()), docs);
     }
     docs[1]->SetBusy(false);
     ASSERT_TRUE(SendCommand(wxID_CLOSE));
-    lumenade_test::PumpEvents();
+    lumenade_test::PumpUntil([&] { return ImageDocuments(DocManager()).size() == 2; });
     EXPECT_EQ(ImageDocuments(DocManager()), (std::vector<ImageDocument*>{docs[0], docs[2]}));
 }
 
