@@ -140,6 +140,17 @@ protected:
     {
         return wxFileExists(wxString::FromUTF8(m_Dir + "/" + marker));
     }
+    /// A script that writes the marker file, then waits for Release.
+    std::string GatedScript(const std::string& marker) const
+    {
+        const std::string path = m_Dir + "/" + marker;
+        return "--pidfile " + QuoteCommandArgument(wxString::FromUTF8(path)).utf8_string() +
+               " --wait-file " + QuoteCommandArgument(wxString::FromUTF8(path + ".go")).utf8_string();
+    }
+    void Release(const std::string& marker) const
+    {
+        EXPECT_TRUE(lumenade_test::WriteFile(m_Dir + "/" + marker + ".go", ""));
+    }
 
     /// Submits a run of the files as the Execute button does.
     std::shared_ptr<std::vector<wxString>> Run(std::map<std::string, std::string> scripts,
@@ -366,14 +377,16 @@ TEST_F(BatchCommandTest, AShownDialogOfAFailedFileDoesNotHoldTheRun)
             if (dialog->GetState() == CommandProgressDialog::STATE_RUNNING) {
                 if (shownWhileRunning.empty() || shownWhileRunning.back() != dialog->IsShown())
                     shownWhileRunning.push_back(dialog->IsShown());
+                if (Marked("bad"))
+                    Release("bad");
                 return;
             }
             // A dialog still on screen after its tool ended waits for the user.
             if (dialog->IsShown() && ++idleWhileHeld >= 5)
                 lumenade_test::ClickButton(dialog->FindWindow(wxID_OK));
         });
-        // The pause lets the running dialog be seen on screen.
-        Run({{"bad.bmp", "--err broken --sleep 300 --exit 4"}}, {"bad.bmp", "good.bmp"});
+        // The tool waits until the running dialog has been looked at.
+        Run({{"bad.bmp", "--err broken " + GatedScript("bad") + " --exit 4"}}, {"bad.bmp", "good.bmp"});
     }
     EXPECT_EQ(idleWhileHeld, 0) << "a failed file waited for OK";
     EXPECT_EQ(shownWhileRunning, std::vector<bool>{true});

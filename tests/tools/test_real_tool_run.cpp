@@ -97,8 +97,7 @@ TEST_F(RealToolRun, NegativeOfAnImageWithAHostileName)
     EXPECT_EQ(result, 0) << log;
     EXPECT_EQ(dlg->GetGaugeValue(), 100);
     EXPECT_TRUE(log.EndsWith("Return Value: 0\n\n")) << log;
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(dlg);
 
     wxImage negative;
     ASSERT_TRUE(negative.LoadFile(out, wxBITMAP_TYPE_BMP));
@@ -141,8 +140,7 @@ TEST_F(RealToolRun, NamesThatAreNotUtf8ReachTheToolAndComeBackByteForByte)
                dlg->GetState() == CommandProgressDialog::STATE_STOPPED;
     }));
     EXPECT_EQ(result, 0) << dlg->GetLogText();
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(dlg);
 
     const wxString written = line.ReadOutputFileName();
     const std::string bytes(written.fn_str());
@@ -170,8 +168,7 @@ TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
     EXPECT_NE(result, -99);
     EXPECT_FALSE(wxFileExists(out)) << "no half-written output";
     dlg->WaitForCompletion();
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(dlg);
 }
 
 TEST_F(RealToolRun, AMissingToolProgramIsAFailureWithTheSpawnersMessage)
@@ -196,6 +193,5 @@ TEST_F(RealToolRun, AMissingToolProgramIsAFailureWithTheSpawnersMessage)
     EXPECT_TRUE(dlg->AreDetailsShown());
     EXPECT_TRUE(dlg->GetLogText().Contains("negative.exe")) << dlg->GetLogText();
     EXPECT_TRUE(dlg->GetLogText().EndsWith(wxString::Format("Return Value: %d\n\n", result)));
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(dlg);
 }
