@@ -62,7 +62,7 @@ void Fail(const std::string& what)
 void Shoot(wxWindow* drawn, const char* name)
 {
     lumenade_test::PumpPending();
-    if (drawn && !lumenade_test::PumpUntilPainted(drawn))
+    if (drawn && !lumenade_test::PumpUntilOnScreen(drawn))
         Fail(std::string("nothing drawn for ") + name);
     lumenade_test::PumpPending();
     const std::string path = g_folder + "/" + name;

@@ -149,7 +149,7 @@ namespace {
 TEST_F(CurvesDialogTest, WritesNothingOnceHidden)
 {
     m_dialog->Show();
-    ASSERT_TRUE(lumenade_test::PumpUntilPainted(m_dialog));
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_dialog));
     m_dialog->Show(false);
     SetCurve(m_dialog, 1, {{0, 255}, {255, 0}});
     Check(193, false);

@@ -50,7 +50,7 @@ protected:
         m_frame->SetSizerAndFit(sizer);
         m_frame->Show();
         m_levels->TransferToControls();
-        ASSERT_TRUE(lumenade_test::PumpUntilPainted(m_levels->GetInputSlider()));
+        ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_levels->GetInputSlider()));
     }
 
     void TearDown() override

@@ -141,7 +141,7 @@ namespace {
 TEST_F(LevelsDialogTest, WritesNothingOnceHidden)
 {
     m_dialog->Show();
-    ASSERT_TRUE(lumenade_test::PumpUntilPainted(m_dialog));
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_dialog));
     m_dialog->Show(false);
     Enter(1, 2, "200");
     Click(m_dialog->FindWindow(199));

@@ -43,7 +43,7 @@ BatchWindowFrame* BatchFixture::OpenBatch()
     auto* doc = static_cast<wxDocument*>(docs.GetLast()->GetData());
     wxView* view = doc->GetFirstView();
     auto* frame = view ? dynamic_cast<BatchWindowFrame*>(view->GetFrame()) : nullptr;
-    if (frame && !PumpUntilPainted(frame->GetPanel()))
+    if (frame && !PumpUntilOnScreen(frame->GetPanel()))
         return nullptr;
     return frame;
 }

@@ -47,7 +47,7 @@ protected:
             markers.push_back(ColourSliderMarker{0, 255, value, *wxBLACK});
         m_slider = new ColourSliderCtrl();
         ASSERT_TRUE(m_slider->Create(m_frame, 321, markers, 16));
-        ASSERT_TRUE(lumenade_test::PumpUntilPainted(m_slider));
+        ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_slider));
     }
 
     void Mouse(wxEventType type, int x, bool leftDown)

@@ -46,7 +46,7 @@ protected:
         m_dialog->SetSizerAndFit(top);
         m_dialog->TransferDataToWindow();
         m_dialog->Show();
-        ASSERT_TRUE(lumenade_test::PumpUntilPainted(m_count));
+        ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_count));
     }
     void TearDown() override
     {

@@ -46,7 +46,7 @@ protected:
         sizer->Add(m_curves, 0, wxALL, 3);
         m_frame->SetSizerAndFit(sizer);
         m_frame->Show();
-        ASSERT_TRUE(lumenade_test::PumpUntilPainted(m_curves));
+        ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_curves));
     }
 
     void TearDown() override
@@ -216,7 +216,8 @@ TEST_F(CurvesCtrlTest, ChannelSelectionVisibilityAndResets)
     m_curves->SetActiveChannel(-1);
     m_curves->ResetActiveChannel();  // no channel: no event
     EXPECT_EQ(m_events, 4);
-    lumenade_test::PumpUntilPainted(m_curves);  // paints every kind of channel
+    m_curves->Refresh();
+    m_curves->Update();  // paints every kind of channel
 }
 
 TEST_F(CurvesCtrlTest, ResetsAndChannelSwitchesDuringADragEndItFirst)

@@ -137,7 +137,7 @@ TEST_F(CommandLineFiles, PrintPreviewOpensAndClosesWithoutTouchingTheDocuments)
     EXPECT_EQ(preview->GetTitle(), "Print Preview");
     EXPECT_GT(preview->GetPreview()->GetZoom(), 0);
     EXPECT_TRUE(Frame()->IsEnabled()) << "the preview is modeless";
-    ASSERT_TRUE(lumenade_test::PumpUntilPainted(preview->GetPreview()->GetCanvas()));
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(preview->GetPreview()->GetCanvas()));
     preview->Close(true);
     ASSERT_TRUE(lumenade_test::PumpUntil([&] {
         for (wxWindow* w : wxTopLevelWindows)

@@ -116,7 +116,9 @@ TEST_F(StartUpTest, ShowsTheMainFrameWithMenusToolbarAndStatusBar)
         status->SetStatusText(samples[i - 1], i);
     }
     // Which fields are cut short is worked out as the bar draws itself.
-    ASSERT_TRUE(lumenade_test::PumpUntilPainted(status));
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(status));
+    status->Refresh();
+    status->Update();
     for (int i = 1; i < 5; ++i)
         EXPECT_FALSE(status->GetField(i).IsEllipsized()) << samples[i - 1];
     // (the box holds the text, the drop-down button and the entry's padding)

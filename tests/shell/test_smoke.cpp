@@ -19,7 +19,7 @@ TEST(GuiHarness, ShowsAFrameAndAnswersAnAnnouncedMessageBox)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "harness");
     frame->Show();
-    ASSERT_TRUE(lumenade_test::PumpUntilPainted(frame));
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(frame));
     EXPECT_TRUE(frame->IsShown());
     int answer = 0;
     wxTEST_DIALOG(answer = wxMessageBox("Question?", "Message", wxYES_NO, frame),

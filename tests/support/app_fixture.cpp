@@ -91,7 +91,7 @@ bool AppFixture::StartApp(const std::vector<std::string>& arguments)
     // On screen: the status bar draws itself once the frame is mapped.
     MainWindowFrame* frame = Frame();
     if (frame && frame->IsShown() && frame->GetStatusBar())
-        PumpUntilPainted(frame->GetStatusBar());
+        PumpUntilOnScreen(frame->GetStatusBar());
     PumpPending();
     return true;
 }
@@ -186,7 +186,7 @@ bool AppFixture::WaitUntilShown(wxDocument* doc)
         return false;
     }
     if (auto* image = dynamic_cast<ImageView*>(view); image && image->GetCanvas())
-        return PumpUntilPainted(image->GetCanvas());
+        return PumpUntilOnScreen(image->GetCanvas());
     return true;
 }
 

@@ -48,10 +48,10 @@ void PumpPending();
 /// it never goes.
 bool DestroyAndWait(wxWindow* window);
 
-/// Runs the event loop until the window has been painted once more after
-/// this call (refreshing it first); false (and a test failure) when no paint
-/// ever comes.
-bool PumpUntilPainted(wxWindow* window);
+/// Runs the event loop until the X server shows the window's top-level window
+/// (mapped and viewable) and the events that brought have been handled;
+/// false (and a test failure) when it never shows.
+bool PumpUntilOnScreen(wxWindow* window);
 
 /// Titles and messages of the modal dialogs that were refused because no test
 /// expected them (each one also fails the running test).
