@@ -35,8 +35,7 @@ protected:
 
     void TearDown() override
     {
-        m_dialog->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_dialog);
     }
 
     void Click(int id) { lumenade_test::ClickButton(m_dialog->FindWindow(id)); }
@@ -150,7 +149,7 @@ namespace {
 TEST_F(CurvesDialogTest, WritesNothingOnceHidden)
 {
     m_dialog->Show();
-    lumenade_test::PumpEvents();
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_dialog));
     m_dialog->Show(false);
     SetCurve(m_dialog, 1, {{0, 255}, {255, 0}});
     Check(193, false);

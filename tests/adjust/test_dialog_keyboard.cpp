@@ -149,8 +149,7 @@ TEST_F(DialogKeyboardTest, EnterPressesOkAndEscapeCancels)
             EXPECT_EQ(ShowModalAndPress(dialog, focus, {key}, [&](wxWindow* f) { at = f; }),
                       key == WXK_RETURN ? wxID_OK : wxID_CANCEL)
                 << Describe({at});
-            dialog->Destroy();
-            lumenade_test::PumpEvents();
+            lumenade_test::DestroyAndWait(dialog);
         }
     }
 }
@@ -186,8 +185,7 @@ TEST_F(DialogKeyboardTest, StatisticsStartOnOkAndEscapeClosesThem)
                   wxID_OK);
         ASSERT_NE(initial, nullptr);
         EXPECT_EQ(initial->GetId(), wxID_OK);
-        dialog->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(dialog);
     }
 }
 
@@ -227,7 +225,6 @@ TEST_F(DialogKeyboardTest, TabFollowsTheLayoutAndStopsOnlyWhereTheFocusShows)
         for (wxWindow* stop : order)
             EXPECT_FALSE(stop && IsMouseOnly(stop)) << Describe({stop});
         EXPECT_GT(CountMouseOnly(dialog), 0) << "the dialog has such windows";
-        dialog->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(dialog);
     }
 }

@@ -34,8 +34,7 @@ protected:
     {
         if (m_frame) {
             // The old controls go before the levels object they report to.
-            m_frame->Destroy();
-            lumenade_test::PumpEvents();
+            lumenade_test::DestroyAndWait(m_frame);
         }
         m_levels = std::make_unique<LevelsData>(nullptr, &m_image, channel);
         m_frame = new wxFrame(nullptr, wxID_ANY, "levels");
@@ -51,7 +50,7 @@ protected:
         m_frame->SetSizerAndFit(sizer);
         m_frame->Show();
         m_levels->TransferToControls();
-        lumenade_test::PumpEvents();
+        ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_levels->GetInputSlider()));
     }
 
     void TearDown() override
@@ -62,9 +61,8 @@ protected:
                   static_cast<wxWindow*>(m_levels->GetOutputSlider())})
                 if (slider->HasCapture())
                     slider->ReleaseMouse();
-            m_frame->Destroy();
+            lumenade_test::DestroyAndWait(m_frame);
         }
-        lumenade_test::PumpEvents();
     }
 
     static void Mouse(wxWindow* slider, wxEventType type, int x, bool leftDown)

@@ -33,8 +33,7 @@ protected:
 
     void TearDown() override
     {
-        m_dialog->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_dialog);
     }
 
     void Enter(int channel, int field, const wxString& value)
@@ -142,7 +141,7 @@ namespace {
 TEST_F(LevelsDialogTest, WritesNothingOnceHidden)
 {
     m_dialog->Show();
-    lumenade_test::PumpEvents();
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_dialog));
     m_dialog->Show(false);
     Enter(1, 2, "200");
     Click(m_dialog->FindWindow(199));

@@ -9,6 +9,7 @@
 #include <wx/choice.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 
 #include "batch/batch_doc_manager.h"
@@ -42,7 +43,8 @@ BatchWindowFrame* BatchFixture::OpenBatch()
     auto* doc = static_cast<wxDocument*>(docs.GetLast()->GetData());
     wxView* view = doc->GetFirstView();
     auto* frame = view ? dynamic_cast<BatchWindowFrame*>(view->GetFrame()) : nullptr;
-    PumpEvents();
+    if (frame && !PumpUntilOnScreen(frame->GetPanel()))
+        return nullptr;
     return frame;
 }
 

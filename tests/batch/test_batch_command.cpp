@@ -141,6 +141,17 @@ protected:
     {
         return wxFileExists(wxString::FromUTF8(m_Dir + "/" + marker));
     }
+    /// A script that writes the marker file, then waits for Release.
+    std::string GatedScript(const std::string& marker) const
+    {
+        const std::string path = m_Dir + "/" + marker;
+        return "--pidfile " + QuoteCommandArgument(wxString::FromUTF8(path)).utf8_string() +
+               " --wait-file " + QuoteCommandArgument(wxString::FromUTF8(path + ".go")).utf8_string();
+    }
+    void Release(const std::string& marker) const
+    {
+        EXPECT_TRUE(lumenade_test::WriteFile(m_Dir + "/" + marker + ".go", ""));
+    }
 
     /// Submits a run of the files as the Execute button does.
     std::shared_ptr<std::vector<wxString>> Run(std::map<std::string, std::string> scripts,

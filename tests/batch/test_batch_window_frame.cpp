@@ -36,7 +36,6 @@
 namespace {
 
 using lumenade_test::BatchFixture;
-using lumenade_test::PumpEvents;
 using lumenade_test::PumpUntil;
 
 wxArrayString Paths(std::initializer_list<wxString> paths)
@@ -86,7 +85,7 @@ TEST_F(BatchFrameTest, OpensCentredAtTheSizeOfItsContentWithItsOwnTitle)
     EXPECT_GT(pageRect.y, 0) << "the pages are placed inside the tool settings box";
     for (int i = 0; i < BatchWindowFrame::kPageCount; ++i) {
         SelectTool(frame, i);
-        PumpEvents(std::chrono::milliseconds(10));
+        lumenade_test::PumpPending();
         EXPECT_EQ(frame->GetCurrentPage(), i);
         EXPECT_TRUE(frame->GetPage(i)->IsShown());
         EXPECT_EQ(frame->GetPage(i)->GetRect(), pageRect);
@@ -106,7 +105,7 @@ TEST_F(BatchFrameTest, ListsShowManyEntriesAndChoiceBoxesKeepClearOfTheToolBox)
     frame->AddInputFiles(many);
     for (const wxString& path : many)
         frame->AppendOutput(path);
-    PumpEvents();
+    lumenade_test::PumpPending();
     for (wxListBox* list : {frame->GetInputList(), frame->GetOutputList()})
         EXPECT_GE(list->GetCountPerPage(), 8) << "rows seen at once";
 
@@ -120,7 +119,7 @@ TEST_F(BatchFrameTest, ListsShowManyEntriesAndChoiceBoxesKeepClearOfTheToolBox)
     for (int page : {11, 12}) {  // Rotate, Mirror or Flip
         SCOPED_TRACE(page);
         SelectTool(frame, page);
-        PumpEvents();
+        lumenade_test::PumpPending();
         wxRadioBox* radio = nullptr;
         for (wxWindow* child : frame->GetPage(page)->GetChildren())
             if (auto* r = dynamic_cast<wxRadioBox*>(child))
@@ -310,30 +309,11 @@ TEST_F(BatchFrameTest, DoubleClickOpensTheChosenImages)
     list->SetSelection(2);
     list->SetSelection(0);
     lumenade_test::SendControlEvent(list, wxEVT_LISTBOX_DCLICK);
-    PumpEvents();
     const wxList& docs = DocManager()->GetDocuments();
+    PumpUntil([&] { return docs.size() == 2; });
     ASSERT_EQ(docs.size(), 2u);
     EXPECT_EQ(static_cast<wxDocument*>(docs.GetFirst()->GetData())->GetFilename(), a);
     EXPECT_EQ(static_cast<wxDocument*>(docs.GetLast()->GetData())->GetFilename(), b);
-}
-
-// Not a check: takes a picture of a batch window for a person to look at.
-// Run with --gtest_also_run_disabled_tests and LUMENADE_SHOT set to the PNG
-// to write.
-TEST_F(BatchFrameTest, DISABLED_Screenshot)
-{
-    const char* shot = std::getenv("LUMENADE_SHOT");
-    if (!shot)
-        GTEST_SKIP();
-    BatchWindowFrame* frame = OpenBatch();
-    ASSERT_NE(frame, nullptr);
-    frame->AddInputFiles(Paths({"/photos/holiday one.jpg", "/photos/holiday two.jpg"}));
-    frame->AppendOutput("/photos/holiday one_rtx.tif");
-    if (const char* page = std::getenv("LUMENADE_SHOT_PAGE"))
-        SelectTool(frame, std::atoi(page));
-    frame->Raise();
-    PumpEvents(std::chrono::milliseconds(500));
-    wxExecute(wxString("import -window root ") + shot, wxEXEC_SYNC);
 }
 
 TEST_F(BatchFrameTest, HelpShowsTheBatchPage)

@@ -30,8 +30,7 @@ protected:
     void SetUp() override { m_dialog = new wxDialog(nullptr, wxID_ANY, "validators"); }
     void TearDown() override
     {
-        m_dialog->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_dialog);
     }
 
     /// What OK does: validate every child, then transfer from them.

@@ -37,8 +37,7 @@ protected:
     {
         if (m_slider && m_slider->HasCapture())
             m_slider->ReleaseMouse();
-        m_frame->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_frame);
     }
 
     void MakeSlider(std::vector<int*> values)
@@ -48,7 +47,7 @@ protected:
             markers.push_back(ColourSliderMarker{0, 255, value, *wxBLACK});
         m_slider = new ColourSliderCtrl();
         ASSERT_TRUE(m_slider->Create(m_frame, 321, markers, 16));
-        lumenade_test::PumpEvents();
+        ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_slider));
     }
 
     void Mouse(wxEventType type, int x, bool leftDown)
@@ -150,6 +149,7 @@ TEST_F(ColourSliderTest, ClosingDuringADragGivesTheMouseBack)
     ASSERT_TRUE(m_slider->HasCapture());
     m_slider->Destroy();  // a capture held by a destroyed window would assert
     m_slider = nullptr;
+    // Nothing is left to happen: the events already queued find no fault.
     lumenade_test::PumpEvents();
 }
 

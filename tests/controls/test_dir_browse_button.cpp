@@ -39,8 +39,7 @@ protected:
     void SetUp() override { m_dialog = new wxDialog(nullptr, wxID_ANY, "browse"); }
     void TearDown() override
     {
-        m_dialog->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_dialog);
     }
 
     wxDialog* m_dialog = nullptr;

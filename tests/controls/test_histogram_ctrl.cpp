@@ -24,9 +24,9 @@ TEST(HistogramCtrl, CreatesA256By150WhiteAreaAndKeepsTheLogarithms)
     EXPECT_DOUBLE_EQ(histogram->GetLogCounts()[3], std::log(100.0));
     EXPECT_TRUE(IsEmptyHistogramBin(histogram->GetLogCounts()[4]));
     frame->Show();
-    lumenade_test::PumpEvents();  // paints without trouble
-    frame->Destroy();
-    lumenade_test::PumpEvents();
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(histogram));
+    histogram->Update();  // paints without trouble
+    lumenade_test::DestroyAndWait(frame);
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ protected:
     void SetUp() override { m_dialog = new wxDialog(nullptr, wxID_ANY, "panels"); }
     void TearDown() override
     {
-        m_dialog->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_dialog);
     }
 
     /// A panel whose own sizer asks for the given minimum.

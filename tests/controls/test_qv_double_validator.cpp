@@ -55,8 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_frame);
     }
 
     /// A text control holding a clone of a validator on m_value; the

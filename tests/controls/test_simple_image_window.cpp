@@ -81,8 +81,7 @@ TEST(SimpleImageWindow, DrawsTheVisiblePartAndFollowsTheImageItPointsTo)
     none->SetClientSize(8, 8);
     shown = Painted(*none);
     EXPECT_EQ(shown.GetBlue(4, 4), 255);
-    frame->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(frame);
 }
 
 }  // namespace

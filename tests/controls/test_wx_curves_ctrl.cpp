@@ -46,13 +46,12 @@ protected:
         sizer->Add(m_curves, 0, wxALL, 3);
         m_frame->SetSizerAndFit(sizer);
         m_frame->Show();
-        lumenade_test::PumpEvents();
+        ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(m_curves));
     }
 
     void TearDown() override
     {
-        m_frame->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_frame);
     }
 
     /// A mouse event at a position in curve units.
@@ -217,7 +216,8 @@ TEST_F(CurvesCtrlTest, ChannelSelectionVisibilityAndResets)
     m_curves->SetActiveChannel(-1);
     m_curves->ResetActiveChannel();  // no channel: no event
     EXPECT_EQ(m_events, 4);
-    lumenade_test::PumpEvents();     // paints every kind of channel
+    m_curves->Refresh();
+    m_curves->Update();  // paints every kind of channel
 }
 
 TEST_F(CurvesCtrlTest, ResetsAndChannelSwitchesDuringADragEndItFirst)
@@ -285,8 +285,7 @@ TEST(CurvesChannel, NarrowRangesAndEmptyChannelLists)
     curves->SetChannels({});
     EXPECT_EQ(curves->GetArea(), wxRect(0, 0, 1, 1));
     curves->ResetAllChannels();  // sends even without channels
-    frame->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(frame);
 }
 
 }  // namespace

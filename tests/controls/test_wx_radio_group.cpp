@@ -39,8 +39,7 @@ protected:
     void TearDown() override
     {
         // The members go first: their validators point at the group.
-        m_frame->Destroy();
-        lumenade_test::PumpEvents(std::chrono::milliseconds(10));
+        lumenade_test::DestroyAndWait(m_frame);
         m_group.reset();
     }
 

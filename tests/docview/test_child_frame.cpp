@@ -57,8 +57,7 @@ TEST(LumenadeChildFrame, DestroyCutsTheViewLinkAndDeletesAtIdleTime)
 
     EXPECT_TRUE(lumenade_test::PumpUntil([&] { return !frame; }));
     view.SetDocument(nullptr);
-    parent->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(parent);
 }
 
 }  // namespace

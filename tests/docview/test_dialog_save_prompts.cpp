@@ -50,8 +50,10 @@ TEST(DialogSavePrompts, TheChoiceListShowsEveryChoiceWhole)
             ASSERT_NE(list, nullptr);
             // Read what shows once the dialog is on screen, then close it.
             dialog->CallAfter([&, dialog] {
-                lumenade_test::PumpUntil([&] { return dialog->IsShownOnScreen(); });
-                lumenade_test::PumpEvents(std::chrono::milliseconds(100));
+                EXPECT_TRUE(lumenade_test::PumpUntil([&] {
+                    return dialog->IsShownOnScreen() && list->GetCountPerPage() > 0 &&
+                           list->GetClientSize().x > 0;
+                })) << "the list was never laid out";
                 perPage = list->GetCountPerPage();
                 listWidth = list->GetClientSize().x;
                 for (const wxString& choice : choices)

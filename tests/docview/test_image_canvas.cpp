@@ -87,8 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        m_frame->Destroy();
-        lumenade_test::PumpEvents();
+        lumenade_test::DestroyAndWait(m_frame);
     }
 
     void SetClientSize(int w, int h)

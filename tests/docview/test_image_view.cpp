@@ -39,7 +39,8 @@ protected:
         EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
         auto* doc = dynamic_cast<ImageDocument*>(DocManager()->CreateDocument(path, wxDOC_SILENT));
         EXPECT_TRUE(doc) << "cannot open " << path;
-        lumenade_test::PumpEvents();
+        if (doc)
+            WaitUntilShown(doc);
         return doc;
     }
     static ImageView* ViewOf(ImageDocument* doc)
@@ -76,7 +77,7 @@ protected:
         e.SetEventObject(Combo());
         e.SetString(text);
         Combo()->GetEventHandler()->ProcessEvent(e);
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
     }
 
     void Activate(ImageView* view)
@@ -86,7 +87,7 @@ protected:
         frame->Activate();
         ASSERT_TRUE(lumenade_test::PumpUntil(
             [&] { return DocManager()->GetCurrentView() == view; }));
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
     }
 };
 
@@ -126,19 +127,18 @@ TEST_F(ImageViewTest, ZoomBoxShowsTheCanvasZoomAndTakesTypedOnes)
         TypeZoom(c.typed);
         // The typed zoom reaches the canvas at the next idle time.
         lumenade_test::PumpUntil(
-            [&] { return !canvas->IsAutoZoom() && canvas->GetXScale() == c.factor; },
-            std::chrono::seconds(5));
+            [&] { return !canvas->IsAutoZoom() && canvas->GetXScale() == c.factor; });
         EXPECT_FALSE(canvas->IsAutoZoom());
         EXPECT_DOUBLE_EQ(canvas->GetXScale(), c.factor);
         EXPECT_EQ(Combo()->GetValue(), c.shown);
     }
     TypeZoom("AutoZoom");
-    lumenade_test::PumpUntil([&] { return canvas->IsAutoZoom(); }, std::chrono::seconds(5));
+    lumenade_test::PumpUntil([&] { return canvas->IsAutoZoom(); });
     EXPECT_TRUE(canvas->IsAutoZoom());
 
     // An entry picked from the list.
     TypeZoom("400%", wxEVT_COMBOBOX);
-    lumenade_test::PumpUntil([&] { return canvas->GetXScale() == 4.0; }, std::chrono::seconds(5));
+    lumenade_test::PumpUntil([&] { return canvas->GetXScale() == 4.0; });
     EXPECT_FALSE(canvas->IsAutoZoom());
     EXPECT_DOUBLE_EQ(canvas->GetXScale(), 4.0);
     EXPECT_EQ(Combo()->GetValue(), "400%");
@@ -177,7 +177,8 @@ TEST_F(ImageViewTest, TheOpenedZoomListHighlightsOnlyTheZoomInForce)
     ASSERT_TRUE(ViewOf(doc));
     // At the default width the zoom box waits in the toolbar's overflow.
     Frame()->SetSize(1200, 800);
-    lumenade_test::PumpEvents();
+    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return Frame()->GetStatusBar()->GetSize().x > 1000; }))
+        << "the frame never took its new width";
     struct Case {
         int command;        // a View menu command, or 0 to type `typed`
         const char* typed;
@@ -192,13 +193,12 @@ TEST_F(ImageViewTest, TheOpenedZoomListHighlightsOnlyTheZoomInForce)
             ASSERT_TRUE(SendCommand(c.command));
         else
             TypeZoom(c.typed);
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
         Combo()->Popup();
-        lumenade_test::PumpUntil([&] { return HighlightedZoomEntry(Combo()) == c.highlighted; },
-                                 std::chrono::seconds(3));
+        lumenade_test::PumpUntil([&] { return HighlightedZoomEntry(Combo()) == c.highlighted; });
         EXPECT_EQ(HighlightedZoomEntry(Combo()), c.highlighted) << "shown: " << Combo()->GetValue();
         Combo()->Dismiss();
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
     }
 }
 
@@ -210,22 +210,23 @@ TEST_F(ImageViewTest, TheZoomBoxStaysEnabledWhileAnImageViewIsActive)
     ASSERT_TRUE(viewA);
     const auto updateToolbar = [&] {
         Frame()->GetToolBar()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
     };
     const auto deactivateFrame = [&] {
         wxActivateEvent off(wxEVT_ACTIVATE, false);
         Frame()->ProcessWindowEvent(off);
         wxActivateEvent on(wxEVT_ACTIVATE, true);
         Frame()->ProcessWindowEvent(on);
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
     };
     ImageDocument* b = nullptr;
     const auto openAndCloseAnother = [&] {
         b = Open(wxImage(40, 30), "b");
         ASSERT_TRUE(b && b->Close());
         b->DeleteAllViews();
-        lumenade_test::PumpUntil([&] { return DocManager()->GetCurrentView() == viewA; });
-        lumenade_test::PumpEvents();
+        ASSERT_TRUE(lumenade_test::PumpUntil([&] { return DocManager()->GetCurrentView() == viewA; }))
+            << "the first tab never became the active one again";
+        lumenade_test::PumpPending();
     };
     const auto zoomAndSelect = [&] {
         ASSERT_TRUE(SendCommand(ID_ZOOM_800));
@@ -298,7 +299,7 @@ TEST_F(ImageViewTest, EachTabShowsItsOwnZoomAndStatusTexts)
     // With the last window gone the zoom box and the view's fields are emptied.
     b->GoToImage(0);  // back at the saved version: no question on closing
     ASSERT_TRUE(DocManager()->CloseDocuments(true));
-    lumenade_test::PumpEvents();
+    lumenade_test::PumpUntil([&] { return Combo()->GetValue().empty() && !Combo()->IsEnabled(); });
     EXPECT_EQ(Combo()->GetValue(), "");
     EXPECT_FALSE(Combo()->IsEnabled());
     EXPECT_EQ(Status(0), "");
@@ -324,7 +325,7 @@ TEST_F(ImageViewTest, TheSelectionTextGoesWithTheSelection)
     mouse(wxEVT_LEFT_DOWN, 10, 10, true);
     mouse(wxEVT_MOTION, 40, 30, true);
     mouse(wxEVT_LEFT_UP, 40, 30, false);
-    lumenade_test::PumpEvents();
+    lumenade_test::PumpUntil([&] { return Status(0).StartsWith("Selection: "); });
     ASSERT_TRUE(Status(0).StartsWith("Selection: ")) << Status(0);
 
     // A new picture in front: its own (empty) selection text, not the other's.
@@ -336,7 +337,7 @@ TEST_F(ImageViewTest, TheSelectionTextGoesWithTheSelection)
 
     // The selection cut away: its text goes too.
     ASSERT_TRUE(SendCommand(ID_CUT));
-    lumenade_test::PumpEvents();
+    lumenade_test::PumpUntil([&] { return Status(0).empty(); });
     EXPECT_EQ(view->GetSelection(), nullptr);
     EXPECT_EQ(Status(0), "");
 }
@@ -350,7 +351,7 @@ TEST_F(ImageViewTest, PageCommandsStepThroughTheHistoryAndAreRefusedWhileBusy)
         doc->AddImage(new wxImage(50 + i, 30));
     ASSERT_EQ(doc->GetImageCount(), 5);
     ASSERT_TRUE(doc->GetImageCount() == 5 && doc->GoToImage(3));
-    lumenade_test::PumpEvents();
+    lumenade_test::PumpPending();
 
     EXPECT_TRUE(Enabled(view, ID_PAGE_NEXT));
     EXPECT_TRUE(Enabled(view, ID_PAGE_LAST));
@@ -478,62 +479,6 @@ TEST_F(ImageViewTest, PrintingLeavesASmallImageUnscaledAtTheTopLeft)
     EXPECT_EQ(InkAt(page, 59, 39), Ink::Blue);
     EXPECT_EQ(InkAt(page, 61, 20), Ink::White);
     EXPECT_EQ(InkAt(page, 20, 41), Ink::White);
-}
-
-// Not a check: pictures of a photograph at auto-zoom and at 800% with a
-// selection, for a person to look at. Run with --gtest_also_run_disabled_tests,
-// LUMENADE_SHOT_PHOTO naming the photograph and LUMENADE_SHOTS_DIR the folder
-// that gets "autozoom.png" and "800-selection.png".
-TEST_F(ImageViewTest, DISABLED_Screenshots)
-{
-    const char* photo = std::getenv("LUMENADE_SHOT_PHOTO");
-    const char* folder = std::getenv("LUMENADE_SHOTS_DIR");
-    if (!photo || !folder)
-        GTEST_SKIP();
-    const auto shoot = [&](const char* name) {
-        lumenade_test::PumpEvents(std::chrono::milliseconds(500));
-        wxExecute(wxString("import -window root ") + folder + "/" + name, wxEXEC_SYNC);
-    };
-    Frame()->SetSize(0, 0, 1600, 1000);
-    auto* doc = dynamic_cast<ImageDocument*>(
-        DocManager()->CreateDocument(wxString::FromUTF8(photo), wxDOC_SILENT));
-    ASSERT_TRUE(doc);
-    lumenade_test::PumpEvents(std::chrono::milliseconds(300));
-    ImageView* view = ViewOf(doc);
-    ASSERT_TRUE(view);
-    ASSERT_TRUE(SendCommand(ID_AUTOZOOM));
-    EXPECT_TRUE(Combo()->IsEnabled());
-    shoot("autozoom.png");
-
-    TypeZoom("800%");
-    ImageCanvas* canvas = view->GetCanvas();
-    lumenade_test::PumpUntil([&] { return canvas->GetXScale() == 8.0; });
-    // Centre the view on a point of the photograph given as fractions of its
-    // size (LUMENADE_SHOT_CENTRE "fx,fy", the middle by default).
-    double fx = 0.5, fy = 0.5;
-    if (const char* centre = std::getenv("LUMENADE_SHOT_CENTRE"))
-        std::sscanf(centre, "%lf,%lf", &fx, &fy);
-    int unitX = 1, unitY = 1;
-    canvas->GetScrollPixelsPerUnit(&unitX, &unitY);
-    const wxSize client = canvas->GetClientSize();
-    canvas->Scroll(static_cast<int>(canvas->GetVirtualSize().x * fx - client.x / 2) / unitX,
-                   static_cast<int>(canvas->GetVirtualSize().y * fy - client.y / 2) / unitY);
-    ASSERT_TRUE(SendCommand(ID_SELECTION_TOOL));
-    const auto mouse = [&](wxEventType type, wxPoint p, bool down) {
-        wxMouseEvent e(type);
-        e.SetEventObject(canvas);
-        e.SetPosition(p);
-        e.m_leftDown = down;
-        canvas->GetEventHandler()->ProcessEvent(e);
-    };
-    mouse(wxEVT_LEFT_DOWN, wxPoint(200, 150), true);
-    mouse(wxEVT_MOTION, wxPoint(400, 300), true);
-    mouse(wxEVT_MOTION, wxPoint(610, 450), true);
-    mouse(wxEVT_LEFT_UP, wxPoint(610, 450), false);
-    mouse(wxEVT_MOTION, wxPoint(650, 470), false);
-    EXPECT_TRUE(Combo()->IsEnabled());
-    shoot("800-selection.png");
-    doc->Modify(false);
 }
 
 }  // namespace

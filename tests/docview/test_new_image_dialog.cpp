@@ -186,7 +186,7 @@ TEST_F(NewImageFromTheMenu, TheDialogBelongsToTheMainFrameAndIsCentredOnIt)
         wxWindow* parent = nullptr;
         wxRect rect;
         wxTEST_DIALOG(SendCommand(wxID_NEW), ExpectPlacedNewImage(&parent, &rect));
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
         EXPECT_EQ(parent, frame);
         const wxRect main = frame->GetScreenRect();
         const wxPoint centre(rect.x + rect.width / 2, rect.y + rect.height / 2);

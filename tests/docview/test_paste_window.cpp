@@ -29,18 +29,18 @@ protected:
         ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
         m_doc = dynamic_cast<ImageDocument*>(DocManager()->CreateDocument(path, wxDOC_SILENT));
         ASSERT_TRUE(m_doc);
-        lumenade_test::PumpEvents();
+        ASSERT_TRUE(WaitUntilShown(m_doc));
         m_view = dynamic_cast<ImageView*>(m_doc->GetFirstView());
         ASSERT_TRUE(m_view && m_view->GetCanvas());
         m_view->GetCanvas()->SetScale(zoom, zoom);
-        lumenade_test::PumpEvents();
-        ASSERT_DOUBLE_EQ(m_view->GetZoom(), zoom);
+        ASSERT_TRUE(lumenade_test::PumpUntil([&] { return m_view->GetZoom() == zoom; }))
+            << "the view's zoom stayed " << m_view->GetZoom();
     }
 
     PasteWindow* Paste(const wxImage& image)
     {
         auto* window = new PasteWindow(m_view->GetCanvas(), wxID_ANY, m_view, image);
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
         return window;
     }
 
@@ -59,7 +59,7 @@ protected:
         e.m_keyCode = code;
         e.SetEventObject(window);
         window->GetEventHandler()->ProcessEvent(e);
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
     }
 
     static wxImage Filled(int w, int h, unsigned char r, unsigned char g, unsigned char b)
@@ -94,7 +94,7 @@ TEST_F(PasteWindowTest, ZoomChangeRescalesTheWindow)
     ASSERT_NO_FATAL_FAILURE(OpenAtZoom(1.0));
     PasteWindow* window = Paste(Filled(100, 80, 255, 0, 0));
     m_view->GetCanvas()->SetScale(0.5, 0.5);
-    lumenade_test::PumpEvents();
+    lumenade_test::PumpUntil([&] { return window->GetSize() == wxSize(50, 40); });
     EXPECT_EQ(window->GetSize(), wxSize(50, 40));
     window->Destroy();
 }
@@ -106,7 +106,7 @@ TEST_F(PasteWindowTest, DragAtZoomTwoMovesByHalfThePixels)
     Mouse(window, wxEVT_LEFT_DOWN, wxPoint(5, 5), true);
     Mouse(window, wxEVT_MOTION, wxPoint(35, 25), true);
     Mouse(window, wxEVT_LEFT_UP, wxPoint(35, 25), false);
-    lumenade_test::PumpEvents();
+    lumenade_test::PumpPending();
     EXPECT_EQ(window->GetImagePosition(), wxPoint(15, 10));
     EXPECT_EQ(window->GetPosition(), m_view->GetCanvas()->GetImageOrigin() + wxPoint(30, 20));
     EXPECT_FALSE(window->HasCapture());

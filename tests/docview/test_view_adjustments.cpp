@@ -168,7 +168,7 @@ TEST_F(ViewAdjustmentsTest, APreviewWritesThePixelsOnViewAndOkTheWholePicture)
     ImageDocument* doc = view->GetImageDocument();
     view->GetCanvas()->SetScale(1.0, 1.0);
     view->GetCanvas()->Scroll(0, 0);
-    PumpEvents();
+    PumpPending();
     ASSERT_LT(view->GetCanvas()->GetClientSize().x, 3000) << "the whole picture is on view";
     const int far = wide.GetWidth() - 1;
 

@@ -280,11 +280,13 @@ TEST_F(ViewCommandsTest, RetinexToolbarModesChangeOnlyTheirOwnRun)
 
 TEST_F(ViewCommandsTest, AToolRunDisablesOnlyItsOwnDocument)
 {
-    // A slow tool, so the run can be looked at from inside.
+    // A tool that ends only once the run has been looked at from inside.
     const std::string path = m_tools->Dir() + "/negative.exe";
+    const std::string go = m_tools->Dir() + "/go";
     ASSERT_TRUE(lumenade_test::WriteFile(
         path, "#!/bin/sh\nwhile [ $# -gt 0 ]; do case \"$1\" in -i) in=\"$2\"; shift;; "
-              "-o) out=\"$2\"; shift;; esac; shift; done\nsleep 0.5\ncp \"$in\" \"$out\"\n"));
+              "-o) out=\"$2\"; shift;; esac; shift; done\nwhile [ ! -e '" + go +
+                  "' ]; do sleep 0.01; done\ncp \"$in\" \"$out\"\n"));
     ASSERT_EQ(chmod(path.c_str(), 0755), 0);
     ImageView* other = OpenPicture(m_picture, "other.bmp");
     ASSERT_NE(other, nullptr);
@@ -307,6 +309,7 @@ TEST_F(ViewCommandsTest, AToolRunDisablesOnlyItsOwnDocument)
         other->ProcessEvent(e);
         otherNegative = e.GetEnabled();
         closed = m_doc->Close();
+        lumenade_test::WriteFile(go, "");
     };
     probe.Start(20);
     ProgressDialogDriver driver;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/gdicmn.h>
+#include <wx/statusbr.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -30,8 +31,6 @@ namespace {
 using lumenade_test::ExchangeFilesIn;
 using lumenade_test::HaveTool;
 
-using lumenade_test::PumpEvents;
-
 /// Saves what the X screen shows when LUMENADE_SHOTS_DIR names a folder
 /// (through ImageMagick's "import", which reads the server's own pixels: a
 /// screen DC under GTK 3 does not see what the compositor drew).
@@ -42,7 +41,7 @@ void Screenshot(const char* name)
         return;
     wxTheApp->GetTopWindow()->Refresh();
     wxTheApp->GetTopWindow()->Update();
-    PumpEvents(std::chrono::milliseconds(500));
+    lumenade_test::PumpPending();
     const std::string path = std::string(folder) + "/" + name;
     const char* argv[] = {"import", "-window", "root", path.c_str(), nullptr};
     wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS);
@@ -56,8 +55,11 @@ protected:
         ToolRunFixture::SetUp();
         // Maximize needs a window manager, which a bare X server lacks.
         Frame()->Maximize();
-        Frame()->SetSize(wxGetClientDisplayRect());
-        PumpEvents();
+        const wxRect screen = wxGetClientDisplayRect();
+        Frame()->SetSize(screen);
+        ASSERT_TRUE(lumenade_test::PumpUntil(
+            [&] { return Frame()->GetStatusBar()->GetSize().x > screen.width * 3 / 4; }))
+            << "the frame never took the screen's width";
     }
 
     /// Opens the file through the document manager, as File > Open does.
@@ -65,7 +67,7 @@ protected:
     {
         wxDocument* doc = DocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
         ASSERT_NE(doc, nullptr);
-        PumpEvents(std::chrono::milliseconds(200));
+        ASSERT_TRUE(WaitUntilShown(doc));
         m_doc = dynamic_cast<ImageDocument*>(doc);
         ASSERT_NE(m_doc, nullptr);
         m_view = dynamic_cast<ImageView*>(doc->GetFirstView());
@@ -122,21 +124,30 @@ TEST_F(MenuCommandsTest, NegativeSharpenCropRotateUndoAndRedo)
 
     // Image > Selection Tool, a rectangle dragged on the canvas, Image > Crop.
     ASSERT_TRUE(SendCommand(ID_SELECTION_TOOL));
-    PumpEvents();
+    lumenade_test::PumpPending();
     ImageCanvas* canvas = m_view->GetCanvas();
     ASSERT_NE(canvas, nullptr);
     {
+        // Each step once the X server has done it: the pointer events it
+        // made for the canvas then come before the answer to the question.
+        const auto pointerAt = [](const wxPoint& at, bool down) {
+            return [at, down] {
+                const wxMouseState state = wxGetMouseState();
+                return state.GetPosition() == at && state.LeftIsDown() == down;
+            };
+        };
         wxUIActionSimulator mouse;
         const wxPoint from = canvas->ClientToScreen(wxPoint(2, 2));
         const wxPoint to = canvas->ClientToScreen(wxPoint(60, 40));
         mouse.MouseMove(from);
-        PumpEvents();
+        ASSERT_TRUE(lumenade_test::PumpUntil(pointerAt(from, false))) << "the pointer never moved";
         mouse.MouseDown();
-        PumpEvents();
+        ASSERT_TRUE(lumenade_test::PumpUntil(pointerAt(from, true))) << "the button never went down";
         mouse.MouseMove(to);
-        PumpEvents();
+        ASSERT_TRUE(lumenade_test::PumpUntil(pointerAt(to, true))) << "the pointer never moved";
         mouse.MouseUp();
-        PumpEvents(std::chrono::milliseconds(200));
+        ASSERT_TRUE(lumenade_test::PumpUntil(pointerAt(to, false))) << "the button never came up";
+        lumenade_test::PumpPending();
     }
     RecordProperty("selection", m_view->GetSelection() ? "dragged" : "reported");
     if (!m_view->GetSelection()) {

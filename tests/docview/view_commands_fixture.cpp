@@ -35,8 +35,7 @@ ImageView* ViewCommandsFixture::OpenPicture(const wxImage& image, const std::str
     if (!image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_BMP))
         return nullptr;
     wxDocument* doc = DocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
-    PumpEvents();
-    if (!doc)
+    if (!doc || !WaitUntilShown(doc))
         return nullptr;
     return dynamic_cast<ImageView*>(doc->GetFirstView());
 }

@@ -41,10 +41,14 @@ int WaitFor(pid_t pid, double seconds)
     return -1;
 }
 
+// How long a wait for another process may take: only a fault, never a slow
+// machine, uses all of it.
+constexpr double kDeadline = 60.0;
+
 // The pid a shell script wrote, once it is there.
 pid_t ReadPid(const std::string& path)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (const double end = Now() + kDeadline; Now() < end;) {
         const std::string text = ReadFile(path);
         if (!text.empty() && text.back() == '\n')
             return static_cast<pid_t>(std::stol(text));
@@ -136,7 +140,7 @@ TEST(Spawner, StopSignalsEndTheToolAndTheSpawner)
         const pid_t sleeper = ReadPid(pidFile);
         ASSERT_GT(sleeper, 0);
         ::kill(spawner, c.signal);
-        const int status = WaitFor(spawner, 5.0);
+        const int status = WaitFor(spawner, kDeadline);
         if (status == -1) {
             ::kill(spawner, SIGKILL);
             ::waitpid(spawner, nullptr, 0);
@@ -145,7 +149,7 @@ TEST(Spawner, StopSignalsEndTheToolAndTheSpawner)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
         // The whole group went, the tool's own child included.
-        EXPECT_TRUE(Gone(sleeper, 1.0));
+        EXPECT_TRUE(Gone(sleeper, kDeadline));
     }
 }
 
@@ -172,8 +176,8 @@ TEST(Spawner, StopsTheToolWhenTheApplicationDies)
     ASSERT_GT(spawner, 0);
     ::kill(app, SIGKILL);
     ::waitpid(app, nullptr, 0);
-    EXPECT_TRUE(Gone(tool, 5.0));
-    EXPECT_TRUE(Gone(spawner, 5.0));
+    EXPECT_TRUE(Gone(tool, kDeadline));
+    EXPECT_TRUE(Gone(spawner, kDeadline));
 }
 
 TEST(Spawner, AStoppedToolRemovesTheFileItWasWriting)
@@ -208,7 +212,7 @@ TEST(Spawner, AStoppedToolRemovesTheFileItWasWriting)
         GTEST_SKIP() << "the tool wrote its output before the test could see it";
     }
     ::kill(spawner, SIGTERM);
-    const int status = WaitFor(spawner, 10.0);
+    const int status = WaitFor(spawner, kDeadline);
     ASSERT_NE(status, -1) << "the spawner did not end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
     EXPECT_EQ(tempFiles(), std::vector<std::string>{});

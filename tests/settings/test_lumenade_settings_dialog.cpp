@@ -50,8 +50,7 @@ protected:
     void TearDown() override
     {
         if (m_dialog)
-            m_dialog->Destroy();
-        lumenade_test::PumpEvents();
+            lumenade_test::DestroyAndWait(m_dialog);
     }
     SettingsControls Open()
     {

@@ -45,8 +45,7 @@ protected:
     void TearDown() override
     {
         if (m_dialog)
-            m_dialog->Destroy();
-        lumenade_test::PumpEvents();
+            lumenade_test::DestroyAndWait(m_dialog);
     }
 
     /// The dialog over m_settings, with its data shown as ShowModal does.

@@ -89,10 +89,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_dialog)
-            m_dialog->Destroy();
         lumenade::RetinexFileHooks() = m_savedHooks;
-        lumenade_test::PumpEvents();
+        if (m_dialog)
+            lumenade_test::DestroyAndWait(m_dialog);
     }
 
     /// A dialog over the settings, with its data shown as at the start of

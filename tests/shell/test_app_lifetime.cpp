@@ -86,11 +86,12 @@ TEST_F(TwoPictures, PreviewClosesWithItsPicture)
     ASSERT_TRUE(PumpUntil([] { return FindPreview() && FindPreview()->IsShown(); }));
 
     ASSERT_TRUE(DocManager()->CloseDocument(doc));
-    PumpEvents();
+    PumpUntil([] { return !FindPreview(); });
     // A preview left open would draw the deleted view at its next zoom.
     if (LumenadePreviewFrame* preview = FindPreview()) {
         ADD_FAILURE() << "the preview outlived its picture";
         preview->GetPreview()->SetZoom(preview->GetPreview()->GetZoom() + 10);
+        // Only to show what that drawing does; nothing is awaited.
         PumpEvents(std::chrono::milliseconds(200));
     }
     EXPECT_NE(Doc(0), nullptr) << "the other picture stays";
@@ -102,7 +103,7 @@ TEST_F(TwoPictures, AFileThatFailsToOpenLeavesThePictureOnScreenAsItWas)
     ASSERT_NE(shown, nullptr);
     auto* view = dynamic_cast<ImageView*>(shown->GetFirstView());
     view->Activate(true);
-    PumpEvents();
+    ASSERT_TRUE(PumpUntil([&] { return DocManager()->GetCurrentView() == view; }));
     ASSERT_EQ(Tabs().size(), 2u);
 
     InitImageHandlers();
@@ -126,7 +127,8 @@ TEST_F(TwoPictures, AFileThatFailsToOpenLeavesThePictureOnScreenAsItWas)
         wxArrayString paths;
         paths.Add(wxString::FromUTF8(path));
         DocManager()->OpenFiles(paths, -1, Frame());
-        PumpEvents(std::chrono::milliseconds(200));
+        PumpUntil([&] { return lumenade_test::LogContains("Unable to open file\n" + path, wxLOG_Error); });
+        lumenade_test::PumpPending();
 
         EXPECT_TRUE(lumenade_test::LogContains("Unable to open file\n" + path, wxLOG_Error));
         EXPECT_EQ(DocManager()->GetDocumentsVector().size(), 2u);
@@ -142,7 +144,7 @@ TEST_F(TwoPictures, AFileThatFailsToOpenLeavesThePictureOnScreenAsItWas)
     wxArrayString paths;
     paths.Add(wxString::FromUTF8(bitmap));
     DocManager()->OpenFiles(paths, -1, Frame());
-    PumpEvents(std::chrono::milliseconds(200));
+    PumpUntil([&] { return Tabs().size() == 3; });
     const std::vector<wxString> tabs = Tabs();
     ASSERT_EQ(tabs.size(), 3u);
     EXPECT_EQ(tabs[2], "whole.bmp");
@@ -173,6 +175,7 @@ TEST_F(TwoPictures, AToolkitAssertionGoesToStandardErrorAndShowsNothing)
     dup2(saved, 2);
     close(saved);
     fclose(file);
+    // The assertion must show nothing: no dialog comes meanwhile.
     PumpEvents();
     EXPECT_EQ(lumenade_test::ReadFile(path),
               "menucmn.cpp(1015): assertion \"!IsAttached()\" failed in Attach(): menubar already "

@@ -162,6 +162,8 @@ TEST_F(DDETest, RequestsArrivingWhileOneIsCarriedOutWaitTheirTurn)
         if (path == "/1.png") {
             queue->PushOpenFile("/2.png");
             queue->PushShowMainWindow();
+            // The loop runs as a message box's would; the requests queued
+            // meanwhile must wait, so nothing is awaited here.
             PumpEvents(std::chrono::milliseconds(20));
             requests.push_back("end of /1.png");
         }

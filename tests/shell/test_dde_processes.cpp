@@ -80,7 +80,10 @@ private:
         ::mkdir((home + "/maskdir").c_str(), 0700);
         std::vector<std::string> words{lumenade_test::BinDir() + "/lumenade"};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<std::string> settings{"RETINEXHOME=" + home};
+        // Its own home and settings; the run folder is the test's, where the
+        // test meets it as a second start would.
+        std::vector<std::string> settings = lumenade_test::MakeProgramHome(false).variables;
+        settings.push_back("RETINEXHOME=" + home);
         if (!display.empty())
             settings.push_back("DISPLAY=" + display);
         return lumenade_test::StartProgram(words, lumenade_test::EnvironmentWith(settings));

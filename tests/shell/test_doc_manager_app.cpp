@@ -137,7 +137,7 @@ TEST_F(CommandLineFiles, PrintPreviewOpensAndClosesWithoutTouchingTheDocuments)
     EXPECT_EQ(preview->GetTitle(), "Print Preview");
     EXPECT_GT(preview->GetPreview()->GetZoom(), 0);
     EXPECT_TRUE(Frame()->IsEnabled()) << "the preview is modeless";
-    lumenade_test::PumpEvents(std::chrono::milliseconds(200));
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(preview->GetPreview()->GetCanvas()));
     preview->Close(true);
     ASSERT_TRUE(lumenade_test::PumpUntil([&] {
         for (wxWindow* w : wxTopLevelWindows)

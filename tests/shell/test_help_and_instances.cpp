@@ -172,7 +172,16 @@ TEST_F(HandOverTest, HandsItsFilesToTheRunningInstanceAndEnds)
     } process;
     const wxString command = "'" + wxString::FromUTF8(ProgramPath()) + "' '" +
                              wxString::FromUTF8(dir) + "/a.png' '" + wxString::FromUTF8(dir) + "/b.png'";
-    ASSERT_GT(wxExecute(command, wxEXEC_ASYNC, &process), 0);
+    // A home and settings of its own; the run folder is this test's, where
+    // the running instance serves.
+    wxExecuteEnv environment;
+    wxGetEnvMap(&environment.env);
+    for (const std::string& variable : lumenade_test::MakeProgramHome(false).variables) {
+        const size_t equals = variable.find('=');
+        environment.env[wxString::FromUTF8(variable.substr(0, equals))] =
+            wxString::FromUTF8(variable.substr(equals + 1));
+    }
+    ASSERT_GT(wxExecute(command, wxEXEC_ASYNC, &process, &environment), 0);
     ASSERT_TRUE(PumpUntil([&] { return process.done && DocManager()->GetDocuments().size() == 2; },
                           std::chrono::seconds(60)));
     EXPECT_EQ(process.status, 0);

@@ -115,9 +115,10 @@ TEST_F(StartUpTest, ShowsTheMainFrameWithMenusToolbarAndStatusBar)
         EXPECT_GE(status->GetStatusWidth(i), status->GetTextExtent(samples[i - 1]).x + 10) << i;
         status->SetStatusText(samples[i - 1], i);
     }
+    // Which fields are cut short is worked out as the bar draws itself.
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(status));
     status->Refresh();
     status->Update();
-    lumenade_test::PumpEvents(std::chrono::milliseconds(100));
     for (int i = 1; i < 5; ++i)
         EXPECT_FALSE(status->GetField(i).IsEllipsized()) << samples[i - 1];
     // (the box holds the text, the drop-down button and the entry's padding)

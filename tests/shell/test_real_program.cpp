@@ -31,36 +31,31 @@ namespace {
 using lumenade_test::CloseProgramWindow;
 using lumenade_test::FindProgramWindow;
 using lumenade_test::FocusProgramWindow;
+using lumenade_test::HasKeyboardFocus;
 using lumenade_test::PumpUntil;
 
-/// Starts the program in `dir` with its standard error in the file `err`,
-/// in this process's environment or the one given.
-pid_t StartInFolder(const std::string& dir, const std::vector<std::string>& args, const std::string& err,
-                    const std::vector<std::string>* environment = nullptr)
+/// Starts the program in `dir` with the environment given and its standard
+/// error in the file `err`.
+pid_t StartInFolder(const std::string& dir, const std::vector<std::string>& args,
+                    std::vector<std::string> environment, const std::string& err)
 {
-    std::vector<std::string> env = environment ? *environment : std::vector<std::string>();
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
     const std::string program = lumenade_test::BinDir() + "/lumenade";
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
+    std::vector<char*> argv, envp;
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0)
             dup2(fd, 2);
-        if (chdir(dir.c_str()) == 0) {
-            if (environment)
-                execve(program.c_str(), argv.data(), envp.data());
-            else
-                execv(program.c_str(), argv.data());
-        }
+        if (chdir(dir.c_str()) == 0)
+            execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     return pid;
@@ -147,10 +142,12 @@ bool HasChildren(pid_t parent)
 void Keys(unsigned long window, std::initializer_list<std::pair<int, int>> keys)
 {
     FocusProgramWindow(window);
-    lumenade_test::PumpEvents(std::chrono::milliseconds(100));
+    lumenade_test::PumpUntil([window] { return lumenade_test::HasKeyboardFocus(window); });
     wxUIActionSimulator sim;
     for (const auto& key : keys) {
         sim.Char(key.first, key.second);
+        // Only paces the keys: the other program says nothing back when it
+        // has taken one, and a step whose keys went astray is tried again.
         lumenade_test::PumpEvents(std::chrono::milliseconds(60));
     }
 }
@@ -167,20 +164,25 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
     const std::string dir = FolderOfPhotos("photos", {"a.jpg", "b.jpg"});
     ASSERT_FALSE(dir.empty());
     const std::string err = dir + "/stderr.txt";
+    // Its own home, settings and run folder: no other instance can take its
+    // files over.
+    const lumenade_test::ProgramHome home = lumenade_test::MakeProgramHome();
     // The progress window then stays after the tool has ended, until it is
     // closed: a quick tool could otherwise come and go between two looks.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    ASSERT_NE(config, nullptr);
     std::error_code made;
-    std::filesystem::create_directories(std::string(config) + "/Lumenade", made);
-    ASSERT_TRUE(lumenade_test::WriteFile(std::string(config) + "/Lumenade/Lumenade.conf",
+    std::filesystem::create_directories(home.configHome + "/Lumenade", made);
+    ASSERT_TRUE(lumenade_test::WriteFile(home.configHome + "/Lumenade/Lumenade.conf",
                                          "DebugExternalCommands=1\n"));
 
-    lumenade_test::ChildProcess program(StartInFolder(dir, {"a.jpg", "b.jpg"}, err));
+    lumenade_test::ChildProcess program(
+        StartInFolder(dir, {"a.jpg", "b.jpg"}, lumenade_test::EnvironmentWith(home.variables), err));
     ASSERT_GT(program.Pid(), 0);
     unsigned long main = 0;
-    ASSERT_TRUE(PumpUntil([&] { return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0; },
-                          std::chrono::seconds(60)));
+    ASSERT_TRUE(PumpUntil([&] {
+        return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0 || program.Ended();
+    })) << "no main window after " << lumenade_test::kEventDeadline.count() << " s";
+    ASSERT_NE(main, 0u) << "the program ended (status " << program.WaitStatus()
+                        << ") without showing its main window:\n" << lumenade_test::ReadFile(err);
 
     // Keys typed into a program that is busy (or not yet showing its
     // pictures) can find a menu not ready: each step is tried again, after
@@ -189,7 +191,9 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
                           const std::function<bool()>& done) {
         for (int attempt = 0; attempt < 10; ++attempt) {
             Keys(window, keys);
-            if (PumpUntil(done, std::chrono::seconds(5)))
+            // Long enough for a busy machine; keys that went astray cost
+            // one such wait before they are pressed again.
+            if (PumpUntil(done, std::chrono::seconds(20)))
                 return true;
             Keys(window, {{WXK_ESCAPE, 0}, {WXK_ESCAPE, 0}});
             if (done())
@@ -209,29 +213,29 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
                      shown("Progress")))
         << "the tool's progress window never appeared";
     // Closed once the tool has ended, as the window closes itself then.
-    ASSERT_TRUE(PumpUntil([&] { return !HasChildren(program.Pid()); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(PumpUntil([&] { return !HasChildren(program.Pid()); }));
     CloseProgramWindow(FindProgramWindow(program.Pid(), "Progress"));
-    ASSERT_TRUE(PumpUntil([&] { return !shown("Progress")(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(PumpUntil([&] { return !shown("Progress")(); }));
 
     // File > Print Preview, closed by its close box.
     ASSERT_TRUE(step(main, {{'f', wxMOD_ALT}, {'v', 0}}, shown("Print Preview")));
     CloseProgramWindow(FindProgramWindow(program.Pid(), "Print Preview"));
-    ASSERT_TRUE(PumpUntil([&] { return !shown("Print Preview")(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return !shown("Print Preview")(); }));
 
     // The changed picture's question comes either way: No.
     if (byExit) {
         ASSERT_TRUE(step(main, {{'f', wxMOD_ALT}, {'x', 0}}, shown("Lumenade")));
     } else {
         CloseProgramWindow(main);
-        ASSERT_TRUE(PumpUntil(shown("Lumenade"), std::chrono::seconds(30)));
+        ASSERT_TRUE(PumpUntil(shown("Lumenade")));
     }
     // Escape there would cancel the exit: only "No" again.
     for (int attempt = 0; attempt < 10 && !program.Ended(); ++attempt) {
         if (unsigned long question = FindProgramWindow(program.Pid(), "Lumenade"))
             Keys(question, {{'n', wxMOD_ALT}});
-        PumpUntil([&] { return program.Ended(); }, std::chrono::seconds(5));
+        PumpUntil([&] { return program.Ended(); }, std::chrono::seconds(20));
     }
-    ASSERT_TRUE(PumpUntil([&] { return program.Ended(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(PumpUntil([&] { return program.Ended(); }));
 
     EXPECT_TRUE(WIFEXITED(program.WaitStatus())) << "status " << program.WaitStatus();
     EXPECT_EQ(WEXITSTATUS(program.WaitStatus()), 0);
@@ -264,7 +268,7 @@ TEST_P(WithAPictureOpen, TheProgramEndsWithoutAGtkComplaint)
 
     // The picture is open before the program takes any input: its start opens
     // the files it is given before it runs its event loop.
-    lumenade_test::ChildProcess program(StartInFolder(dir, {"a.jpg"}, err, &environment));
+    lumenade_test::ChildProcess program(StartInFolder(dir, {"a.jpg"}, environment, err));
     ASSERT_GT(program.Pid(), 0);
     unsigned long main = 0;
     ASSERT_TRUE(PumpUntil([&] { return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0; },

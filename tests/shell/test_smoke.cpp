@@ -19,14 +19,13 @@ TEST(GuiHarness, ShowsAFrameAndAnswersAnAnnouncedMessageBox)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "harness");
     frame->Show();
-    lumenade_test::PumpEvents();
+    ASSERT_TRUE(lumenade_test::PumpUntilOnScreen(frame));
     EXPECT_TRUE(frame->IsShown());
     int answer = 0;
     wxTEST_DIALOG(answer = wxMessageBox("Question?", "Message", wxYES_NO, frame),
                   wxExpectModal<wxMessageDialog>(wxYES));
     EXPECT_EQ(answer, wxYES);
-    frame->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(frame);
 }
 
 // A fixture that ran the application leaves no event loop marked active once
@@ -46,6 +45,7 @@ TEST(GuiHarness, AStoppedApplicationLeavesNoEventLoopActive)
         run.TearDown();
     }
     EXPECT_EQ(wxEventLoopBase::GetActive(), nullptr);
+    // Pumping afterwards must not reach the destroyed loop: nothing to await.
     lumenade_test::PumpEvents();
 }
 

@@ -47,7 +47,7 @@ protected:
         image.SetRGB(wxRect(0, 0, 64, 48), 30, 60, 120);
         splash = new wxSplashScreenEx(wxBitmap(image), wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
                                       milliseconds, nullptr, ID_SPLASH_SCREEN);
-        PumpEvents();
+        lumenade_test::PumpPending();
     }
 
     // What the display timer does when it runs out.
@@ -91,6 +91,7 @@ TEST_F(SplashTest, AllowedBeforeTheTimeIsOverStaysUntilTheTimer)
 {
     Show(kLongTime);
     splash->SetAllowDestroy(true);
+    // It must stay: nothing is awaited.
     PumpEvents();
     EXPECT_TRUE(splash->IsShown());
     EXPECT_EQ(closedNotices, 0);
@@ -104,6 +105,7 @@ TEST_F(SplashTest, CloseThatMayBeVetoedLeavesItUpButAForcedCloseDoesNot)
 {
     Show(kLongTime);
     EXPECT_FALSE(splash->Close(false));
+    // It must stay: nothing is awaited.
     PumpEvents();
     ASSERT_TRUE(splash);
     EXPECT_TRUE(splash->IsShown());

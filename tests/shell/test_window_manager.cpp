@@ -28,10 +28,15 @@ using Clock = std::chrono::steady_clock;
 
 using lumenade_test::ChildProcess;
 
-/// Starts a program with DISPLAY set to the given one.
-pid_t StartOn(const std::string& display, const std::vector<std::string>& args)
+/// Starts a program with DISPLAY set to the given one, and the folders of
+/// `home` when one is given.
+pid_t StartOn(const std::string& display, const std::vector<std::string>& args,
+              const lumenade_test::ProgramHome* home = nullptr)
 {
-    return lumenade_test::StartProgram(args, lumenade_test::EnvironmentWith({"DISPLAY=" + display}));
+    std::vector<std::string> settings{"DISPLAY=" + display};
+    if (home)
+        settings.insert(settings.end(), home->variables.begin(), home->variables.end());
+    return lumenade_test::StartProgram(args, lumenade_test::EnvironmentWith(settings));
 }
 
 /// The test's own connection to the private display.
@@ -164,10 +169,12 @@ TEST(WindowManagerPlacement, TheFirstWindowOpensCentredAndWhereTheUserLeftIt)
     ASSERT_FALSE(manager.Ended()) << "openbox did not start";
 
     const std::string program = lumenade_test::BinDir() + "/lumenade";
+    // Both starts share these settings, and nobody else.
+    const lumenade_test::ProgramHome home = lumenade_test::MakeProgramHome();
     const char* title = "Corvane Lumenade";
     XRectangle moved{};
     {
-        ChildProcess first(StartOn(display.Name(), {program}));
+        ChildProcess first(StartOn(display.Name(), {program}, &home));
         ASSERT_GT(first.Pid(), 0);
         Window w = 0;
         ASSERT_TRUE(WaitUntil([&] { return (w = screen.ClientOf(first.Pid(), title)) != 0; }));
@@ -191,7 +198,7 @@ TEST(WindowManagerPlacement, TheFirstWindowOpensCentredAndWhereTheUserLeftIt)
         EXPECT_TRUE(WIFEXITED(first.WaitStatus()) && WEXITSTATUS(first.WaitStatus()) == 0) << first.WaitStatus();
     }
     {
-        ChildProcess second(StartOn(display.Name(), {program}));
+        ChildProcess second(StartOn(display.Name(), {program}, &home));
         ASSERT_GT(second.Pid(), 0);
         Window w = 0;
         ASSERT_TRUE(WaitUntil([&] { return (w = screen.ClientOf(second.Pid(), title)) != 0; }));

@@ -72,6 +72,17 @@ void FocusProgramWindow(unsigned long window)
     XSync(display, False);
 }
 
+bool HasKeyboardFocus(unsigned long window)
+{
+    Display* display = TheDisplay();
+    if (!display || !window)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == window;
+}
+
 void CloseProgramWindow(unsigned long window, _XDisplay* on)
 {
     Display* display = on ? on : TheDisplay();

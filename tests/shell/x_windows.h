@@ -13,6 +13,8 @@ namespace lumenade_test {
 unsigned long FindProgramWindow(long pid, const std::string& title);
 /// Raises the window and gives it the keyboard.
 void FocusProgramWindow(unsigned long window);
+/// Whether the X server has given the window the keyboard.
+bool HasKeyboardFocus(unsigned long window);
 /// Asks the window to close, as its close box does; on another display
 /// than the test's when one is given.
 void CloseProgramWindow(unsigned long window, _XDisplay* display = nullptr);

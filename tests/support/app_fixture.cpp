@@ -1,6 +1,8 @@
 // A test fixture that runs the application's real start-up and exit.
 #include "support/app_fixture.h"
 
+#include "docview/image_canvas.h"
+#include "docview/image_view.h"
 #include "shell/app_settings.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
@@ -8,14 +10,17 @@
 #include "support/gui_test.h"
 #include "support/test_env.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 namespace lumenade_test {
 
@@ -83,7 +88,11 @@ bool AppFixture::StartApp(const std::vector<std::string>& arguments)
         return false;
     }
     m_started = true;
-    PumpEvents();
+    // On screen: the status bar draws itself once the frame is mapped.
+    MainWindowFrame* frame = Frame();
+    if (frame && frame->IsShown() && frame->GetStatusBar())
+        PumpUntilOnScreen(frame->GetStatusBar());
+    PumpPending();
     return true;
 }
 
@@ -95,18 +104,27 @@ void AppFixture::StopApp()
     AnswerNoToEverything answerNo;
     answerNo.Register();
 
-    if (MainWindowFrame* frame = App().FindMainFrame())
-        frame->Close(true);
-    PumpEvents();
-    // Whatever else is open (About box, help window, splash, batch windows).
-    for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round) {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (!window->IsBeingDeleted())
+    // Closed windows go at an idle time; some only hide.
+    const auto closeAll = [](const std::vector<wxWindow*>& windows) {
+        std::vector<wxWeakRef<wxWindow>> closing;
+        for (wxWindow* window : windows)
+            if (!window->IsBeingDeleted()) {
+                closing.emplace_back(window);
                 window->Close(true);
-        PumpEvents();
-    }
+            }
+        EXPECT_TRUE(PumpUntil([&] {
+            return std::all_of(closing.begin(), closing.end(), [](const wxWeakRef<wxWindow>& w) {
+                return !w || (!w->IsBeingDeleted() && !w->IsShown());
+            });
+        })) << "a closed window neither went nor hid";
+    };
+    if (MainWindowFrame* frame = App().FindMainFrame())
+        closeAll({frame});
+    // Whatever else is open (About box, help window, splash, batch windows).
+    for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round)
+        closeAll(std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end()));
     App().OnExit();
-    PumpEvents();
+    PumpPending();
     answerNo.Unregister();
 }
 
@@ -154,6 +172,22 @@ bool AppFixture::RunMainLoop(const std::function<void()>& firstStep, std::chrono
     guard.Stop();
     EXPECT_FALSE(timedOut) << "the main loop was still running after " << timeout.count() << " s";
     return !timedOut;
+}
+
+bool AppFixture::WaitUntilShown(wxDocument* doc)
+{
+    wxView* view = doc ? doc->GetFirstView() : nullptr;
+    if (!view) {
+        ADD_FAILURE() << "no document, or one without a view";
+        return false;
+    }
+    if (!PumpUntil([&] { return DocManager()->GetCurrentView() == view; })) {
+        ADD_FAILURE() << "the view of " << doc->GetFilename() << " never became the active one";
+        return false;
+    }
+    if (auto* image = dynamic_cast<ImageView*>(view); image && image->GetCanvas())
+        return PumpUntilOnScreen(image->GetCanvas());
+    return true;
 }
 
 bool AppFixture::SendCommand(int id)

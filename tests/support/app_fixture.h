@@ -43,6 +43,7 @@
 class LumenadeApp;
 class LumenadeDocManager;
 class MainWindowFrame;
+class wxDocument;
 class wxGUIEventLoop;
 
 namespace lumenade_test {
@@ -81,7 +82,12 @@ protected:
     /// when the loop ended by itself; false (and a test failure) when it was
     /// still running after timeout and had to be stopped.
     bool RunMainLoop(const std::function<void()>& firstStep,
-                     std::chrono::seconds timeout = std::chrono::seconds(30));
+                     std::chrono::seconds timeout = std::chrono::seconds(60));
+
+    /// Runs the event loop until the document's first view is the active one
+    /// and its picture has been drawn, as after a file is opened; false (and a
+    /// test failure) when that never happens.
+    bool WaitUntilShown(wxDocument* doc);
 
     /// Sends a menu or toolbar command to the main frame as a click would.
     bool SendCommand(int id);

@@ -1,6 +1,8 @@
 // Helpers for tests that run a real wxApp under Xvfb.
 #include "support/gui_test.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -8,6 +10,12 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+// Last: its macros clash with the names above.
+#include <X11/Xlib.h>
 
 namespace lumenade_test {
 
@@ -55,6 +63,73 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
         PumpEvents(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+void PumpPending()
+{
+    const bool drained = PumpUntil([] {
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        return !(loop && loop->Pending()) && !(wxTheApp && wxTheApp->HasPendingEvents()) &&
+               wxPendingDelete.empty();
+    });
+    EXPECT_TRUE(drained) << "events were still queued after " << kEventDeadline.count() << " s";
+}
+
+bool DestroyAndWait(wxWindow* window)
+{
+    wxWeakRef<wxWindow> alive(window);
+    const wxString name = window->GetName();
+    window->Destroy();
+    const bool gone = PumpUntil([&] { return !alive; });
+    EXPECT_TRUE(gone) << "the window \"" << name << "\" was never deleted";
+    return gone;
+}
+
+namespace {
+
+/// The X window of a top-level window, through GTK's own functions found at
+/// run time (the tests are not built against GTK's headers); 0 before it has one.
+unsigned long XWindowOf(wxWindow* topLevel)
+{
+    using WidgetWindow = void* (*)(void*);
+    using WindowXid = unsigned long (*)(void*);
+    static auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static auto windowXid = reinterpret_cast<WindowXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    if (!widgetWindow || !windowXid || !topLevel->GetHandle())
+        return 0;
+    void* gdkWindow = widgetWindow(topLevel->GetHandle());
+    return gdkWindow ? windowXid(gdkWindow) : 0;
+}
+
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+/// Asked on a connection of the test's own, so the answer is the server's.
+bool ViewableOnTheServer(unsigned long xid)
+{
+    static Display* display = XOpenDisplay(nullptr);
+    if (!display || !xid)
+        return false;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    XWindowAttributes attributes{};
+    const bool viewable = XGetWindowAttributes(display, xid, &attributes) && attributes.map_state == IsViewable;
+    XSetErrorHandler(previous);
+    return viewable;
+}
+
+}  // namespace
+
+bool PumpUntilOnScreen(wxWindow* window)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    const wxString name = window->GetName();
+    const bool shown = top && PumpUntil([&] { return window->IsShownOnScreen() && ViewableOnTheServer(XWindowOf(top)); });
+    EXPECT_TRUE(shown) << "the window \"" << name << "\" never showed on the X server";
+    if (shown)
+        PumpPending();
+    return shown;
 }
 
 const std::vector<std::string>& UnexpectedDialogs() { return g_unexpected; }

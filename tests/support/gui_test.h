@@ -10,6 +10,8 @@
 
 #include <wx/log.h>
 
+class wxWindow;
+
 namespace lumenade_test {
 
 struct LoggedMessage
@@ -25,12 +27,31 @@ void ClearLog();
 /// True when some captured message at or below the given level contains text.
 bool LogContains(const std::string& text, wxLogLevel atMost = wxLOG_Max);
 
-/// Runs the event loop (pending events and idle handling) for about the given time.
+/// Runs the event loop (pending events and idle handling) for about the given
+/// time. Only for a test that shows that nothing happens meanwhile: to wait
+/// for something, use PumpUntil.
 void PumpEvents(std::chrono::milliseconds duration = std::chrono::milliseconds(50));
 
+/// How long a test waits for something the event loop or another process
+/// will do: only a fault, never a slow machine, may use all of it.
+constexpr std::chrono::seconds kEventDeadline{60};
+
 /// Runs the event loop until pred() is true or the timeout passes; returns pred().
-bool PumpUntil(const std::function<bool()>& pred,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kEventDeadline);
+
+/// Runs the event loop until nothing is queued any more: no pending event,
+/// no window waiting to be deleted. For what the test has set going itself.
+void PumpPending();
+
+/// Destroys the window and runs the event loop until it is deleted (a
+/// top-level window goes at an idle time); false (and a test failure) when
+/// it never goes.
+bool DestroyAndWait(wxWindow* window);
+
+/// Runs the event loop until the X server shows the window's top-level window
+/// (mapped and viewable) and the events that brought have been handled;
+/// false (and a test failure) when it never shows.
+bool PumpUntilOnScreen(wxWindow* window);
 
 /// Titles and messages of the modal dialogs that were refused because no test
 /// expected them (each one also fails the running test).

@@ -199,6 +199,29 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
     return true;
 }
 
+ProgramHome MakeProgramHome(bool ownRunDir)
+{
+    ProgramHome home;
+    home.root = MakeTempDir("program");
+    for (const auto& d : kPrivateDirs) {
+        if (!ownRunDir && std::string(d.var) == "XDG_RUNTIME_DIR")
+            continue;
+        const std::string path = home.root + "/" + d.sub;
+        std::error_code ec;
+        fs::create_directories(path, ec);
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+        home.variables.push_back(std::string(d.var) + "=" + path);
+        if (std::string(d.var) == "XDG_CONFIG_HOME")
+            home.configHome = path;
+        if (std::string(d.var) == "XDG_RUNTIME_DIR")
+            home.runDir = path;
+    }
+    if (!ownRunDir)
+        if (const char* run = std::getenv("XDG_RUNTIME_DIR"))
+            home.runDir = run;
+    return home;
+}
+
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings)
 {
     std::vector<std::string> environment = settings;

@@ -49,6 +49,23 @@ bool WaitUntil(const std::function<bool()>& pred,
 /// place of any variables of those names.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings);
 
+/// Folders of its own for a real lumenade program that a test starts, so that
+/// it never meets another test's program, or the user's, through the
+/// single-instance rule or shared settings.
+struct ProgramHome
+{
+    std::string root;        ///< everything below is in here
+    std::string configHome;  ///< its XDG_CONFIG_HOME (settings: Lumenade/Lumenade.conf)
+    std::string runDir;      ///< its XDG_RUNTIME_DIR (the single-instance lock and socket)
+    /// "NAME=value" for HOME, the XDG folders and TMPDIR, for EnvironmentWith.
+    std::vector<std::string> variables;
+};
+
+/// A new ProgramHome under the private root. With ownRunDir false the
+/// program keeps this test process's XDG_RUNTIME_DIR: for a test that means
+/// it to meet the test's own instance, or the test itself, there.
+ProgramHome MakeProgramHome(bool ownRunDir = true);
+
 /// Starts args[0] (looked up on PATH unless it holds a '/') with the
 /// arguments and exactly the environment given; its pid, or -1.
 pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment);

@@ -34,6 +34,14 @@ CommaDecimalLocale::CommaDecimalLocale()
         m_active = true;
         return;
     }
+    // Built once for the whole run by the test set-up (make_comma_locale.sh).
+    if (const char* built = std::getenv("LUMENADE_TEST_LOCALES"); built && *built) {
+        setenv("LOCPATH", built, 1);
+        if (Select()) {
+            m_active = true;
+            return;
+        }
+    }
     // The locale sources ship with glibc; compile the one we need privately.
     std::string dir = MakeTempDir("locales");
     std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/" + kLocaleName +

@@ -6,6 +6,7 @@
 //   --partial TEXT       TEXT on standard output without a line end
 //   --progress FILE P    append the line "P%" to FILE
 //   --sleep MS           pause
+//   --wait-file FILE     wait until FILE exists (the test's go-ahead)
 //   --wait-term          wait for SIGTERM, then print "stopping" and exit 3
 //   --ignore-term        ignore SIGTERM from now on
 //   --pidfile FILE       write the process id to FILE
@@ -68,6 +69,10 @@ int main(int argc, char** argv)
             i += 2;
         } else if (a == "--sleep") {
             SleepMs(std::atol(next));
+            ++i;
+        } else if (a == "--wait-file") {
+            while (access(next, F_OK) != 0)
+                SleepMs(10);
             ++i;
         } else if (a == "--wait-term") {
             std::signal(SIGTERM, OnTerm);

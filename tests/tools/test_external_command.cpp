@@ -281,22 +281,28 @@ TEST_F(ExternalCommandTest, ACommandDeletedRightAfterAForcedCancelIsNotWrittenTo
 
 TEST_F(ExternalCommandTest, ADocumentClosedDuringTheRunIsLeftAlone)
 {
+    // The tool goes on only once the document is gone.
     const std::string pidFile = m_tools.Dir() + "/tool.pid";
-    WriteTool("echo $$ > '" + pidFile + "'\nsleep 0.3\ncp \"$in\" \"$out\"\n");
+    const std::string go = m_tools.Dir() + "/go";
+    WriteTool("echo $$ > '" + pidFile + "'\nwhile [ ! -e '" + go + "' ]; do sleep 0.01; done\n"
+              "cp \"$in\" \"$out\"\n");
     NegativeCommand command(m_doc.get());
     // Close the document by force while the tool runs.
     struct Closer : wxTimer
     {
         std::unique_ptr<ImageDocument>* doc;
-        std::string file;
+        std::string file, go;
         void Notify() override
         {
-            if (*doc && wxFileExists(wxString::FromUTF8(file)))
+            if (*doc && wxFileExists(wxString::FromUTF8(file))) {
                 doc->reset();
+                lumenade_test::WriteFile(go, "");
+            }
         }
     } closer;
     closer.doc = &m_doc;
     closer.file = pidFile;
+    closer.go = go;
     closer.Start(10);
     ProgressDialogDriver driver;
     EXPECT_FALSE(command.Do());

@@ -73,10 +73,8 @@ protected:
 
     void TearDown() override
     {
-        if (m_Dialog) {
-            m_Dialog->Destroy();
-            lumenade_test::PumpEvents();
-        }
+        if (m_Dialog)
+            lumenade_test::DestroyAndWait(m_Dialog);
     }
 
     CommandProgressDialog* Start(const wxString& script, bool show = true)
@@ -168,9 +166,8 @@ TEST_F(ProgressDialogTest, ToolsStartWhileAnotherThreadHoldsTheEnvironmentLock)
             ExternalCommandProcess::KillGroup(m_Dialog->GetProcessId());
         EXPECT_TRUE(over) << "run " << run << " never ended";
         EXPECT_EQ(m_Result, 0);
-        m_Dialog->Destroy();
+        lumenade_test::DestroyAndWait(m_Dialog);
         m_Dialog = nullptr;
-        lumenade_test::PumpEvents();
         if (!over)
             break;
     }
@@ -207,7 +204,6 @@ TEST_F(ProgressDialogTest, FailureOpensTheLogAndWaitsForTheUserWhateverTheOutput
         EXPECT_FALSE(m_Dialog->IsShown());
         m_Dialog->Destroy();
         m_Dialog = nullptr;
-        lumenade_test::PumpEvents();
     }
 }
 
@@ -216,24 +212,27 @@ TEST_F(ProgressDialogTest, WaitsAfterSuccessWhenOutputIsAlwaysShownOrDetailsWere
     for (bool debug : {true, false}) {
         SCOPED_TRACE(debug ? "DebugExternalCommands on" : "details toggled during the run");
         ToolFixtureDir::SetDebugExternalCommands(debug);
-        Start("--out working --sleep 200 --exit 0");
+        // The tool ends only once the details have been touched.
+        const std::string go = m_Work + (debug ? "/go-debug" : "/go-details");
+        Start("--out working --wait-file " + Quoted(go) + " --exit 0");
         EXPECT_EQ(m_Dialog->AreDetailsShown(), debug);
         if (!debug) {
             Click(CommandProgressDialog::ID_DETAILS);
             Click(CommandProgressDialog::ID_DETAILS);
             EXPECT_FALSE(m_Dialog->AreDetailsShown());
         }
+        EXPECT_EQ(m_Dialog->GetState(), CommandProgressDialog::STATE_RUNNING);
+        ASSERT_TRUE(lumenade_test::WriteFile(go, ""));
         ASSERT_TRUE(RunUntilOver());
-        lumenade_test::PumpEvents();
+        lumenade_test::PumpPending();
         EXPECT_EQ(m_Result, 0);
         EXPECT_TRUE(m_Dialog->IsShown());
         EXPECT_EQ(m_Dialog->GetGaugeValue(), 100);
         // The close box still closes it.
         m_Dialog->Close();
         EXPECT_EQ(m_Dialog->WaitForCompletion(), wxID_CANCEL);
-        m_Dialog->Destroy();
+        lumenade_test::DestroyAndWait(m_Dialog);
         m_Dialog = nullptr;
-        lumenade_test::PumpEvents();
     }
 }
 
@@ -320,7 +319,7 @@ TEST_F(ProgressDialogTest, DialogDestroyedBeforeTheEndOfAForcedCancel)
     m_Dialog = nullptr;
     // The process object outlives the dialog and goes when the end comes.
     EXPECT_TRUE(RunLoopUntil([&] { return !ExternalCommandProcess::IsRunning(spawner); }));
-    lumenade_test::PumpEvents();
+    lumenade_test::PumpPending();
     EXPECT_EQ(m_Result, kUntouched);
 }
 
@@ -385,9 +384,8 @@ TEST_F(ProgressDialogTest, StartFailureGivesMinusOne)
         EXPECT_EQ(m_Dialog->GetStatusText(), "The tool could not be started.");
         // Hidden (batch without a progress dialog): the wait ends at once.
         EXPECT_EQ(m_Dialog->WaitForCompletion(), 0);
-        m_Dialog->Destroy();
+        lumenade_test::DestroyAndWait(m_Dialog);
         m_Dialog = nullptr;
-        lumenade_test::PumpEvents();
     }
 }
 
@@ -467,6 +465,7 @@ TEST_F(ProgressDialogTest, GaugeFollowsTheProgressFile)
     // A missing file is passed over quietly, however often it is polled.
     ::unlink(m_Progress.c_str());
     EXPECT_FALSE(m_Dialog->ReadProgress());
+    // Polled by the dialog's own timer meanwhile: nothing may be logged.
     lumenade_test::PumpEvents();
     ::kill(static_cast<pid_t>(ReadPid(PidFile())), SIGTERM);
     ASSERT_TRUE(RunUntilOver());

@@ -97,8 +97,7 @@ TEST_F(RealToolRun, NegativeOfAnImageWithAHostileName)
     EXPECT_EQ(result, 0) << log;
     EXPECT_EQ(dlg->GetGaugeValue(), 100);
     EXPECT_TRUE(log.EndsWith("Return Value: 0\n\n")) << log;
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(dlg);
 
     wxImage negative;
     ASSERT_TRUE(negative.LoadFile(out, wxBITMAP_TYPE_BMP));
@@ -141,8 +140,7 @@ TEST_F(RealToolRun, NamesThatAreNotUtf8ReachTheToolAndComeBackByteForByte)
                dlg->GetState() == CommandProgressDialog::STATE_STOPPED;
     }));
     EXPECT_EQ(result, 0) << dlg->GetLogText();
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(dlg);
 
     const wxString written = line.ReadOutputFileName();
     const std::string bytes(written.fn_str());
@@ -170,34 +168,7 @@ TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
     EXPECT_NE(result, -99);
     EXPECT_FALSE(wxFileExists(out)) << "no half-written output";
     dlg->WaitForCompletion();
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
-}
-
-// Not a check: takes a picture of the dialog, details shown, during a real
-// run, for a person to look at. Run with --gtest_also_run_disabled_tests and
-// LUMENADE_SHOT set to the PNG to write.
-TEST_F(RealToolRun, DISABLED_Screenshot)
-{
-    const char* shot = std::getenv("LUMENADE_SHOT");
-    if (!shot || !Executable(m_Bin + "median.exe"))
-        GTEST_SKIP();
-    m_Debug = true;
-    const wxString in = WriteNoise("holiday photo.bmp", 3000, 2000);
-    const wxString out = wxString::FromUTF8(m_Dir) + "/holiday photo despeckled.bmp";
-    int result = -99;
-    CommandProgressDialog* dlg = StartDespeckle(in, out, &result);
-    lumenade_test::RunLoopUntil([&] {
-        return dlg->GetGaugeValue() >= 20 || dlg->GetState() != CommandProgressDialog::STATE_RUNNING;
-    });
-    lumenade_test::PumpEvents(std::chrono::milliseconds(200));
-    wxExecute(wxString("import -window root ") + shot, wxEXEC_SYNC);
-    lumenade_test::RunLoopUntil([&] { return dlg->GetState() != CommandProgressDialog::STATE_RUNNING; });
-    std::printf("%s\n", dlg->GetLogText().utf8_str().data());
-    dlg->Close();
-    dlg->WaitForCompletion();
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(dlg);
 }
 
 TEST_F(RealToolRun, AMissingToolProgramIsAFailureWithTheSpawnersMessage)
@@ -222,6 +193,5 @@ TEST_F(RealToolRun, AMissingToolProgramIsAFailureWithTheSpawnersMessage)
     EXPECT_TRUE(dlg->AreDetailsShown());
     EXPECT_TRUE(dlg->GetLogText().Contains("negative.exe")) << dlg->GetLogText();
     EXPECT_TRUE(dlg->GetLogText().EndsWith(wxString::Format("Return Value: %d\n\n", result)));
-    dlg->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(dlg);
 }

@@ -13,7 +13,7 @@ namespace lumenade_test {
 /// Runs a real event loop (the toolkit's, so process ends and pipe wake-ups
 /// arrive as in the application) until pred() holds or the timeout passes.
 bool RunLoopUntil(const std::function<bool()>& pred,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 class ToolFixtureDir
 {
