@@ -7,6 +7,7 @@
 #include "image_reader.h"
 #include "large_allocation.h"
 #include "memory_budget.h"
+#include "tiff_options.h"
 #include "tool_error.h"
 #include "toolkit_capture.h"
 
@@ -203,9 +204,9 @@ void SaveImageFile(Image& image, const std::string& path, OutputFormat format)
         break;
     case OutputFormat::Tiff:
         type = wxBITMAP_TYPE_TIFF;
-        wx.SetOption(wxIMAGE_OPTION_TIFF_BITSPERSAMPLE, 8);
-        wx.SetOption(wxIMAGE_OPTION_TIFF_SAMPLESPERPIXEL, 3);
-        wx.SetOption(wxIMAGE_OPTION_TIFF_PHOTOMETRIC, 2);
+        // Not the layout or compression of a TIFF input, which may be made
+        // for bilevel or grey data.
+        lmimage::SetRgbTiffOptions(wx);
         break;
     case OutputFormat::Ppm:
         type = wxBITMAP_TYPE_PNM;
