@@ -62,7 +62,24 @@ bool IsToolTempName(const std::string& name, long* pid)
     return true;
 }
 
-int RemoveStaleTempFiles(const std::string& folder)
+bool IsExchangeTempName(const std::string& name)
+{
+    if (name.size() != 3 + kMkstempSuffix ||
+        (name.compare(0, 3, "LMS") != 0 && name.compare(0, 3, "LMD") != 0 && name.compare(0, 3, "LMP") != 0))
+        return false;
+    for (size_t i = 3; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+namespace {
+
+// Removes from folder the files whose names "leftover" recognises (setting
+// pid when the name holds the id of the process that made it) and that are
+// this user's regular files, last changed before this run started and, for
+// a name with a process id, whose process has ended.
+int RemoveLeftovers(const std::string& folder, bool (*leftover)(const std::string& name, long* pid))
 {
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
@@ -76,20 +93,33 @@ int RemoveStaleTempFiles(const std::string& folder)
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         long pid = 0;
-        const bool tool = IsToolTempName(name, &pid);
-        if (!tool && !IsSaveTempName(name))
+        if (!leftover(name, &pid))
             continue;
         struct stat st;
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid() || st.st_mtime >= g_runStart)
             continue;
-        if (tool && !ProcessGone(pid))
+        if (pid > 0 && !ProcessGone(pid))
             continue;
         if (::unlinkat(dirFd, name.c_str(), 0) == 0)
             ++removed;
     }
     ::closedir(dir);
     return removed;
+}
+
+}  // namespace
+
+int RemoveStaleTempFiles(const std::string& folder)
+{
+    return RemoveLeftovers(folder, [](const std::string& name, long* pid) {
+        return IsToolTempName(name, pid) || IsSaveTempName(name);
+    });
+}
+
+int RemoveStaleExchangeFiles(const std::string& folder)
+{
+    return RemoveLeftovers(folder, [](const std::string& name, long*) { return IsExchangeTempName(name); });
 }
 
 }  // namespace lumenade
