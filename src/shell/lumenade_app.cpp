@@ -9,6 +9,7 @@
 #include "docview/save_path_chooser.h"
 #include "platform/memory_info.h"
 #include "platform/program_dir.h"
+#include "platform/same_file.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/help_book_fs_handler.h"
@@ -54,14 +55,15 @@ namespace {
 wxCriticalSection* g_criticalSection = nullptr;
 
 /// The folder of the program named by the first command-line argument; the
-/// running executable's folder when the argument holds no folder.
+/// running executable's folder when the argument holds no folder. A
+/// relative name is taken from the current folder as it stands ("~" is
+/// not the home folder).
 wxString ProgramFolderFromArgument(const wxString& arg0)
 {
     if (arg0.Find('/') == wxNOT_FOUND)
         return wxString::FromUTF8(lumenade::ProgramDirectory());
-    wxFileName name(arg0);
-    name.MakeAbsolute();
-    return name.GetPath();
+    const std::string absolute = lumenade::AbsoluteFileName(std::string(arg0.fn_str()));
+    return wxFileName(wxString(absolute.c_str(), *wxConvFileName)).GetPath();
 }
 
 }  // namespace
