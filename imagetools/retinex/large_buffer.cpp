@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "large_pages.h"
+#include "imaging/large_pages.h"
 
 namespace lumenade::retinex {
 

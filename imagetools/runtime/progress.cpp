@@ -1,7 +1,7 @@
 // The progress file of a tool run.
 #include "progress.h"
 
-#include "tool_error.h"
+#include "imaging/tool_error.h"
 
 #include <cerrno>
 #include <cstring>

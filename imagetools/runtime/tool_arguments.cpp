@@ -1,7 +1,7 @@
 // Command-line parsing shared by the tool programs.
 #include "tool_arguments.h"
 
-#include "tool_error.h"
+#include "imaging/tool_error.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,14 +2,14 @@
 // toolkit's image handlers (the same ones the application reads them with).
 #include "tool_image.h"
 
-#include "atomic_file_writer.h"
-#include "bmp_codec.h"
-#include "image_reader.h"
-#include "large_allocation.h"
-#include "memory_budget.h"
-#include "tiff_options.h"
-#include "tool_error.h"
-#include "toolkit_capture.h"
+#include "imaging/atomic_file_writer.h"
+#include "imaging/bmp_codec.h"
+#include "imaging/image_reader.h"
+#include "imaging/large_allocation.h"
+#include "imaging/memory_budget.h"
+#include "imaging/tiff_options.h"
+#include "imaging/tool_error.h"
+#include "imaging/toolkit_capture.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The image a tool works on, and reading and writing image files.
 #pragma once
 
-#include "image_probe.h"
+#include "imaging/image_probe.h"
 #include "tool_arguments.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The shared runtime of the image tool programs.
 #include "tool_program.h"
 
-#include "atomic_file_writer.h"
-#include "image_resolution.h"
-#include "large_allocation.h"
-#include "platform/program_dir.h"
-#include "shell/retinex_directories.h"
+#include "imaging/atomic_file_writer.h"
+#include "imaging/image_resolution.h"
+#include "imaging/large_allocation.h"
+#include "imaging/program_dir.h"
+#include "imaging/retinex_directories.h"
 
 #include <cerrno>
 #include <climits>

@@ -24,10 +24,10 @@
 // temporary name, then renamed).
 #pragma once
 
-#include "memory_budget.h"
+#include "imaging/memory_budget.h"
+#include "imaging/tool_error.h"
 #include "progress.h"
 #include "tool_arguments.h"
-#include "tool_error.h"
 #include "tool_image.h"
 
 #include <cstdint>

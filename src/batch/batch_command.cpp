@@ -10,7 +10,7 @@
 #include "platform/stale_temp_files.h"
 #include "shell/lumenade_app.h"
 #include "shell/main_window_frame.h"
-#include "shell/retinex_directories.h"
+#include "imaging/retinex_directories.h"
 #include "tools/command_line.h"
 #include "tools/temp_files.h"
 #include "tools/tool_environment.h"

@@ -4,7 +4,7 @@
 #include "docview/atomic_file_save.h"
 #include "docview/dialog_save_prompts.h"
 #include "docview/image_handlers.h"
-#include "image_resolution.h"
+#include "imaging/image_resolution.h"
 #include "docview/new_image_dialog.h"
 #include "docview/image_view.h"
 #include "docview/paste_window.h"

@@ -4,8 +4,8 @@
 #include "shell/app_settings.h"
 #include "shell/lumenade_app.h"
 
-#include "image_reader.h"
-#include "tiff_options.h"
+#include "imaging/image_reader.h"
+#include "imaging/tiff_options.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,7 @@
 // The settings object the application owns for the whole run.
 #include "shell/app_settings.h"
 
-#include "shell/retinex_directories.h"
+#include "imaging/retinex_directories.h"
 
 #include <cstdlib>
 

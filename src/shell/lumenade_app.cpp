@@ -8,7 +8,7 @@
 #include "docview/image_view.h"
 #include "docview/save_path_chooser.h"
 #include "platform/memory_info.h"
-#include "platform/program_dir.h"
+#include "imaging/program_dir.h"
 #include "platform/same_file.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"

@@ -2,7 +2,7 @@
 // main window's geometry, and where the settings live on disk.
 #include "shell/program_settings.h"
 
-#include "platform/program_dir.h"
+#include "imaging/program_dir.h"
 
 #include <cerrno>
 #include <climits>

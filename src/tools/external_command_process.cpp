@@ -15,7 +15,7 @@
 #include <wx/wfstream.h>
 
 #include "platform/command_quote.h"
-#include "shell/retinex_directories.h"
+#include "imaging/retinex_directories.h"
 #include "tools/tool_environment.h"
 
 wxDEFINE_EVENT(lmEVT_PROCESS_OUTPUT, lmProcessEvent);

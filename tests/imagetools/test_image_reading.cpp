@@ -1,14 +1,14 @@
 // Reading images: every format by content, and refusal of truncated,
 // malformed and oversized files, in the library and through a tool.
-#include "image_probe.h"
-#include "memory_budget.h"
-#include "tool_error.h"
+#include "imaging/image_probe.h"
+#include "imaging/memory_budget.h"
+#include "imaging/tool_error.h"
 #include "tool_image.h"
 #include "tool_test_support.h"
 
 #include "support/test_env.h"
 
-#include "image_reader.h"
+#include "imaging/image_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -3,9 +3,9 @@
 // printing resolution kept through the tools' exchange files and outputs.
 #include "tool_test_support.h"
 
-#include "bmp_codec.h"
-#include "image_resolution.h"
-#include "jpeg_writer.h"
+#include "imaging/bmp_codec.h"
+#include "imaging/image_resolution.h"
+#include "imaging/jpeg_writer.h"
 #include "tool_image.h"
 
 #include "support/test_env.h"

@@ -1,6 +1,6 @@
 // The shared argument parser of the tool programs.
 #include "tool_arguments.h"
-#include "tool_error.h"
+#include "imaging/tool_error.h"
 
 #include <gtest/gtest.h>
 

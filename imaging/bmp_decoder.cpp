@@ -1,9 +1,9 @@
 // BMP decoded here: the plain 24-bit exchange format, the uncompressed
 // palette flavours and the RLE flavours.
-#include "bmp_codec.h"
+#include "imaging/bmp_codec.h"
 
-#include "image_resolution.h"
-#include "large_allocation.h"
+#include "imaging/image_resolution.h"
+#include "imaging/large_allocation.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The TIFF writer's options for 8-bit RGB.
-#include "tiff_options.h"
+#include "imaging/tiff_options.h"
 
 #include <tiffio.h>
 #include <wx/image.h>

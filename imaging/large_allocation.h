@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "large_pages.h"
+#include "imaging/large_pages.h"
 
 class wxImage;
 

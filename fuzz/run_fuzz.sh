@@ -2,12 +2,12 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer on) and runs each
 # for FUZZ_SECONDS (default 60), all at once. Not part of the tests or CI.
 #
-#   imagetools/fuzz/run_fuzz.sh [build-dir]
+#   fuzz/run_fuzz.sh [build-dir]
 #
 # Corpora stay in <build-dir>/corpus-*; crashes are written there as
 # crash-* files and make the script fail.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/.."
 build="${1:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
 
@@ -42,7 +42,7 @@ printf -- '-P\n-S\n480\n640\n-fB\n-i\na\n-o\nb' >"$arguments/resize"
 printf -- '-fB\n-i\na\n-o\nb\n-g\n175.000000\n-go\n-0.575000\n-N\n3\n-s\n5\n20\n240' >"$arguments/retinex"
 
 status=0
-export LSAN_OPTIONS="suppressions=$PWD/imagetools/fuzz/lsan.supp"
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 ASAN_OPTIONS=detect_leaks=1 "$build/bin/fuzz_image_reader" -max_total_time="$seconds" \
   -max_len=65536 -rss_limit_mb=2048 -artifact_prefix="$build/" "$images" >"$build/fuzz-images.log" 2>&1 &
 p1=$!

@@ -1,5 +1,5 @@
 // The tool directory and Retinex working directory rules.
-#include "shell/retinex_directories.h"
+#include "imaging/retinex_directories.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

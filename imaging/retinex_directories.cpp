@@ -1,5 +1,5 @@
 // Where the Retinex tools live and where they keep their exchange files.
-#include "shell/retinex_directories.h"
+#include "imaging/retinex_directories.h"
 
 #include <cerrno>
 #include <cstdlib>

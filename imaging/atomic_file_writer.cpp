@@ -1,7 +1,7 @@
 // Writes a file under a temporary name and moves it into place when complete.
-#include "atomic_file_writer.h"
+#include "imaging/atomic_file_writer.h"
 
-#include "tool_error.h"
+#include "imaging/tool_error.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Big pixel buffers in large memory pages.
-#include "large_allocation.h"
+#include "imaging/large_allocation.h"
 
 #include <cstdlib>
 #include <new>

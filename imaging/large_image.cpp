@@ -1,5 +1,5 @@
 // Images over buffers in large memory pages.
-#include "large_allocation.h"
+#include "imaging/large_allocation.h"
 
 #include <wx/image.h>
 

@@ -7,7 +7,7 @@
 // types that read through this path and write as the toolkit's do.
 #pragma once
 
-#include "image_probe.h"
+#include "imaging/image_probe.h"
 
 #include <cstddef>
 #include <cstdint>

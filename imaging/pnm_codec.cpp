@@ -1,8 +1,8 @@
 // PNM images, decoded here.
-#include "pnm_codec.h"
+#include "imaging/pnm_codec.h"
 
-#include "image_probe.h"
-#include "large_allocation.h"
+#include "imaging/image_probe.h"
+#include "imaging/large_allocation.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // newlines into argv tokens and parsed with the common switches and a set of
 // tool switches like the real tools'.
 #include "tool_arguments.h"
-#include "tool_error.h"
+#include "imaging/tool_error.h"
 
 #include <cstddef>
 #include <cstdint>

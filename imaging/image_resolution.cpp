@@ -1,5 +1,5 @@
 // Printing resolution in the image options.
-#include "image_resolution.h"
+#include "imaging/image_resolution.h"
 
 #include <cmath>
 #include <wx/image.h>

@@ -1,5 +1,5 @@
 // The program directory is the folder of the running test executable.
-#include "platform/program_dir.h"
+#include "imaging/program_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

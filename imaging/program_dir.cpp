@@ -1,5 +1,5 @@
 // Where the running program lives.
-#include "platform/program_dir.h"
+#include "imaging/program_dir.h"
 
 #include <climits>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Big buffers in large memory pages.
-#include "large_pages.h"
+#include "imaging/large_pages.h"
 
 #include <cstdlib>
 #include <sys/mman.h>

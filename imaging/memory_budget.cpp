@@ -1,7 +1,7 @@
 // How much memory a tool may take before it allocates an image.
-#include "memory_budget.h"
+#include "imaging/memory_budget.h"
 
-#include "tool_error.h"
+#include "imaging/tool_error.h"
 
 #include <cstdio>
 #include <cstring>

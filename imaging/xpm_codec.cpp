@@ -1,5 +1,5 @@
 // XPM images: strings taken out of the C source, decoded by the toolkit.
-#include "xpm_codec.h"
+#include "imaging/xpm_codec.h"
 
 #include <cstdio>
 #include <vector>

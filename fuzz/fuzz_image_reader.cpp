@@ -1,7 +1,7 @@
 // libFuzzer target: the image reader, from the structure and size checks
 // through the toolkit's decoders, for every format.
-#include "image_probe.h"
-#include "tool_error.h"
+#include "imaging/image_probe.h"
+#include "imaging/tool_error.h"
 #include "tool_image.h"
 #include "touch_pixels.h"
 

@@ -1,7 +1,7 @@
 // GIF images, decoded here.
-#include "gif_codec.h"
+#include "imaging/gif_codec.h"
 
-#include "large_allocation.h"
+#include "imaging/large_allocation.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Toolkit errors caught for the time of one load or save.
-#include "toolkit_capture.h"
+#include "imaging/toolkit_capture.h"
 
 namespace lmtool {
 

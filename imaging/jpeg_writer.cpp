@@ -1,7 +1,7 @@
 // JPEG writing through libjpeg.
-#include "jpeg_writer.h"
+#include "imaging/jpeg_writer.h"
 
-#include "image_resolution.h"
+#include "imaging/image_resolution.h"
 
 #include <csetjmp>
 #include <cstdio>

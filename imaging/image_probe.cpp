@@ -1,5 +1,5 @@
 // A first look at an image file before it is decoded.
-#include "image_probe.h"
+#include "imaging/image_probe.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 // The one way image files are read, and the image handlers built on it.
-#include "image_reader.h"
+#include "imaging/image_reader.h"
 
-#include "bmp_codec.h"
-#include "gif_codec.h"
-#include "jpeg_writer.h"
-#include "large_pages.h"
-#include "memory_budget.h"
-#include "pnm_codec.h"
-#include "tool_error.h"
-#include "toolkit_capture.h"
-#include "xpm_codec.h"
+#include "imaging/bmp_codec.h"
+#include "imaging/gif_codec.h"
+#include "imaging/jpeg_writer.h"
+#include "imaging/large_pages.h"
+#include "imaging/memory_budget.h"
+#include "imaging/pnm_codec.h"
+#include "imaging/tool_error.h"
+#include "imaging/toolkit_capture.h"
+#include "imaging/xpm_codec.h"
 
 #include <cstdlib>
 #include <memory>

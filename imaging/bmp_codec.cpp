@@ -1,7 +1,7 @@
 // Uncompressed 24-bit BMP, written directly.
-#include "bmp_codec.h"
+#include "imaging/bmp_codec.h"
 
-#include "image_resolution.h"
+#include "imaging/image_resolution.h"
 
 #include <cstdint>
 #include <cstring>

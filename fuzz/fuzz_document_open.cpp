@@ -3,7 +3,7 @@
 // document reads a file's picture with.
 #include "docview/image_handlers.h"
 
-#include "image_probe.h"
+#include "imaging/image_probe.h"
 #include "touch_pixels.h"
 
 #include <cstddef>
