@@ -13,6 +13,7 @@
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/help_book_fs_handler.h"
+#include "shell/lumenade_log.h"
 #include "shell/lumenade_dde_server.h"
 #include "shell/lumenade_doc_manager.h"
 #include "shell/lumenade_menu_bar.h"
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 
+#include <wx/apptrait.h>
 #include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/dialog.h>
@@ -54,6 +56,13 @@ namespace {
 /// The process-wide lock of the tool-window search, alive from start-up to exit.
 wxCriticalSection* g_criticalSection = nullptr;
 
+/// The toolkit's services, with the program's own log target.
+class LumenadeAppTraits : public wxGUIAppTraits
+{
+public:
+    wxLog* CreateLogTarget() override { return new LumenadeLog; }
+};
+
 /// The folder of the program named by the first command-line argument; the
 /// running executable's folder when the argument holds no folder. A
 /// relative name is taken from the current folder as it stands ("~" is
@@ -70,6 +79,11 @@ wxString ProgramFolderFromArgument(const wxString& arg0)
 
 LumenadeApp::LumenadeApp() = default;
 LumenadeApp::~LumenadeApp() = default;
+
+wxAppTraits* LumenadeApp::CreateTraits()
+{
+    return new LumenadeAppTraits;
+}
 
 wxCriticalSection* LumenadeApp::GetCriticalSection()
 {

@@ -89,6 +89,11 @@ public:
     /// run (before start-up and after exit).
     static wxCriticalSection* GetCriticalSection();
 
+protected:
+    /// The toolkit's services for this program: its log target is a
+    /// LumenadeLog.
+    wxAppTraits* CreateTraits() override;
+
 private:
     // The single-instance rule with its service, and the splash screen.
     bool CheckSingleInstance();
