@@ -1,12 +1,15 @@
 // What a batch run adds to its tools' own time: five 2.5-megapixel pictures
-// through the negative tool and through the Retinex engine, once with each
-// tool run directly (its command line started and waited for, nothing else)
-// and once through the batch document's file run (spawner, progress dialog
-// and file, output-name file), in the same run. Prints both, the time the
-// batch adds per file and the ratio. Run under Xvfb, e.g.
+// through the negative tool and through the Retinex engine, each file once
+// with the tool run directly (its command line started and waited for,
+// nothing else) and once through the batch document's file run (spawner,
+// progress dialog and file, output-name file), the two alternating file by
+// file. Prints both totals, the time the batch adds per file and the median
+// of the files' ratios, and fails when a ratio misses its target. Run under
+// Xvfb, e.g.
 //   xvfb-run -a build/bench/batch_bench [files]
 #include "batch/batch_document.h"
 #include "bench_app.h"
+#include "bench_pairs.h"
 #include "shell/lumenade_app.h"
 #include "shell/main_window_frame.h"
 #include "tools/command_line.h"
@@ -38,6 +41,10 @@
 extern char** environ;
 
 namespace {
+
+/// A file through the batch may take at most this many times its tool run
+/// directly.
+constexpr double kTargetRatio = 1.25;
 
 using Clock = std::chrono::steady_clock;
 
@@ -122,24 +129,41 @@ int RunBench(int files)
     };
     std::printf("%d files of 1920x1300 (2.5 MP)\n", files);
     int rc = 0;
+    bool missed = false;
     for (const Row& row : rows) {
         const wxString output = wxString::FromUTF8(out);
-        auto start = Clock::now();
-        for (const wxString& input : inputs)
-            if (!RunDirectly(row.commandLine->Build(input, output, true, wxString())))
-                rc = 1;
-        const double direct = Seconds(Clock::now() - start);
-
         BatchDocument document;
-        start = Clock::now();
-        for (const wxString& input : inputs)
-            if (!document.ProcessFile(app.FindMainFrame(), *row.commandLine, input, output))
-                rc = 1;
-        const double batch = Seconds(Clock::now() - start);
+        double direct = 0, batch = 0;
+        size_t runs = 0;  // both runs of pair i take file i
+        // Each file is a pair: its batch run and its direct run, the first
+        // of each pair taking turns.
+        const bench::PairedFigures figures = bench::MeasurePairs(
+            files,
+            [&] {
+                const auto start = Clock::now();
+                if (!document.ProcessFile(app.FindMainFrame(), *row.commandLine,
+                                          inputs[runs++ / 2], output))
+                    rc = 1;
+                const double t = Seconds(Clock::now() - start);
+                batch += t;
+                return t;
+            },
+            [&] {
+                const auto start = Clock::now();
+                if (!RunDirectly(
+                        row.commandLine->Build(inputs[runs++ / 2], output, true, wxString())))
+                    rc = 1;
+                const double t = Seconds(Clock::now() - start);
+                direct += t;
+                return t;
+            });
+        const bool over = figures.medianRatio > kTargetRatio;
+        missed = missed || over;
         std::printf("%-8s tools run directly %.3f s, batch %.3f s: %+.1f ms a file, ratio %.2f "
-                    "against the tools run directly\n",
-                    row.name, direct, batch, (batch - direct) * 1000 / files,
-                    direct > 0 ? batch / direct : 0);
+                    "against the tools run directly (median of the files; target at most "
+                    "%.2f)%s\n",
+                    row.name, direct, batch, (batch - direct) * 1000 / files, figures.medianRatio,
+                    kTargetRatio, over ? "  MISSED" : "");
     }
     std::fflush(stdout);
     if (MainWindowFrame* frame = app.FindMainFrame())
@@ -154,7 +178,7 @@ int RunBench(int files)
     app.OnExit();
     if (rc)
         std::fprintf(stderr, "a tool run failed\n");
-    return rc;
+    return rc || missed ? 1 : 0;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Saving a large picture as PNG the way the program does (its document's
 // write, through the image handlers it registers) against a plain libpng
-// write of the same pixels with the library's defaults, in the same run.
-// Prints both times, the file sizes and the ratio. The program's library
+// write of the same pixels at the same compression level, timed in
+// alternating pairs. Prints the median times, the file sizes and the median
+// ratio, and fails when the ratio misses its target. The program's library
 // starts the toolkit, so run it under Xvfb:
-//   xvfb-run -a build/bench/png_bench [megapixels]
+//   xvfb-run -a build/bench/png_bench [megapixels] [pairs]
 #include "docview/image_document.h"
 #include "docview/image_handlers.h"
+#include "bench_pairs.h"
 
 #include <png.h>
 
@@ -24,6 +26,9 @@
 #include <string>
 
 namespace {
+
+/// The program's save may take at most this many times the plain write.
+constexpr double kTargetRatio = 1.15;
 
 using Clock = std::chrono::steady_clock;
 
@@ -57,7 +62,8 @@ wxImage MakePhoto(int width, int height)
     return image;
 }
 
-/// The bare operation: libpng with its default settings, one row at a time.
+/// The bare operation: libpng at the program's compression level and
+/// otherwise its default settings, one row at a time.
 bool WritePlainPng(const wxImage& image, const std::string& path)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -68,6 +74,7 @@ bool WritePlainPng(const wxImage& image, const std::string& path)
     bool ok = png && info;
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
+        png_set_compression_level(png, kPngCompressionLevel);
         png_set_IHDR(png, info, image.GetWidth(), image.GetHeight(), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
@@ -88,6 +95,9 @@ bool WritePlainPng(const wxImage& image, const std::string& path)
 int main(int argc, char** argv)
 {
     const double megapixels = argc > 1 ? std::atof(argv[1]) : 24.0;
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (!(megapixels > 0) || pairs < 1)
+        return 1;
     wxInitializer init;
     if (!init.IsOk())
         return 1;
@@ -104,17 +114,31 @@ int main(int argc, char** argv)
     document.AddImage(new wxImage(MakePhoto(width, height)));
 
     const std::string plain = dir + "/plain.png", ours = dir + "/ours.png";
-    auto start = Clock::now();
-    const bool plainOk = WritePlainPng(*document.GetCurrentImage(), plain);
-    const double plainTime = Seconds(Clock::now() - start);
-    start = Clock::now();
-    const bool oursOk = document.OnSaveDocument(wxString::FromUTF8(ours));
-    const double oursTime = Seconds(Clock::now() - start);
+    bool ok = true;
+    const bench::PairedFigures figures = bench::MeasurePairs(
+        pairs,
+        [&] {
+            const auto start = Clock::now();
+            ok = document.OnSaveDocument(wxString::FromUTF8(ours)) && ok;
+            return Seconds(Clock::now() - start);
+        },
+        [&] {
+            const auto start = Clock::now();
+            ok = WritePlainPng(*document.GetCurrentImage(), plain) && ok;
+            return Seconds(Clock::now() - start);
+        });
 
-    std::printf("%dx%d (%.1f MP): plain libpng write %.2f s (%.1f MB), the program's PNG save "
-                "%.2f s (%.1f MB): ratio %.2f against the plain write\n",
-                width, height, width * double(height) / 1e6, plainTime, FileSize(plain) / 1e6,
-                oursTime, FileSize(ours) / 1e6, plainTime > 0 ? oursTime / plainTime : 0);
+    const bool missed = figures.medianRatio > kTargetRatio;
+    std::printf("%dx%d (%.1f MP), zlib level %d, %d pairs: plain libpng write %.2f s (%.1f MB), "
+                "the program's PNG save %.2f s (%.1f MB): ratio %.2f against the plain write "
+                "(target at most %.2f)%s\n",
+                width, height, width * double(height) / 1e6, kPngCompressionLevel, pairs,
+                figures.medianB, FileSize(plain) / 1e6, figures.medianA, FileSize(ours) / 1e6,
+                figures.medianRatio, kTargetRatio, missed ? "  MISSED" : "");
     std::system(("rm -rf '" + dir + "'").c_str());
-    return plainOk && oursOk ? 0 : 1;
+    if (!ok) {
+        std::fprintf(stderr, "a write failed\n");
+        return 1;
+    }
+    return missed ? 1 : 0;
 }

@@ -2,9 +2,11 @@
 // the real application: from the dialog's input event (a curves drag step, a
 // levels change, a variation choice) to the repainted view with the X server
 // done, and the time from the Variations command to its dialog shown. Each
-// figure is printed as a ratio against one whole-picture preview pass (the
-// lookup tables written over every pixel) measured in the same run. Run under
-// Xvfb with a screen larger than the window, e.g.
+// figure is printed as the median ratio against one whole-picture preview
+// pass (the lookup tables written over every pixel), the two timed in
+// alternating pairs; the bench fails when a ratio misses its target or an
+// input event was not handled. Run under Xvfb with a screen larger than the
+// window, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/preview_bench [megapixels]
 #include "adjust/curves_dialog.h"
 #include "adjust/levels_data.h"
@@ -15,6 +17,7 @@
 #include "docview/image_document.h"
 #include "shell/command_ids.h"
 #include "bench_app.h"
+#include "bench_pairs.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
 #include "shell/main_window_frame.h"
@@ -47,6 +50,12 @@
 namespace {
 
 constexpr int kSteps = 15;
+/// A preview step writes only what is on view and draws it: it may take at
+/// most this many whole-picture passes (about 40 ms at 12 MP).
+constexpr double kTargetStepRatio = 2.0;
+/// Opening Variations scales the whole picture down for its thumbnails and
+/// makes five variations of them (about 0.8 s at 12 MP).
+constexpr double kTargetOpenRatio = 40.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -55,11 +64,7 @@ double Milliseconds(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
 
 void SyncDisplay()
 {
@@ -137,19 +142,26 @@ struct Figures
     double median = 0;
     double worst = 0;
     double handler = 0;  // median of the event's handling alone
+    double ratio = 0;    // median of each step against the pass paired with it
 };
 
-Figures Steps(const std::function<void(int)>& step)
+/// kSteps steps, each paired with one whole-picture pass, the first of each
+/// pair taking turns.
+Figures Steps(const std::function<void(int)>& step, const std::function<double()>& pass)
 {
     std::vector<double> times, handlers;
-    for (int i = 0; i < kSteps; ++i) {
+    int i = 0;
+    auto timedStep = [&] {
         const auto start = Clock::now();
-        step(i);
+        step(i++);
         handlers.push_back(Milliseconds(Clock::now() - start));
         RepaintAll();
         times.push_back(Milliseconds(Clock::now() - start));
-    }
-    return {Median(times), *std::max_element(times.begin(), times.end()), Median(handlers)};
+        return times.back();
+    };
+    const bench::PairedFigures paired = bench::MeasurePairs(kSteps, timedStep, pass);
+    return {Median(times), *std::max_element(times.begin(), times.end()), Median(handlers),
+            paired.medianRatio};
 }
 
 void SendCurvesStep(CurvesDialog* dialog, int i)
@@ -205,12 +217,12 @@ int RunBench(double megapixels)
     const RgbTables tables = ComposeRgbTables(curve, IdentityTable(), IdentityTable(),
                                               IdentityTable());
     std::vector<double> passes;
-    for (int i = 0; i < 5; ++i) {
+    auto onePass = [&] {
         const auto start = Clock::now();
         ApplyRgbTables(picture.GetData(), target.data(), pixels, tables);
         passes.push_back(Milliseconds(Clock::now() - start));
-    }
-    const double pass = Median(passes);
+        return passes.back();
+    };
 
     auto send = [frame](int id) {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -223,7 +235,7 @@ int RunBench(double megapixels)
         InsideNextDialog inside([&](wxDialog* d) {
             auto* dialog = dynamic_cast<CurvesDialog*>(d);
             RepaintAll();
-            curves = Steps([&](int i) { SendCurvesStep(dialog, i); });
+            curves = Steps([&](int i) { SendCurvesStep(dialog, i); }, onePass);
         }, wxID_CANCEL);
         send(ID_CURVES);
     }
@@ -234,42 +246,72 @@ int RunBench(double megapixels)
             levels = Steps([&](int i) {
                 dialog->GetLevels(0)->SetGamma(0.5 + 0.1 * i);
                 dialog->UpdatePreview();
-            });
+            }, onePass);
         }, wxID_CANCEL);
         send(ID_LEVELS);
     }
-    std::vector<double> opens;
+    // Each opening is paired with a pass, taking turns which goes first.
+    std::vector<double> opens, openRatios;
+    int choicesHandled = 0;
     for (int round = 0; round < 3; ++round) {
+        const double before = round % 2 ? onePass() : 0;
         Clock::time_point start;
         InsideNextDialog inside([&](wxDialog* d) {
             auto* dialog = dynamic_cast<VariationsDialog*>(d);
             RepaintAll();
             opens.push_back(Milliseconds(Clock::now() - start));
-            if (round == 0)
-                variations = Steps([&](int i) {
-                    wxRadioButton* button = dialog->GetRadioButton(1 + i % 5);
-                    button->SetValue(true);
-                    wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
-                    event.SetEventObject(button);
-                    button->HandleWindowEvent(event);
-                });
+            if (round != 0)
+                return;
+            // Seen before the dialog's own handler, which runs after it.
+            dialog->Bind(wxEVT_RADIOBOX, [&](wxCommandEvent& event) {
+                ++choicesHandled;
+                event.Skip();
+            }, VariationsDialog::ID_VARIATION_GROUP);
+            variations = Steps([&](int i) {
+                // As the toolkit sends it: the button that was turned on,
+                // with the event's value set.
+                wxRadioButton* button = dialog->GetRadioButton(1 + i % 5);
+                button->SetValue(true);
+                wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
+                event.SetEventObject(button);
+                event.SetInt(1);
+                button->HandleWindowEvent(event);
+            }, onePass);
         }, wxID_CANCEL);
         start = Clock::now();
         send(ID_VARIATIONS);
+        const double after = round % 2 ? before : onePass();
+        if (after > 0)
+            openRatios.push_back(opens.back() / after);
     }
     const double open = Median(opens);
+    const double openRatio = Median(openRatios);
+    const double pass = Median(passes);
 
     std::printf("%dx%d (%.1f MP), view %dx%d; one whole-picture preview pass %.1f ms\n", width,
                 height, pixels / 1e6, frame->GetClientSize().x, frame->GetClientSize().y, pass);
     const struct { const char* name; Figures f; } rows[] = {
         {"curves drag step", curves}, {"levels change", levels}, {"variation choice", variations}};
-    for (const auto& row : rows)
-        std::printf("%-18s %6.1f ms (worst %6.1f, handling %5.1f)  ratio %.2f against one pass\n",
-                    row.name, row.f.median, row.f.worst, row.f.handler,
-                    pass > 0 ? row.f.median / pass : 0);
-    std::printf("%-18s %6.1f ms                                ratio %.2f against one pass\n",
-                "variations opens",
-                open, pass > 0 ? open / pass : 0);
+    bool missed = false;
+    for (const auto& row : rows) {
+        const bool over = row.f.ratio > kTargetStepRatio;
+        missed = missed || over;
+        std::printf("%-18s %6.1f ms (worst %6.1f, handling %5.1f)  ratio %.2f against one pass "
+                    "(target at most %.2f)%s\n",
+                    row.name, row.f.median, row.f.worst, row.f.handler, row.f.ratio,
+                    kTargetStepRatio, over ? "  MISSED" : "");
+    }
+    const bool openOver = openRatio > kTargetOpenRatio;
+    missed = missed || openOver;
+    std::printf("%-18s %6.1f ms                                ratio %.2f against one pass "
+                "(target at most %.2f)%s\n",
+                "variations opens", open, openRatio, kTargetOpenRatio, openOver ? "  MISSED" : "");
+    // Every step's choice must have reached the dialog's handler, or the
+    // row timed nothing.
+    const bool unhandled = choicesHandled < kSteps;
+    if (unhandled)
+        std::printf("variation choice: the dialog handled %d of %d choices\n", choicesHandled,
+                    kSteps);
     std::fflush(stdout);
     frame->Close(true);
     for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round) {
@@ -279,7 +321,7 @@ int RunBench(double megapixels)
         Pump();
     }
     app.OnExit();
-    return 0;
+    return missed || unhandled ? 1 : 0;
 }
 
 }  // namespace

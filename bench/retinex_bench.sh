@@ -43,21 +43,21 @@ default_photo=/usr/share/wallpapers/Path/contents/images/2560x1600.jpg
 install_packages "${need[@]}"
 photo="${photo:-$default_photo}"
 
-# Best wall time (s) and its peak resident memory (KB) of a command, over
-# $1 runs. The time is bash's own clock in microseconds: time(1) counts in
-# hundredths, a fifth of the plain read and write at 12 megapixels.
+# Wall time (s) and peak resident memory (KB) of one run of a command. The
+# time is bash's own clock in microseconds: time(1) counts in hundredths, a
+# fifth of the plain read and write at 12 megapixels.
 measure() {
-  local n=$1 best="" mem="" t m start end
-  shift
-  for ((i = 0; i < n; i++)); do
-    start=$EPOCHREALTIME
-    /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
-    end=$EPOCHREALTIME
-    read -r m < "$work/time"
-    t=$(awk "BEGIN{printf \"%.4f\", $end - $start}")
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; mem=$m; fi
-  done
-  echo "$best $mem"
+  local start end m
+  start=$EPOCHREALTIME
+  /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
+  end=$EPOCHREALTIME
+  read -r m < "$work/time"
+  awk "BEGIN{printf \"%.4f %d\n\", $end - $start, $m}"
+}
+
+# The median of the numbers given.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'
 }
 
 # RawTherapee's profile: Local Adjustments on, one rectangular spot reaching
@@ -91,7 +91,11 @@ mkdir -p "$work/rthome"
 
 echo "(load average at start: $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%-6s %-12s %8s %10s %10s\n' MP program seconds "peak MB" "bytes/px"
-declare -A T B
+progs=(retinexp)
+[ -x "$bin/cnvrtim.exe" ] && progs+=(cnvrtim)
+[ "$gmic" = 1 ] && progs+=(gmic)
+[ "$rawtherapee" = 1 ] && progs+=(rawtherapee)
+declare -A T B R
 for size in 2 12 24; do
   # Same aspect as a 3:2 camera frame.
   w=$(awk "BEGIN{printf \"%d\", sqrt($size*1e6*1.5)}")
@@ -100,35 +104,58 @@ for size in 2 12 24; do
   convert -limit memory 4GiB "$photo" -resize "${w}x${h}!" -type TrueColor BMP3:"$in"
   px=$((w * h))
   [ "$rawtherapee" = 1 ] && convert "$in" -compress none "$work/in$size.tif"
-  for prog in retinexp cnvrtim gmic rawtherapee; do
-    case $prog in
-      retinexp) cmd=("$bin/retinexp.exe" -fB -i "$in" -o "$work/out.bmp" -u "$work/progress" "${switches[@]}") ;;
-      cnvrtim) [ -x "$bin/cnvrtim.exe" ] || continue
-               cmd=("$bin/cnvrtim.exe" -fB -i "$in" -o "$work/out.bmp" -u "$work/progress") ;;
-      gmic) [ "$gmic" = 1 ] || continue
-            cmd=(gmic -v - "$in" retinex ,,,,5,20,240 -o "$work/out.bmp") ;;
-      rawtherapee) [ "$rawtherapee" = 1 ] || continue
-                   cmd=(env HOME="$work/rthome" rawtherapee-cli -q -Y -t -b8 -p "$work/retinex.pp3"
-                        -o "$work/out.tif" -c "$work/in$size.tif") ;;
-    esac
-    : > "$work/progress"
-    # The quick programs get more runs: on a shared machine one disturbed run
-    # in three is common.
-    n=$runs
-    case $prog in retinexp|cnvrtim) n=$((3 * runs)) ;; esac
-    read -r t m < <(measure "$n" "${cmd[@]}")
-    T[$prog$size]=$t
-    B[$prog$size]=$(awk "BEGIN{print $m*1024/$px}")
-    printf '%-6s %-12s %8.3f %10.0f %10.1f\n' "$size" "$prog" "$t" "$((m / 1024))" "${B[$prog$size]}"
+  declare -A times=() peak=()
+  for ((round = 0; round < runs; round++)); do
+    for ((k = 0; k < ${#progs[@]}; k++)); do
+      prog=${progs[$(((k + round) % ${#progs[@]}))]}
+      case $prog in
+        retinexp) cmd=("$bin/retinexp.exe" -fB -i "$in" -o "$work/out.bmp" -u "$work/progress" "${switches[@]}") ;;
+        cnvrtim) cmd=("$bin/cnvrtim.exe" -fB -i "$in" -o "$work/out.bmp" -u "$work/progress") ;;
+        gmic) cmd=(gmic -v - "$in" retinex ,,,,5,20,240 -o "$work/out.bmp") ;;
+        rawtherapee) cmd=(env HOME="$work/rthome" rawtherapee-cli -q -Y -t -b8 -p "$work/retinex.pp3"
+                          -o "$work/out.tif" -c "$work/in$size.tif") ;;
+      esac
+      : > "$work/progress"
+      read -r t m < <(measure "${cmd[@]}")
+      times[$prog$round]=$t
+      if [ "${peak[$prog]:-0}" -lt "$m" ]; then peak[$prog]=$m; fi
+    done
   done
+  for prog in "${progs[@]}"; do
+    list=()
+    for ((round = 0; round < runs; round++)); do list+=("${times[$prog$round]}"); done
+    T[$prog$size]=$(median "${list[@]}")
+    B[$prog$size]=$(awk "BEGIN{print ${peak[$prog]}*1024/$px}")
+    printf '%-6s %-12s %8.3f %10.0f %10.1f\n' "$size" "$prog" "${T[$prog$size]}" "$((peak[$prog] / 1024))" "${B[$prog$size]}"
+  done
+  # Each ratio from the runs of one round.
+  for pair in "gmic retinexp" "rawtherapee retinexp" "retinexp cnvrtim"; do
+    read -r a b <<<"$pair"
+    [ -n "${times[${a}0]:-}" ] && [ -n "${times[${b}0]:-}" ] || continue
+    list=()
+    for ((round = 0; round < runs; round++)); do
+      list+=("$(awk "BEGIN{print ${times[$a$round]}/${times[$b$round]}}")")
+    done
+    R[$a$b$size]=$(median "${list[@]}")
+  done
+  unset times peak
 done
 
 echo
-t=${T[retinexp12]}
-[ -n "${T[gmic12]:-}" ] && awk "BEGIN{printf \"12 MP: G'MIC retinex / retinexp.exe = %.1f (target >= 10)\n\", ${T[gmic12]}/$t}"
-[ -n "${T[rawtherapee12]:-}" ] && awk "BEGIN{printf \"12 MP: RawTherapee Retinex / retinexp.exe = %.1f (target >= 5)\n\", ${T[rawtherapee12]}/$t}"
-[ -n "${T[cnvrtim12]:-}" ] && awk "BEGIN{printf \"12 MP: retinexp.exe / cnvrtim.exe = %.2f (target <= 4)\n\", $t/${T[cnvrtim12]}}"
-awk "BEGIN{printf \"retinexp.exe peak memory at 12 and 24 MP: %.1f %.1f bytes/px (target <= 32)\n\", ${B[retinexp12]}, ${B[retinexp24]}}"
+fail=0
+# Prints a ratio against its target and counts a miss. Args: text value op limit.
+check() {
+  local ok
+  ok=$(awk "BEGIN{print ($2 $3 $4) ? 1 : 0}")
+  printf '%s = %.2f (target %s %s)%s\n' "$1" "$2" "$3" "$4" "$([ "$ok" = 1 ] || echo '  MISSED')"
+  if [ "$ok" != 1 ]; then fail=1; fi
+}
+[ -n "${R[gmicretinexp12]:-}" ] && check "12 MP: G'MIC retinex / retinexp.exe" "${R[gmicretinexp12]}" '>=' 10
+[ -n "${R[rawtherapeeretinexp12]:-}" ] && check "12 MP: RawTherapee Retinex / retinexp.exe" "${R[rawtherapeeretinexp12]}" '>=' 5
+[ -n "${R[retinexpcnvrtim12]:-}" ] && check "12 MP: retinexp.exe / cnvrtim.exe" "${R[retinexpcnvrtim12]}" '<=' 4
+check "retinexp.exe peak memory at 12 MP, bytes/px" "${B[retinexp12]}" '<=' 32
+check "retinexp.exe peak memory at 24 MP, bytes/px" "${B[retinexp24]}" '<=' 32
 awk "BEGIN{printf \"retinexp.exe seconds per MP at 2, 12, 24 MP: %.3f %.3f %.3f\n\", ${T[retinexp2]}/2, ${T[retinexp12]}/12, ${T[retinexp24]}/24}"
 awk "BEGIN{printf \"retinexp.exe seconds per extra MP from 2 to 12 and from 12 to 24 MP: %.3f %.3f\n\", (${T[retinexp12]}-${T[retinexp2]})/10, (${T[retinexp24]}-${T[retinexp12]})/12}"
 echo "(load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
+exit "$fail"

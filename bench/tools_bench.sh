@@ -6,9 +6,13 @@
 #   bench/tools_bench.sh [build-dir] [photo]
 #
 # Without a photo, a 4000 x 3000 picture with photographic detail is made
-# with ImageMagick. Each time is the best of RUNS runs (default 3).
+# with ImageMagick. Each tool is timed in RUNS rounds (default 3); a round
+# runs the tool, ImageMagick's equivalent and the plain conversion (cnvrtim)
+# once each, in an order that turns from round to round, and each ratio is
+# the median of the rounds' ratios (the times shown are medians too).
 # Targets: every tool at least twice as fast as ImageMagick's equivalent, and
-# none slower than three times the plain conversion (cnvrtim).
+# none slower than three times the plain conversion; the script exits 1 when
+# one is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,28 +41,27 @@ else
     -depth 8 "bmp3:$photo"
 fi
 
-best() {  # best wall time in seconds of running "$@" $runs times
-  local t best=""
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
+once() {  # wall time in seconds of one run of "$@"
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || { echo "FAILED: $*" >&2; return 1; }
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}
+
+median() {  # of the numbers given
+  printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'
 }
 
 ours() {  # tool, switches before the common part, switches after it
   local tool=$1 before=$2 after=$3
   # shellcheck disable=SC2086
-  best "$bin/lmspawn.exe" "$bin/$tool.exe" $before -fB -i "$photo" -o "$work/out.bmp" -u "$work/progress" $after
+  once "$bin/lmspawn.exe" "$bin/$tool.exe" $before -fB -i "$photo" -o "$work/out.bmp" -u "$work/progress" $after
 }
 
 theirs() {  # ImageMagick options
   # shellcheck disable=SC2086
-  best convert "$photo" $1 "bmp3:$work/im.bmp"
+  once convert "$photo" $1 "bmp3:$work/im.bmp"
 }
 
 # tool | own switches before | own switches after | ImageMagick equivalent
@@ -80,16 +83,26 @@ table=(
 )
 
 printf '%-11s %8s %8s %9s %11s\n' tool ours "magick" "speed-up" "x cnvrtim"
-base=""
 fail=0
 for row in "${table[@]}"; do
   IFS='|' read -r tool before after im <<<"$row"
-  t=$(ours "$tool" "$before" "$after")
-  [ -z "$base" ] && base=$t
-  m=$(theirs "$im")
-  speed=$(echo "scale=2; $m / $t" | bc)
-  rel=$(echo "scale=2; $t / $base" | bc)
+  to=() tm=() tb=() speeds=() rels=()
+  for ((round = 0; round < runs; round++)); do
+    for ((k = 0; k < 3; k++)); do
+      case $(((k + round) % 3)) in
+        0) t=$(ours "$tool" "$before" "$after"); to+=("$t") ;;
+        1) t=$(theirs "$im"); tm+=("$t") ;;
+        2) t=$(ours cnvrtim "" ""); tb+=("$t") ;;
+      esac
+    done
+    speeds+=("$(echo "scale=4; ${tm[-1]} / ${to[-1]}" | bc)")
+    rels+=("$(echo "scale=4; ${to[-1]} / ${tb[-1]}" | bc)")
+  done
+  t=$(median "${to[@]}")
+  rel=$(median "${rels[@]}")
+  m=$(median "${tm[@]}")
+  speed=$(median "${speeds[@]}")
   printf '%-11s %8.3f %8.3f %8.2fx %10.2fx\n' "$tool" "$t" "$m" "$speed" "$rel"
   if [ "$(echo "$speed < 2" | bc)" = 1 ] || [ "$(echo "$rel > 3" | bc)" = 1 ]; then fail=1; fi
 done
-[ "$fail" = 0 ] && echo "All targets met." || echo "Some targets missed."
+if [ "$fail" = 0 ]; then echo "All targets met."; else echo "Some targets missed."; exit 1; fi

@@ -1,5 +1,6 @@
 # Imported targets for wxWidgets from wx-config: wx_base for display-free code
-# (strings, files, config, processes) and wx_gui for everything else.
+# (strings, files, config, processes) and wx_gui for everything else (the
+# network library only for the internet file-system handler).
 find_program(WX_CONFIG NAMES wx-config REQUIRED)
 
 function(lumenade_wx_target name libs)
@@ -29,4 +30,4 @@ function(lumenade_wx_target name libs)
 endfunction()
 
 lumenade_wx_target(wx_base "base,xml")
-lumenade_wx_target(wx_gui "std,aui,html,adv,xml")
+lumenade_wx_target(wx_gui "std,aui,html,adv,net,xml")

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -94,11 +96,35 @@ void ReleaseTempFile(int slot)
         g_tempSlots[slot].used.store(false);
 }
 
+// The file a write replaces: the target of a symbolic link, or the path
+// itself (also for a link that names nothing).
+std::string ResolveTarget(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved))
+            return resolved;
+    }
+    return path;
+}
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path))
+AtomicFileWriter::AtomicFileWriter(std::string path)
+    : m_path(std::move(path)), m_target(ResolveTarget(m_path))
 {
-    const std::string folder = FolderOf(m_path);
+    struct stat existing;
+    if (::stat(m_target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            WriteError(m_path, EISDIR);
+        if (!S_ISREG(existing.st_mode))
+            throw Failure("cannot write " + Quoted(m_path) + ": not a regular file");
+        m_mode = existing.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        WriteError(m_path, errno);
+    }
+    const std::string folder = FolderOf(m_target);
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];
@@ -108,7 +134,6 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path))
         // Guarded before it exists: a name with our process id that is
         // already there can only be a leftover of a dead process.
         const int slot = GuardTempFile(temp);
-        // 0666 less the umask, like any new file of the user's.
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             const int err = errno;
@@ -117,7 +142,12 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : m_path(std::move(path))
                 continue;
             WriteError(m_path, err);
         }
-        m_file = ::fdopen(fd, "wb");
+        // Created with the mode of any new file of the user's (0666 less the
+        // umask), which a new target gets; private while it is written.
+        struct stat created;
+        if (m_mode == kUnknownMode)
+            m_mode = ::fstat(fd, &created) == 0 ? (created.st_mode & 07777) : 0600;
+        m_file = ::fchmod(fd, 0600) == 0 ? ::fdopen(fd, "wb") : nullptr;
         if (!m_file) {
             const int err = errno;
             ::close(fd);
@@ -144,16 +174,22 @@ AtomicFileWriter::~AtomicFileWriter()
 
 void AtomicFileWriter::Commit()
 {
-    struct stat existing;
-    if (::stat(m_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(::fileno(m_file), existing.st_mode & 07777);
-    const bool streamOk = std::fflush(m_file) == 0 && !std::ferror(m_file);
-    const int err = errno;
+    const int fd = ::fileno(m_file);
+    bool ok = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    int err = ok ? 0 : (errno ? errno : EIO);
+    if (ok && (::fchmod(fd, m_mode) != 0 || ::fsync(fd) != 0)) {
+        ok = false;
+        err = errno;
+    }
     const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
-    if (!streamOk || !closed)
-        WriteError(m_path, streamOk ? errno : err);
-    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+    if (ok && !closed) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        WriteError(m_path, err);
+    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         WriteError(m_path, errno);
     m_committed = true;
     ReleaseTempFile(m_slot);

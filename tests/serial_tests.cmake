@@ -10,6 +10,8 @@ set_tests_properties(
   "gui.DialogKeyboardTest.TabFollowsTheLayoutAndStopsOnlyWhereTheFocusShows"
   "gui.LeavingBy/RealProgram.RunsAToolShowsThePreviewAndEndsCleanly/FileExit  # GetParam() = true"
   "gui.LeavingBy/RealProgram.RunsAToolShowsThePreviewAndEndsCleanly/CloseBox  # GetParam() = false"
+  "gui.LeavingBy/WithAPictureOpen.TheProgramEndsWithoutAGtkComplaint/FileExit  # GetParam() = true"
+  "gui.LeavingBy/WithAPictureOpen.TheProgramEndsWithoutAGtkComplaint/CloseBox  # GetParam() = false"
   "gui.MenuCommandsTest.NegativeSharpenCropRotateUndoAndRedo"
   PROPERTIES RUN_SERIAL TRUE)
 

@@ -24,13 +24,14 @@ namespace {
 
 #ifdef LUMENADE_SERVO
 constexpr bool kPortraitOnly = true;
-constexpr const char* kName = "servo";
+constexpr lmtool::ToolName kTool = lmtool::kServoTool;
 constexpr const char* kTag = "servo";
 #else
 constexpr bool kPortraitOnly = false;
-constexpr const char* kName = "retinexp";
+constexpr lmtool::ToolName kTool = lmtool::kRetinexTool;
 constexpr const char* kTag = "rtx";
 #endif
+constexpr const char* kName = kTool.name;
 
 // Working memory of the engine per pixel: three 16-bit wide surrounds, the
 // float fine surround and the decimated planes, or later two float planes
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
     std::vector<double> sigmas, weights;
     bool haveSigmas = false, haveWeights = false;
 
-    lmtool::ToolProgram tool(kName, "rtx-name", kTag);
+    lmtool::ToolProgram tool(kTool, kTag);
     auto flag = [&](const char* token, auto apply) {
         tool.AddSwitch(token, [apply, &options](lmtool::ArgCursor&) { apply(options); });
     };

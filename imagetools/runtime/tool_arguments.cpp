@@ -9,17 +9,6 @@
 
 namespace lmtool {
 
-std::string Sanitized(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text)
-        out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    return out;
-}
-
-std::string Quoted(const std::string& text) { return "'" + Sanitized(text) + "'"; }
-
 namespace {
 
 // The digits of a number: blanks around it are tolerated (a caller may pass

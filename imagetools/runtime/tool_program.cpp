@@ -75,9 +75,8 @@ std::string FormatNumber(const char* format, double value)
     return buf;
 }
 
-ToolProgram::ToolProgram(std::string name, std::string outputNameFile, std::string outputTag)
-    : m_name(std::move(name)), m_outputNameFile(std::move(outputNameFile)),
-      m_outputTag(std::move(outputTag))
+ToolProgram::ToolProgram(const ToolName& tool, std::string outputTag)
+    : m_name(tool.name), m_outputNameFile(tool.outputNameFile), m_outputTag(std::move(outputTag))
 {
 }
 

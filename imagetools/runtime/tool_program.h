@@ -26,6 +26,7 @@
 
 #include "imaging/memory_budget.h"
 #include "imaging/tool_error.h"
+#include "imaging/tool_table.h"
 #include "progress.h"
 #include "tool_arguments.h"
 #include "tool_image.h"
@@ -39,12 +40,12 @@ namespace lmtool {
 class ToolProgram
 {
 public:
-    /// name: the program's name in messages ("reflectim").
-    /// outputNameFile: the file in the Retinex working directory that
-    ///   receives the output's full path in directory mode ("ref-name").
+    /// tool: the program's name in messages ("reflectim") and the file in
+    ///   the Retinex working directory that receives the output's full path
+    ///   in directory mode ("ref-name"), from the table of tool programs.
     /// outputTag: added to the input's name for the output's name in
     ///   directory mode ("photo.jpg" becomes "photo_ref.bmp").
-    ToolProgram(std::string name, std::string outputNameFile, std::string outputTag);
+    ToolProgram(const ToolName& tool, std::string outputTag);
 
     /// Tool switches, matched by whole tokens (see ToolArguments).
     void AddSwitch(const std::string& token, ToolArguments::Handler handler);

@@ -38,7 +38,7 @@ Histograms Count(const cv::Mat& m)
 
 int main(int argc, char** argv)
 {
-    lmtool::ToolProgram tool("autolevels", "al-name", "al");
+    lmtool::ToolProgram tool(lmtool::kAutolevelsTool, "al");
     tool.SetWorkingBytesPerPixel(0);
     return tool.Run(argc, argv, [](lmtool::Image image, lmtool::Progress& progress) {
         cv::Mat m = image.Mat();

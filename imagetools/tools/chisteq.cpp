@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    lmtool::ToolProgram tool("chisteq", "heq-name", "heq");
+    lmtool::ToolProgram tool(lmtool::kHistogramEqTool, "heq");
     tool.SetWorkingBytesPerPixel(2);
     return tool.Run(argc, argv, [](lmtool::Image image, lmtool::Progress& progress) {
         cv::Mat m = image.Mat();

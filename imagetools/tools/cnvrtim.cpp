@@ -3,7 +3,7 @@
 
 int main(int argc, char** argv)
 {
-    lmtool::ToolProgram tool("cnvrtim", "-name", "cnv");
+    lmtool::ToolProgram tool(lmtool::kConvertTool, "cnv");
     tool.SetWorkingBytesPerPixel(0);
     return tool.Run(argc, argv, [](lmtool::Image image, lmtool::Progress&) { return image; });
 }

@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     double gamma = 0;
     bool haveGamma = false;
-    lmtool::ToolProgram tool("gamma", "", "gm");
+    lmtool::ToolProgram tool(lmtool::kGammaTool, "gm");
     tool.AddSwitch("-g", [&](lmtool::ArgCursor& c) {
         gamma = c.NextDouble();
         haveGamma = true;

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
 {
     bool replicate = false, gaussian = false, haveSize = false;
     long height = 0, width = 0;
-    lmtool::ToolProgram tool("interp", "-name", "interp");
+    lmtool::ToolProgram tool(lmtool::kResizeTool, "interp");
     tool.AddFlag("-P", &replicate);
     tool.AddFlag("-G", &gaussian);
     tool.AddSwitch("-S", [&](lmtool::ArgCursor& c) {

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    lmtool::ToolProgram tool("latinhib", "lih-name", "lih");
+    lmtool::ToolProgram tool(lmtool::kLatinhibTool, "lih");
     tool.SetWorkingBytesPerPixel(3 + 3);
     return tool.Run(argc, argv, [](lmtool::Image image, lmtool::Progress& progress) {
         cv::Mat src = image.Mat();

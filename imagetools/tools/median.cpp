@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    lmtool::ToolProgram tool("median", "medn-name", "medn");
+    lmtool::ToolProgram tool(lmtool::kDespeckleTool, "medn");
     return tool.Run(argc, argv, [](lmtool::Image image, lmtool::Progress&) {
         lmtool::Image out(image.Width(), image.Height());
         cv::Mat dst = out.Mat();

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    lmtool::ToolProgram tool("negative", "neg-name", "neg");
+    lmtool::ToolProgram tool(lmtool::kNegativeTool, "neg");
     return tool.Run(argc, argv, [](lmtool::Image image, lmtool::Progress&) {
         cv::Mat m = image.Mat();
         cv::bitwise_not(m, m);

@@ -10,7 +10,7 @@
 int main(int argc, char** argv)
 {
     bool vertical = false, horizontal = false;
-    lmtool::ToolProgram tool("reflectim", "ref-name", "ref");
+    lmtool::ToolProgram tool(lmtool::kReflectTool, "ref");
     tool.AddFlag("-V", &vertical);
     tool.AddFlag("-H", &horizontal);
     tool.SetCheck([&] {

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    lmtool::ToolProgram tool("rgb2gs", "gs-name", "gs");
+    lmtool::ToolProgram tool(lmtool::kGrayscaleTool, "gs");
     tool.SetWorkingBytesPerPixel(1);
     return tool.Run(argc, argv, [](lmtool::Image image, lmtool::Progress&) {
         cv::Mat m = image.Mat();

@@ -6,7 +6,7 @@
 int main(int argc, char** argv)
 {
     int degrees = 0;
-    lmtool::ToolProgram tool("rotateim", "rot-name", "rot");
+    lmtool::ToolProgram tool(lmtool::kRotateTool, "rot");
     for (int d : {90, 180, 270})
         tool.AddSwitch("-" + std::to_string(d), [&degrees, d](lmtool::ArgCursor&) {
             if (degrees != 0 && degrees != d)

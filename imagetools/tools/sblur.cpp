@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    lmtool::ToolProgram tool("sblur", "sblr-name", "sblr");
+    lmtool::ToolProgram tool(lmtool::kBlurTool, "sblr");
     return tool.Run(argc, argv, [](lmtool::Image image, lmtool::Progress&) {
         lmtool::Image out(image.Width(), image.Height());
         cv::Mat dst = out.Mat();

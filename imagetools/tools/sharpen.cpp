@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     double strength = 0;
     bool haveStrength = false;
-    lmtool::ToolProgram tool("sharpen", "shrp-name", "shrp");
+    lmtool::ToolProgram tool(lmtool::kSharpenTool, "shrp");
     tool.AddSwitch("-F", [&](lmtool::ArgCursor& c) {
         strength = c.NextDouble();
         haveStrength = true;

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    lmtool::ToolProgram tool("sobel", "sob-name", "sob");
+    lmtool::ToolProgram tool(lmtool::kSobelTool, "sob");
     tool.SetWorkingBytesPerPixel(2 * 6 + 3);
     return tool.Run(argc, argv, [](lmtool::Image image, lmtool::Progress& progress) {
         cv::Mat src = image.Mat();

@@ -70,7 +70,8 @@ CurvesDialog::CurvesDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE),
       m_sourceImage(source),
       m_workingImage(working),
-      m_document(document)
+      m_document(document),
+      m_preview(document, source, working)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* upper = new wxBoxSizer(wxHORIZONTAL);
@@ -120,8 +121,10 @@ CurvesDialog::CurvesDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
 
 bool CurvesDialog::Show(bool show)
 {
-    if (!show && IsShown())
+    if (!show && IsShown()) {
         m_closed = true;
+        m_preview.Stop();
+    }
     return wxDialog::Show(show);
 }
 
@@ -143,7 +146,7 @@ void CurvesDialog::UpdatePreview()
 {
     if (m_closed)
         return;
-    PreviewTablesOnImage(m_document, m_sourceImage, m_workingImage, CurrentTables());
+    m_preview.Show(CurrentTables());
     UpdateViews();
 }
 
@@ -191,7 +194,7 @@ void CurvesDialog::OnRealTimePreview(wxCommandEvent& event)
     }
     if (m_closed)
         return;
-    CopyImagePixels(m_sourceImage, m_workingImage);
+    m_preview.ShowSource();
     UpdateViews();
 }
 
@@ -200,7 +203,7 @@ void CurvesDialog::OnOK(wxCommandEvent& event)
     // The preview may have written only the pixels on view: the whole
     // picture now.
     if (!m_closed) {
-        ApplyTablesToImage(m_sourceImage, m_workingImage, CurrentTables());
+        m_preview.Finish(CurrentTables());
         UpdateViews();
     }
     event.Skip();

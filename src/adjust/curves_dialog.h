@@ -4,6 +4,7 @@
 // once when OK is pressed. The source image is never written.
 #pragma once
 
+#include "adjust/image_tables.h"
 #include "adjust/rgb_tables.h"
 
 #include <wx/dialog.h>
@@ -53,6 +54,7 @@ private:
     wxImage* m_sourceImage;
     wxImage* m_workingImage;
     ImageDocument* m_document;
+    TablesPreview m_preview;
     bool m_realTimePreview = true;
     bool m_closed = false;
 

@@ -11,7 +11,6 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include "controls/field_refusal.h"
 #include "adjust/adjust_dialog_buttons.h"
 #include "adjust/image_tables.h"
 #include "adjust/input_slider.h"
@@ -56,7 +55,8 @@ LevelsDialog::LevelsDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE),
       m_sourceImage(source),
       m_targetImage(target),
-      m_document(document)
+      m_document(document),
+      m_preview(document, source, target)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
@@ -148,8 +148,10 @@ wxSizer* LevelsDialog::CreateChannelPanelSizer(wxPanel* panel, LevelsData* level
 
 bool LevelsDialog::Show(bool show)
 {
-    if (!show && IsShown())
+    if (!show && IsShown()) {
         m_closed = true;
+        m_preview.Stop();
+    }
     return wxDialog::Show(show);
 }
 
@@ -165,7 +167,7 @@ void LevelsDialog::UpdatePreview()
 {
     if (m_closed)
         return;
-    PreviewTablesOnImage(m_document, m_sourceImage, m_targetImage, CurrentTables());
+    m_preview.Show(CurrentTables());
     if (m_document)
         m_document->UpdateAllViews();
 }
@@ -175,7 +177,7 @@ void LevelsDialog::OnOK(wxCommandEvent& event)
     // The preview may have written only the pixels on view: the whole
     // picture now.
     if (!m_closed) {
-        ApplyTablesToImage(m_sourceImage, m_targetImage, CurrentTables());
+        m_preview.Finish(CurrentTables());
         if (m_document)
             m_document->UpdateAllViews();
     }
@@ -208,9 +210,4 @@ void LevelsDialog::OnResetAll(wxCommandEvent&)
 void LevelsDialog::OnHelp(wxCommandEvent&)
 {
     ShowHelpPage("tools/levels.htm");
-}
-
-bool LevelsDialog::Validate()
-{
-    return lumenade::ValidateFields(this);
 }

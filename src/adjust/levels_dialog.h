@@ -4,6 +4,7 @@
 // document's views show. The source image is never written.
 #pragma once
 
+#include "adjust/image_tables.h"
 #include "adjust/rgb_tables.h"
 
 #include <memory>
@@ -38,10 +39,6 @@ public:
     /// loses the focus afterwards leaves the target image alone, which its
     /// owner may already have released.
     bool Show(bool show = true) override;
-    /// Refuses OK at the first field whose value it does not take, saying
-    /// what that field takes.
-    bool Validate() override;
-
     LevelsData* GetLevels(int channel) const { return m_levels[channel].get(); }
     lmPanelChoice* GetChoice() const { return m_choice; }
 
@@ -61,6 +58,7 @@ private:
     wxImage* m_sourceImage;
     wxImage* m_targetImage;
     ImageDocument* m_document;
+    TablesPreview m_preview;
     std::unique_ptr<LevelsData> m_levels[kChannelCount];
     lmPanelChoice* m_choice = nullptr;
     bool m_closed = false;

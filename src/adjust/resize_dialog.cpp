@@ -12,8 +12,6 @@
 
 #include "controls/wx_spin_text_ctrl.h"
 #include "shell/help_page.h"
-#include "controls/field_refusal.h"
-#include "platform/whole_number.h"
 
 using namespace lumenade;
 
@@ -133,20 +131,18 @@ bool ResizeDialog::TransferDataFromWindow()
 bool ResizeDialog::Validate()
 {
     TransferDataFromWindow();
-    // Read with a range check: a number beyond what the resize tool makes
-    // is refused, never clamped or wrapped.
-    for (ResizeField side : {RESIZE_WIDTH, RESIZE_HEIGHT}) {
-        long pixels = 0;
-        if (!lumenade::ParseWholeNumber(m_fields[side]->GetValue(), 1, kMaxResizeSide, pixels)) {
-            lumenade::ShowRefusedField(
-                m_fields[side],
-                wxString::Format("Width and Height must be whole numbers from 1 to %ld pixels.",
-                                 kMaxResizeSide),
-                "Error", wxICON_INFORMATION);
-            return false;
-        }
-    }
-    return true;
+    const int width = m_size->GetWidth(), height = m_size->GetHeight();
+    wxString refusal;
+    if (width <= 0 || height <= 0)
+        refusal = "Width and Height must be greater than zero.";
+    else if (width > kMaxResizeSide || height > kMaxResizeSide)
+        // The resize tool makes no larger side; a number too large for the
+        // field reads as the largest one it holds, so it lands here too.
+        refusal = wxString::Format("Width and Height must be at most %ld pixels.", kMaxResizeSide);
+    if (refusal.empty())
+        return true;
+    wxMessageBox(refusal, "Error", wxOK | wxICON_INFORMATION | wxCENTRE, this);
+    return false;
 }
 
 void ResizeDialog::FieldEdited(ResizeField field)

@@ -34,7 +34,8 @@ public:
     /// Writes the method and the pixel fields to the caller's variables.
     bool TransferDataFromWindow() override;
     /// Writes the caller's variables, then refuses, with a message, a width
-    /// or height that is not greater than zero.
+    /// or height that is not greater than zero or larger than the resize
+    /// tool makes. The focus stays where it was.
     bool Validate() override;
 
     wxSpinTextCtrl* GetField(lumenade::ResizeField field) const { return m_fields[field]; }

@@ -10,7 +10,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "controls/field_refusal.h"
 #include "adjust/degree_text_ctrl.h"
 #include "adjust/rotate_sample_picture.h"
 #include "controls/qv_double_validator.h"
@@ -191,9 +190,4 @@ void RotateDialog::OnDirection(wxCommandEvent& event)
 void RotateDialog::OnHelp(wxCommandEvent&)
 {
     ShowHelpPage("tools/rotflip.htm");
-}
-
-bool RotateDialog::Validate()
-{
-    return lumenade::ValidateFields(this);
 }

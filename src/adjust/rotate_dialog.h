@@ -47,9 +47,6 @@ public:
     /// The children's transfer (the angle entry's text into the angle),
     /// then the caller's two variables; false, writing nothing, when the
     /// children's transfer fails.
-    /// Refuses OK at the first field whose value it does not take, saying
-    /// what that field takes.
-    bool Validate() override;
     bool TransferDataFromWindow() override;
 
     /// The After preview of the free rotation by the current angle and

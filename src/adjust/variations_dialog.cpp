@@ -45,7 +45,8 @@ VariationsDialog::VariationsDialog(wxWindow* parent, wxWindowID id, ImageDocumen
     : wxDialog(parent, id, title, pos, size, style, name),
       m_document(document),
       m_source(source),
-      m_working(working)
+      m_working(working),
+      m_preview(document, source, working)
 {
     MakeThumbnails();
 
@@ -83,8 +84,10 @@ VariationsDialog::~VariationsDialog()
 
 bool VariationsDialog::Show(bool show)
 {
-    if (!show && IsShown())
+    if (!show && IsShown()) {
         m_closed = true;
+        m_preview.Stop();
+    }
     return wxDialog::Show(show);
 }
 
@@ -126,11 +129,8 @@ void VariationsDialog::OnVariationSelected(wxCommandEvent& event)
         if (!m_radioButtons[index]->GetValue())
             m_radioButtons[index]->SetValue(true);
         m_choice = index;
-        if (m_source && m_working)
-            PreviewTablesOnImage(m_document, m_source, m_working,
-                                 lumenade::GammaTables(kVariations[index].red,
-                                                       kVariations[index].green,
-                                                       kVariations[index].blue));
+        m_preview.Show(lumenade::GammaTables(kVariations[index].red, kVariations[index].green,
+                                             kVariations[index].blue));
     }
     if (m_document)
         m_document->UpdateAllViews(nullptr, nullptr);
@@ -138,11 +138,11 @@ void VariationsDialog::OnVariationSelected(wxCommandEvent& event)
 
 void VariationsDialog::OnOK(wxCommandEvent& event)
 {
-    // The preview may have written only the pixels on view: the whole
-    // picture now.
-    if (!m_closed && m_choice != 0 && m_source && m_working) {
+    // The previews may have written only the pixels on view, each choice
+    // others: the whole picture now, "Original" too.
+    if (!m_closed) {
         const Variation& chosen = kVariations[m_choice];
-        ApplyGammaTables(*m_source, *m_working, chosen.red, chosen.green, chosen.blue);
+        m_preview.Finish(lumenade::GammaTables(chosen.red, chosen.green, chosen.blue));
         if (m_document)
             m_document->UpdateAllViews(nullptr, nullptr);
     }

@@ -8,6 +8,8 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 
+#include "adjust/image_tables.h"
+
 class ImageDocument;
 class RadioImageWindow;
 class wxRadioButton;
@@ -54,6 +56,7 @@ private:
     ImageDocument* m_document;
     wxImage* m_source;
     wxImage* m_working;
+    TablesPreview m_preview;
     wxImage m_thumbnails[kVariationCount];
     wxRadioButton* m_radioButtons[kVariationCount] = {};
     RadioImageWindow* m_imageWindows[kVariationCount] = {};
@@ -61,7 +64,7 @@ private:
     // destroys the children first).
     std::unique_ptr<wxRadioGroup> m_group;
     bool m_closed = false;
-    /// The choice shown: the one the whole picture gets on OK.
+    /// The last choice: the one the whole picture gets on OK.
     int m_choice = 0;
 
     wxDECLARE_EVENT_TABLE();

@@ -46,14 +46,6 @@ void BatchRunEnded()
 
 }  // namespace
 
-wxString BatchCommand::FailureLine(const wxString& input, const wxString& reason)
-{
-    wxString line = "-- FAILED to convert: " + input;
-    if (!reason.empty())
-        line += " (" + reason + ")";
-    return line;
-}
-
 bool BatchCommand::Do()
 {
     if (!m_CommandLine || !m_Document)
@@ -98,7 +90,7 @@ bool BatchCommand::Do()
         if (m_Document->IsCancelled())
             break;
         if (!ok && frame)
-            frame->AppendOutput(FailureLine(m_Files[i], m_Document->GetFailureReason()));
+            frame->AppendOutput("-- FAILED to convert: " + m_Files[i]);
     }
     m_CommandLine.reset();
     lumenade::RemoveRunDirectory(runDirectory);

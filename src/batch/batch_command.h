@@ -24,15 +24,12 @@ public:
 
     /// Runs every file in list order and lists one line per file in the
     /// window's output list: the tool's output name after a success,
-    /// FailureLine after a failure. A cancel
-    /// ends the run after the current file. Always true.
+    /// "-- FAILED to convert: " and the input path after a failure (the
+    /// progress dialog's log tells why). A cancel ends the run after the
+    /// current file. Always true.
     bool Do() override;
     /// Nothing to undo: false.
     bool Undo() override;
-
-    /// The output line of a file that failed: "-- FAILED to convert: ", the
-    /// input path and, in brackets, the reason when one is known.
-    static wxString FailureLine(const wxString& input, const wxString& reason);
 
 private:
     wxArrayString m_Files;

@@ -25,7 +25,6 @@ bool BatchDocument::ProcessFile(wxWindow* parent, const CommandLine& commandLine
                                 const wxString& input, const wxString& outputDir)
 {
     int result = -1;
-    m_FailureReason.clear();
     // A new, empty progress file of our own for every file (made
     // exclusively, so no other process's file is ever reused). Without one
     // the tool simply reports no progress.
@@ -33,17 +32,13 @@ bool BatchDocument::ProcessFile(wxWindow* parent, const CommandLine& commandLine
     lumenade::MakeProgressFileName(progressFile);
 
     const wxString command = commandLine.Build(input, outputDir, true, progressFile);
-    if (command.empty()) {
-        m_FailureReason = "the tool's settings give no command line";
-    } else {
-        // A failed file must not stop the batch until someone presses OK:
-        // the run lists the reason and goes on.
+    if (!command.empty()) {
+        // A shown dialog that stays open after its tool ended, to show why
+        // it failed, holds the batch at this file until the user closes it.
         m_ProgressDialog = new CommandProgressDialog(parent, command, &result, progressFile,
-                                                     commandLine.GetWorkingDirectory(), false);
-        SetShowProgress(m_ShowProgress);
+                                                     commandLine.GetWorkingDirectory());
+        m_ProgressDialog->Show(m_ShowProgress);
         m_ProgressDialog->WaitForCompletion();
-        if (result != 0)
-            m_FailureReason = m_ProgressDialog->GetFailureReason();
         m_ProgressDialog->Destroy();
         m_ProgressDialog = nullptr;
     }
@@ -56,10 +51,7 @@ bool BatchDocument::ProcessFile(wxWindow* parent, const CommandLine& commandLine
 void BatchDocument::SetShowProgress(bool show)
 {
     m_ShowProgress = show;
-    // A dialog whose run is over has closed itself: shown again, it would
-    // wait for the user.
-    if (m_ProgressDialog && (!show || m_ProgressDialog->GetState() == CommandProgressDialog::STATE_RUNNING ||
-                             m_ProgressDialog->GetState() == CommandProgressDialog::STATE_CANCELLING))
+    if (m_ProgressDialog)
         m_ProgressDialog->Show(show);
 }
 

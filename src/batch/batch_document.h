@@ -16,7 +16,8 @@ public:
     /// Runs the tool of `commandLine` on one input file in directory mode,
     /// writing into `outputDir` (beside the input when it is empty), with a
     /// fresh progress file. Keeps the event loop turning until the tool has
-    /// ended and its progress dialog is hidden. True exactly when the tool
+    /// ended and its progress dialog is hidden: a shown dialog of a tool that
+    /// failed waits for the user. True exactly when the tool
     /// ended with exit code 0. The caller keeps the command line.
     bool ProcessFile(wxWindow* parent, const CommandLine& commandLine, const wxString& input,
                      const wxString& outputDir);
@@ -46,17 +47,12 @@ public:
     void RequestCloseAfterRun() { m_CloseAfterRun = true; }
     bool IsCloseAfterRunRequested() const { return m_CloseAfterRun; }
 
-    /// Why the last ProcessFile failed, in one line (the tool's own message
-    /// where it wrote one); empty after a success.
-    const wxString& GetFailureReason() const { return m_FailureReason; }
-
 private:
     bool m_Running = false;
     bool m_CloseAfterRun = false;
     bool m_Cancelled = false;
     bool m_ShowProgress = false;
     CommandProgressDialog* m_ProgressDialog = nullptr;
-    wxString m_FailureReason;
 
     wxDECLARE_DYNAMIC_CLASS(BatchDocument);
 };

@@ -32,7 +32,6 @@
 #include "batch/rotate_fsw.h"
 #include "batch/sharpen_fsw.h"
 #include "controls/dir_browse_button.h"
-#include "controls/field_refusal.h"
 #include "controls/lms_path_validator.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
@@ -456,7 +455,7 @@ void BatchWindowFrame::OnExecute(wxCommandEvent&)
     if (!TakeValue(m_OutputDirText, m_Panel) || !TakeValue(m_FormatChoice, m_Panel))
         return;
     FilterSettingsWindow* page = m_Pages[m_CurrentPage];
-    if (!lumenade::ValidateFields(page) || !page->TransferDataFromWindow())
+    if (!page->Validate() || !page->TransferDataFromWindow())
         return;
 
     std::unique_ptr<CommandLine> commandLine(page->CreateCommandLine(GetOutputFormat()));

@@ -1,37 +1,27 @@
-// A text validator bound to an int: shows it as a decimal number and reads it
-// back only when the text is a whole number within the field's limits.
+// A text validator bound to an int: shows it as a decimal number and reads
+// back the number the text begins with, as the standard integer conversion
+// does, without ever wrapping a number too large for an int.
 #pragma once
 
 #include <wx/validate.h>
 
-#include "controls/lm_field_check.h"
-
-class lmIntegerValidator : public wxValidator, public lmFieldCheck
+class lmIntegerValidator : public wxValidator
 {
 public:
-    /// Binds the value; the text must lie within [min, max].
-    lmIntegerValidator(int* value, int min, int max);
+    explicit lmIntegerValidator(int* value);
     lmIntegerValidator(const lmIntegerValidator& other) = default;
     ~lmIntegerValidator() override = default;
 
     wxObject* Clone() const override { return new lmIntegerValidator(*this); }
 
-    /// Silent: true when the text is a number within the limits, or the
-    /// field is disabled.
+    /// Nothing typed is refused: true.
     bool Validate(wxWindow* parent) override;
+    /// Writes the value with "%d".
     bool TransferToWindow() override;
-    /// Stores the number; a text that is no number within the limits stores
-    /// nothing and fails, except in a disabled field, which never fails.
+    /// Stores the text's leading number, 0 when it has none; one beyond
+    /// int's range is stored as int's nearest limit.
     bool TransferFromWindow() override;
 
-    bool IsAcceptable() const override;
-    /// "Enter a whole number from min to max."
-    wxString WhatItTakes() const override;
-
 private:
-    bool Read(long& value) const;
-
     int* m_value;
-    int m_min;
-    int m_max;
 };

@@ -25,17 +25,6 @@ locale_t ClassicLocale()
     return c;
 }
 
-/// A limit as the user would write it: no exponent, no trailing zeros.
-wxString LimitText(double value)
-{
-    wxString text = FormatCNumber("%.10f", value);
-    while (text.EndsWith("0") && text.Contains("."))
-        text.RemoveLast();
-    if (text.EndsWith("."))
-        text.RemoveLast();
-    return text == "-0" ? wxString("0") : text;
-}
-
 }  // namespace
 
 qvDoubleValidator::qvDoubleValidator(double* value)
@@ -126,51 +115,6 @@ bool qvDoubleValidator::Accepts(double value) const
     double written = 0.0;
     FormatCNumber("%.*f", m_writtenDecimals, value).ToCDouble(&written);
     return InRange(written);
-}
-
-wxString qvDoubleValidator::ControlText() const
-{
-    const wxTextEntry* entry = const_cast<qvDoubleValidator*>(this)->GetTextEntry();
-    return entry ? entry->GetValue() : wxString();
-}
-
-bool qvDoubleValidator::IsAcceptable() const
-{
-    if (!m_value || !const_cast<qvDoubleValidator*>(this)->GetTextEntry())
-        return false;
-    double value = 0.0;
-    return ParseDouble(ControlText(), value) && Accepts(value);
-}
-
-wxString qvDoubleValidator::WhatItTakes() const
-{
-    // The smallest or largest number that is still taken once written with
-    // the command line's decimals.
-    double min = m_min, max = m_max;
-    bool minInclusive = m_minInclusive, maxInclusive = m_maxInclusive;
-    if (m_writtenDecimals >= 0) {
-        const double step = std::pow(10.0, -m_writtenDecimals);
-        if (m_checkMin && !minInclusive) {
-            min += step;
-            minInclusive = true;
-        }
-        if (m_checkMax && !maxInclusive) {
-            max -= step;
-            maxInclusive = true;
-        }
-    }
-    const wxString low = LimitText(min), high = LimitText(max);
-    if (m_checkMin && m_checkMax) {
-        if (minInclusive && maxInclusive)
-            return "Enter a number from " + low + " to " + high + ".";
-        return "Enter a number " + wxString(minInclusive ? "of at least " : "greater than ") + low +
-               " and " + (maxInclusive ? "at most " : "less than ") + high + ".";
-    }
-    if (m_checkMin)
-        return "Enter a number " + wxString(minInclusive ? "of at least " : "greater than ") + low + ".";
-    if (m_checkMax)
-        return "Enter a number " + wxString(maxInclusive ? "of at most " : "less than ") + high + ".";
-    return "Enter a number.";
 }
 
 bool qvDoubleValidator::Validate(wxWindow* parent)

@@ -6,9 +6,7 @@
 #include <wx/string.h>
 #include <wx/valtext.h>
 
-#include "controls/lm_field_check.h"
-
-class qvDoubleValidator : public wxTextValidator, public lmFieldCheck
+class qvDoubleValidator : public wxTextValidator
 {
 public:
     /// Binds the value with no range test.
@@ -39,11 +37,6 @@ public:
     /// it takes keeps the bound double and does not fail.
     bool TransferFromWindow() override;
 
-    /// A complete finite number within the limits; shows and stores nothing.
-    bool IsAcceptable() const override;
-    /// "Enter a number ..." with the limits.
-    wxString WhatItTakes() const override;
-
     /// The parse used by the validator: strtod rules in the C locale, the
     /// number read (0 when there is none) stored in value. True only when
     /// the text is not empty, the number takes up all of it and is finite;
@@ -56,7 +49,6 @@ private:
     void OnChar(wxKeyEvent& event);
     bool InRange(double value) const;
     bool Accepts(double value) const;
-    wxString ControlText() const;
 
     double* m_value;
     double m_min;

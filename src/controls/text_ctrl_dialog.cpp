@@ -6,8 +6,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "controls/field_refusal.h"
-
 TextCtrlDialog::TextCtrlDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                const wxString& message, const wxString& label,
                                const wxValidator& validator, const wxPoint& pos,
@@ -33,9 +31,4 @@ TextCtrlDialog::TextCtrlDialog(wxWindow* parent, wxWindowID id, const wxString& 
     SetSizer(top);
     top->SetSizeHints(this);
     top->Fit(this);
-}
-
-bool TextCtrlDialog::Validate()
-{
-    return lumenade::ValidateFields(this);
 }

@@ -19,10 +19,6 @@ public:
                    const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE,
                    const wxString& name = wxASCII_STR(wxDialogNameStr));
 
-    /// Refuses OK at the first field whose value it does not take, saying
-    /// what that field takes.
-    bool Validate() override;
-
     /// The text field (for callers and tests that type into it).
     wxTextCtrl* GetTextCtrl() const { return m_text; }
 

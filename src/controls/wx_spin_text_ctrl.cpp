@@ -6,22 +6,9 @@
 #include <cstdlib>
 
 #include "controls/wx_spin_text_ctrl_button.h"
+#include "platform/whole_number.h"
 
 namespace {
-
-int ClampToInt(long long n)
-{
-    return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
-}
-
-/// The number a text begins with, in base 10 (leading blanks and a sign
-/// allowed), 0 when it begins with none; beyond the range of int it
-/// saturates.
-int LeadingNumber(const wxString& text)
-{
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return ClampToInt(std::strtoll(utf8.data(), nullptr, 10));
-}
 
 /// True, with n set, when the whole text is one whole number in int's range.
 bool WholeNumber(const wxString& text, int& n)
@@ -94,14 +81,14 @@ void wxSpinTextCtrl::SetRange(int min, int max)
         return;
     m_min = min;
     m_max = max;
-    const int n = std::clamp(LeadingNumber(wxTextCtrl::GetValue()), min, max);
+    const int n = std::clamp(lumenade::LeadingWholeNumber(wxTextCtrl::GetValue()), min, max);
     if (n != m_value)
         SetNumber(n);
 }
 
 int wxSpinTextCtrl::GetNumber() const
 {
-    return LeadingNumber(wxTextCtrl::GetValue());
+    return lumenade::LeadingWholeNumber(wxTextCtrl::GetValue());
 }
 
 void wxSpinTextCtrl::SetNumber(int n)

@@ -1,93 +1,14 @@
-// Replaces a file only once its new contents are completely on disk.
+// The application's saves, through the atomic writer.
 #include "docview/atomic_file_save.h"
 
+#include "imaging/atomic_file_writer.h"
+#include "imaging/tool_error.h"
 #include "platform/stale_temp_files.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <wx/buffer.h>
-#include <wx/filename.h>
-#include <wx/stream.h>
-
-namespace {
-
-wxString SystemError(const wxString& what, int err)
-{
-    return what + ": " + wxString::FromUTF8(std::strerror(err));
-}
-
-/// The file a save really replaces: the target of a symbolic link.
-wxString ResolveTarget(const wxString& path)
-{
-    const wxScopedCharBuffer bytes = path.fn_str();
-    struct stat st;
-    if (lstat(bytes.data(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(bytes.data(), resolved))
-            return wxString(resolved, *wxConvFileName);
-    }
-    return path;
-}
-
-mode_t DefaultFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-/// A stream over an open descriptor that remembers whether any write failed.
-class DescriptorStream : public wxOutputStream
-{
-public:
-    explicit DescriptorStream(int fd) : m_fd(fd) {}
-    bool IsSeekable() const override { return true; }
-    /// errno of the first failed write, 0 when every write succeeded.
-    int WriteErrno() const { return m_errno; }
-
-protected:
-    size_t OnSysWrite(const void* buffer, size_t size) override
-    {
-        const char* bytes = static_cast<const char*>(buffer);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(m_fd, bytes + done, size - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                m_lasterror = wxSTREAM_WRITE_ERROR;
-                m_errno = errno;
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        return done;
-    }
-    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override
-    {
-        const int whence = mode == wxFromStart ? SEEK_SET : mode == wxFromCurrent ? SEEK_CUR : SEEK_END;
-        const off_t r = ::lseek(m_fd, static_cast<off_t>(pos), whence);
-        return r < 0 ? wxInvalidOffset : static_cast<wxFileOffset>(r);
-    }
-    wxFileOffset OnSysTell() const override
-    {
-        const off_t r = ::lseek(m_fd, 0, SEEK_CUR);
-        return r < 0 ? wxInvalidOffset : static_cast<wxFileOffset>(r);
-    }
-
-private:
-    int m_fd;
-    int m_errno = 0;
-};
-
-}  // namespace
+#include <wx/ffile.h>
+#include <wx/wfstream.h>
 
 bool AtomicFileSave::Write(const wxString& path, const Writer& writer, wxString* error)
 {
@@ -96,66 +17,21 @@ bool AtomicFileSave::Write(const wxString& path, const Writer& writer, wxString*
             *error = message;
         return false;
     };
-
-    const wxString target = ResolveTarget(path);
-    const wxScopedCharBuffer targetBytes = target.fn_str();
-    struct stat targetStat;
-    mode_t mode = DefaultFileMode();
-    if (stat(targetBytes.data(), &targetStat) == 0) {
-        if (!S_ISREG(targetStat.st_mode))
-            return fail("'" + target + "' is not a regular file");
-        mode = targetStat.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return fail(SystemError("'" + target + "'", errno));
+    try {
+        lmtool::AtomicFileWriter file(std::string(path.fn_str()));
+        lumenade::RemoveStaleTempFiles(lmtool::FolderOf(file.Target()));
+        wxFFile stream(file.Stream());
+        bool written;
+        {
+            wxFFileOutputStream out(stream);
+            written = writer(out) && out.IsOk();
+        }
+        stream.Detach();
+        if (!written)
+            return fail("The image could not be written to '" + path + "'");
+        file.Commit();
+        return true;
+    } catch (const lmtool::ToolError& e) {
+        return fail(wxString(e.what(), *wxConvFileName));
     }
-
-    wxFileName name(target);
-    wxString folder = name.GetPath();
-    if (folder.empty())
-        folder = ".";
-    // What earlier saves or tool runs that were killed midway left here goes
-    // first; then mkstemp makes a new file of our own (exclusive, mode 0600)
-    // beside the target, so the final rename stays on one file system.
-    const std::string folderBytes(folder.fn_str());
-    lumenade::RemoveStaleTempFiles(folderBytes);
-    wxCharBuffer tempBytes(
-        lumenade::SaveTempPattern(folderBytes, std::string(name.GetFullName().fn_str())).c_str());
-    const int fd = mkstemp(tempBytes.data());
-    if (fd < 0)
-        return fail(SystemError("Cannot create a file in '" + folder + "'", errno));
-
-    auto discard = [&](const wxString& message) {
-        ::close(fd);
-        ::unlink(tempBytes.data());
-        return fail(message);
-    };
-
-    DescriptorStream raw(fd);
-    bool written = false;
-    {
-        wxBufferedOutputStream buffered(raw);
-        written = writer(buffered);
-        buffered.Sync();
-        if (written && buffered.GetLastError() != wxSTREAM_NO_ERROR && raw.WriteErrno() == 0)
-            written = false;
-    }
-    if (raw.WriteErrno() != 0)
-        return discard(SystemError("Cannot write '" + target + "'", raw.WriteErrno()));
-    if (!written || raw.GetLastError() != wxSTREAM_NO_ERROR)
-        return discard("The image could not be written to '" + target + "'");
-    if (fchmod(fd, mode) != 0)
-        return discard(SystemError("Cannot set the permissions of '" + target + "'", errno));
-    if (fsync(fd) != 0)
-        return discard(SystemError("Cannot write '" + target + "'", errno));
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tempBytes.data());
-        return fail(SystemError("Cannot write '" + target + "'", err));
-    }
-    if (::rename(tempBytes.data(), targetBytes.data()) != 0) {
-        const int err = errno;
-        ::unlink(tempBytes.data());
-        return fail(SystemError("Cannot replace '" + target + "'", err));
-    }
-    return true;
 }

@@ -1,6 +1,7 @@
-// Replaces a file only once its new contents are completely on disk: the
-// contents go to a temporary file in the target's folder, which is renamed
-// over the target when writing, flushing and closing all succeeded.
+// The application's saves: a picture file is replaced only once its new
+// contents are completely on disk, through the one atomic writer of the
+// program and its tools (imaging/atomic_file_writer.h, where its rules for
+// permissions and symbolic links are written).
 #pragma once
 
 #include <functional>
@@ -15,10 +16,10 @@ public:
     /// Writes the new contents; false when it failed.
     using Writer = std::function<bool(wxOutputStream& stream)>;
 
-    /// Writes path through writer. An existing target keeps its permissions
-    /// (a symbolic link is followed, so the file it names is replaced); a new
-    /// file gets the usual permissions for the user's umask. On failure the
-    /// target is untouched, no temporary file is left, and error (when given)
-    /// says why.
+    /// Writes path through writer, after removing from the target's folder
+    /// what earlier saves and tool runs that were killed midway left there.
+    /// A symbolic link is followed, so the file it names is replaced. On
+    /// failure the target is untouched, no temporary file is left, and error
+    /// (when given) says why.
     static bool Write(const wxString& path, const Writer& writer, wxString* error = nullptr);
 };

@@ -213,7 +213,11 @@ bool ImageDocument::OnOpenDocument(const wxString& filename)
         wxLogError("%s", UnableToOpenText(filename, read.error));
         return false;
     }
-    SetDocumentName(read.mimeType);
+    // A document of a typed template (the filter chosen in the Open dialog)
+    // keeps that type, and saves as it; a generic one takes the type of the
+    // contents, which are read as what they are in either case.
+    if (GetMimeType().empty())
+        SetDocumentName(read.mimeType);
     if (!read.damage.empty())
         wxLogWarning("%s", filename + "\nThe file is damaged (" + read.damage +
                                "): the picture is incomplete.");

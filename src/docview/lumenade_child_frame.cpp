@@ -39,7 +39,10 @@ bool LumenadeChildFrame::Destroy()
     if (!wxTheApp)
         return wxDocMDIChildFrame::Destroy();
     if (!wxTheApp->IsScheduledForDestruction(this)) {
-        Hide();
+        // Hidden as the plain window it is: a frame's own Show also moves
+        // the window it hides as a top-level window, which GTK refuses for
+        // an MDI child (gtk_window_move on a widget that is no window).
+        wxWindow::Show(false);
         wxTheApp->ScheduleForDestruction(this);
     }
     return true;

@@ -2,7 +2,6 @@
 #include "docview/new_image_dialog.h"
 
 #include <cstring>
-#include <limits>
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -11,14 +10,11 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "controls/field_refusal.h"
 #include "controls/lm_integer_validator.h"
 
 namespace {
 
 constexpr int kDefaultSide = 600;
-// Any side an int holds; whether the picture fits in memory is checked apart.
-constexpr int kMaxSide = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -33,11 +29,11 @@ NewImageDialog::NewImageDialog(wxWindow* parent, wxWindowID id, const wxSize& in
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->Add(new wxStaticText(this, wxID_ANY, "Width (pixels)"), 0, wxALL, 5);
     grid->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             lmIntegerValidator(&m_width, 1, kMaxSide)),
+                             lmIntegerValidator(&m_width)),
               0, wxALL, 5);
     grid->Add(new wxStaticText(this, wxID_ANY, "Height (pixels)"), 0, wxALL, 5);
     grid->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             lmIntegerValidator(&m_height, 1, kMaxSide)),
+                             lmIntegerValidator(&m_height)),
               0, wxALL, 5);
     top->Add(grid, 1, wxEXPAND | wxALL, 5);
 
@@ -94,9 +90,4 @@ std::unique_ptr<wxImage> NewImageDialog::MakeWhiteImage() const
 wxImage* NewImageDialog::CreateImage()
 {
     return m_image ? m_image.release() : MakeWhiteImage().release();
-}
-
-bool NewImageDialog::Validate()
-{
-    return lumenade::ValidateFields(this);
 }

@@ -19,11 +19,9 @@ public:
     /// when the size is below one pixel or too large to hold in memory.
     wxImage* CreateImage();
 
-    /// Reads the fields; refuses (with a message, the dialog staying open) a
-    /// size below one pixel or one too large to hold in memory.
-    /// Refuses OK at the first field whose value it does not take, saying
-    /// what that field takes.
-    bool Validate() override;
+    /// Reads each field as the number its text begins with; refuses (with a
+    /// message, the dialog staying open) a size below one pixel or one too
+    /// large to hold in memory.
     bool TransferDataFromWindow() override;
 
     int GetImageWidth() const { return m_width; }

@@ -1,14 +1,15 @@
-// Whole numbers typed into fields: read with a range check, never wrapped.
+// Whole numbers typed into fields: read as the number the text begins with,
+// never wrapped.
 #pragma once
 
 #include <wx/string.h>
 
 namespace lumenade {
 
-/// Reads text as a decimal whole number with an optional sign, blanks
-/// around it allowed. True, with value set, only when that is all the text
-/// holds and the number lies within [min, max]; otherwise value is left
-/// alone (a number too large for any type counts as out of range).
-bool ParseWholeNumber(const wxString& text, long min, long max, long& value);
+/// The decimal whole number the text begins with (leading blanks and a sign
+/// allowed, anything may follow), 0 when it begins with none: "12px" reads
+/// as 12. A number beyond the range of int reads as int's nearest limit, so
+/// that it never turns into some other, smaller number.
+int LeadingWholeNumber(const wxString& text);
 
 }  // namespace lumenade

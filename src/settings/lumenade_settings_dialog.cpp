@@ -9,9 +9,7 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
-#include "controls/field_refusal.h"
 #include "controls/lm_integer_validator.h"
-#include "docview/zoom_text.h"
 #include "controls/dialog_layout.h"
 #include "controls/dir_browse_button.h"
 #include "controls/lms_path_validator.h"
@@ -28,9 +26,6 @@ wxBEGIN_EVENT_TABLE(LumenadeSettingsDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 namespace {
-
-/// The largest AutoZoom maximum: the largest zoom the views show.
-constexpr int kAutoZoomMaxLimit = static_cast<int>(lumenade::kMaxZoomPercent);
 
 /// A directory text with its "..." button; only the button goes into the
 /// sizer, and it places the text at its left.
@@ -83,7 +78,7 @@ LumenadeSettingsDialog::LumenadeSettingsDialog(wxWindow* parent, wxWindowID id,
     zoomRow->Add(new wxStaticText(this, wxID_ANY, "AutoZoom Maximum (%) (0=none)"), 1, wxALL,
                  3);
     zoomRow->Add(new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
-                                lmIntegerValidator(&settings->m_AutoZoomMax, 0, kAutoZoomMaxLimit)),
+                                lmIntegerValidator(&settings->m_AutoZoomMax)),
                  0, wxALL, 3);
     top->Add(zoomRow, 0, wxEXPAND);
 
@@ -139,9 +134,4 @@ void LumenadeSettingsDialog::OnHelp(wxCommandEvent& /*event*/)
 {
     if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
         help->Display("settings.htm");
-}
-
-bool LumenadeSettingsDialog::Validate()
-{
-    return lumenade::ValidateFields(this);
 }

@@ -24,10 +24,6 @@ public:
     LumenadeSettingsDialog(wxWindow* parent, wxWindowID id, ProgramSettings* settings);
     ~LumenadeSettingsDialog() override = default;
 
-    /// Refuses OK at the first field whose value it does not take, saying
-    /// what that field takes.
-    bool Validate() override;
-
     /// Runs the dialog over a copy of the application's program settings and
     /// adopts the copy on OK; true when adopted.
     static bool EditApplicationSettings(wxWindow* parent);

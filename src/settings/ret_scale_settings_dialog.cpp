@@ -11,7 +11,6 @@
 #include "settings/retinex_scale_list_validator.h"
 #include "settings/retinex_scale_list_window.h"
 #include "controls/dialog_layout.h"
-#include "controls/field_refusal.h"
 #include "controls/wx_scrolled_window_sizer.h"
 #include "shell/lumenade_app.h"
 #include "tools/retinex_settings.h"
@@ -97,8 +96,9 @@ wxSizer* RetScaleSettingsDialog::CreateScalesSizer(wxWindow* parent)
 
 bool RetScaleSettingsDialog::Validate()
 {
-    // The rows' fields are checked too, with a word on the one refused.
-    return lumenade::ValidateFields(this);
+    // Only the dialog's own controls, the custom-scales button and the list,
+    // whose validators always pass: nothing inside the list blocks OK.
+    return ForEachChildValidator(this, [this](wxValidator* v) { return v->Validate(this); });
 }
 
 bool RetScaleSettingsDialog::TransferDataFromWindow()

@@ -13,7 +13,6 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
-#include "controls/field_refusal.h"
 #include "settings/ret_scale_settings_dialog.h"
 #include "controls/dialog_layout.h"
 #include "controls/qv_double_validator.h"
@@ -299,9 +298,4 @@ void RetinexSettingsDialog::OnHelp(wxCommandEvent& /*event*/)
 {
     if (wxHtmlHelpController* help = wxGetApp().GetHelpController())
         help->Display("retinex/retinex.htm");
-}
-
-bool RetinexSettingsDialog::Validate()
-{
-    return lumenade::ValidateFields(this);
 }

@@ -29,10 +29,6 @@ public:
     RetinexSettingsDialog(wxWindow* parent, wxWindowID id, const RetinexSettings* settings);
     ~RetinexSettingsDialog() override = default;
 
-    /// Refuses OK at the first field whose value it does not take, saying
-    /// what that field takes.
-    bool Validate() override;
-
     /// Runs the dialog over a copy of the application's current Retinex
     /// settings and adopts the copy on OK; true when the settings were
     /// adopted. This is what every place that offers the dialog does.

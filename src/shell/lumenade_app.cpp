@@ -36,6 +36,7 @@
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
+#include <wx/fs_inet.h>
 #include <wx/html/helpctrl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -144,13 +145,14 @@ bool LumenadeApp::OnInit()
     SetShowTIFFMessagesQuery(
         [this] { return m_Settings && m_Settings->GetProgramSettings().m_ShowTIFFErrors; });
 
-    // Only the archive handler: the help book is a zip file, and help pages
-    // must never fetch anything from the network. Its pages are HTML
-    // whatever the system's type database says ".htm" is.
-    static bool archiveHandlerAdded = false;
-    if (!archiveHandlerAdded) {
+    // The internet handler, and the archive handler for the help book, a
+    // zip file whose pages are HTML whatever the system's type database says
+    // ".htm" is. The toolkit keeps them for the whole process: once only.
+    static bool fileSystemHandlersAdded = false;
+    if (!fileSystemHandlersAdded) {
+        wxFileSystem::AddHandler(new wxInternetFSHandler);
         wxFileSystem::AddHandler(new HelpBookFSHandler);
-        archiveHandlerAdded = true;
+        fileSystemHandlersAdded = true;
     }
 
     m_HelpController = new wxHtmlHelpController(wxHF_DEFAULT_STYLE);

@@ -20,7 +20,6 @@
 
 wxBEGIN_EVENT_TABLE(LumenadeDocManager, wxDocManager)
     EVT_MENU(wxID_OPEN, LumenadeDocManager::OnOpen)
-    EVT_MENU(wxID_CLOSE, LumenadeDocManager::OnClose)
     EVT_MENU(ID_CLOSE_ALL, LumenadeDocManager::OnCloseAll)
     EVT_MENU(wxID_PRINT_SETUP, LumenadeDocManager::OnPrintSetup)
     EVT_MENU(wxID_PREVIEW, LumenadeDocManager::OnPrintPreview)
@@ -196,59 +195,16 @@ wxDocument* LumenadeDocManager::MakeDocument(wxDocTemplate* t, const wxString& p
     return doc;
 }
 
-bool LumenadeDocManager::ExplainBusy(wxDocument* doc, wxWindow* parent)
-{
-    auto* image = dynamic_cast<ImageDocument*>(doc);
-    if (!image || image->GetBusyCount() == 0)
-        return false;
-    const wxString app = wxTheApp ? wxTheApp->GetAppName() : wxString();
-    wxMessageBox("A tool is still working on \"" + doc->GetUserReadableName() +
-                     "\", so it cannot be closed yet.\n\nWait until the tool has finished, or "
-                     "press Cancel in its progress window, then close again.",
-                 app.empty() ? wxString("Lumenade") : app, wxOK | wxICON_INFORMATION, parent);
-    return true;
-}
-
 bool LumenadeDocManager::CloseAll()
 {
-    const wxDocVector docs = GetDocumentsVector();
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    for (wxDocument* doc : docs)
-        if (ExplainBusy(doc, parent))
+    for (auto node = GetDocuments().GetFirst(); node;) {
+        // Taken first: a document that closes leaves the list.
+        auto next = node->GetNext();
+        if (!CloseDocument(static_cast<wxDocument*>(node->GetData()), false))
             return false;
-
-    // Every question before any window closes. "No" clears a document's
-    // modified mark; a later Cancel puts the marks back.
-    std::vector<wxDocument*> answered;
-    for (wxDocument* doc : docs) {
-        if (auto* image = dynamic_cast<ImageDocument*>(doc))
-            image->CommitPaste();
-        if (!doc->OnSaveModified()) {
-            for (wxDocument* earlier : answered)
-                if (auto* image = dynamic_cast<ImageDocument*>(earlier))
-                    image->Modify(image->IsImageModified());
-            return false;
-        }
-        answered.push_back(doc);
-    }
-    for (wxDocument* doc : docs) {
-        if (!GetDocuments().Member(doc))
-            continue;
-        if (!CloseDocument(doc, false))
-            return false;
+        node = next;
     }
     return true;
-}
-
-void LumenadeDocManager::OnClose(wxCommandEvent&)
-{
-    wxDocument* doc = GetCurrentDocument();
-    if (!doc)
-        return;
-    wxView* view = GetCurrentView();
-    if (ExplainBusy(doc, view && view->GetFrame() ? view->GetFrame() : nullptr))
-        return;
-    CloseDocument(doc, false);
 }
 
 void LumenadeDocManager::OnCloseAll(wxCommandEvent&)

@@ -32,14 +32,10 @@ public:
     /// file is reported and skipped; filterIndex picks the visible template
     /// (-1: the one for the path).
     void OpenFiles(const wxArrayString& paths, int filterIndex, wxWindow* parent);
-    /// Closes every document, asking first and closing after: nothing
-    /// closes while a tool runs on one of them (the user is told why), and
-    /// nothing closes when the user cancels any save question. The save
-    /// questions come in order. True when all were closed.
+    /// Closes the documents in order, each as its own close allows (a save
+    /// question, none while a tool runs on it), and stops at the first that
+    /// refuses: the rest stay open. True when all were closed.
     bool CloseAll();
-    /// When a tool runs on the document, tells the user that it cannot close
-    /// yet and returns true.
-    static bool ExplainBusy(wxDocument* doc, wxWindow* parent);
 
     /// Makes a document of the template with its views: a new one when path
     /// is empty, else the file at path. Null when it cannot be made; one that
@@ -50,7 +46,6 @@ public:
     wxPrintDialogData& GetPrintDialogData() { return m_printDialogData; }
 
     void OnOpen(wxCommandEvent& event);
-    void OnClose(wxCommandEvent& event);
     void OnCloseAll(wxCommandEvent& event);
     void OnPrintSetup(wxCommandEvent& event);
     void OnPrintPreview(wxCommandEvent& event);

@@ -246,25 +246,14 @@ void MainWindowFrame::OnActivate(wxActivateEvent& event)
 
 void MainWindowFrame::OnCloseWindow(wxCloseEvent& event)
 {
-    BatchDocManager* batchManager = wxGetApp().GetBatchDocManager();
-    LumenadeDocManager* manager = dynamic_cast<LumenadeDocManager*>(GetDocumentManager());
-    if (event.CanVeto()) {
-        // A batch run still uses its window and document: cancel it and stay.
-        if (batchManager && batchManager->CancelRunningBatches()) {
-            event.Veto();
-            return;
-        }
-        // Every question first: a cancelled one leaves every window open.
-        if (manager && !manager->CloseAll()) {
-            event.Veto();
-            return;
-        }
-    }
-    // The document framework's handler runs next: it closes what is left of
-    // the image documents (a forced close: without questions) and destroys
-    // the frame.
+    // The document framework's handler runs next: it closes the image
+    // documents in order and destroys the frame, or keeps it at the first
+    // document that refuses.
     event.Skip();
-    if (batchManager)
+    // The batch windows close without asking, whatever the image documents
+    // do; a running batch is cancelled, and its window closes once the run
+    // has unwound.
+    if (BatchDocManager* batchManager = wxGetApp().GetBatchDocManager())
         batchManager->CloseAllBatches();
 
     wxWindowList::compatibility_iterator node = GetChildren().GetFirst();

@@ -6,6 +6,7 @@
 
 #include <wx/ffile.h>
 
+#include "imaging/tool_table.h"
 #include "platform/c_number_format.h"
 #include "platform/command_quote.h"
 #include "tools/tool_environment.h"
@@ -15,31 +16,25 @@ using lumenade::QuoteCommandArgument;
 
 namespace {
 
-struct ToolEntry
-{
-    const char* program;
-    const char* outputName;
-};
-
 // Indexed by the tool index; entry 0 is no tool.
-const ToolEntry kTools[TOOL_COUNT + 1] = {
-    {"", ""},
-    {"retinexp.exe", "rtx-name"},
-    {"autolevels.exe", "al-name"},
-    {"sblur.exe", "sblr-name"},
-    {"cnvrtim.exe", "-name"},
-    {"median.exe", "medn-name"},
-    {"latinhib.exe", "lih-name"},
-    {"sobel.exe", "sob-name"},
-    {"gamma.exe", ""},
-    {"chisteq.exe", "heq-name"},
-    {"interp.exe", "-name"},
-    {"negative.exe", "neg-name"},
-    {"reflectim.exe", "ref-name"},
-    {"rgb2gs.exe", "gs-name"},
-    {"rotateim.exe", "rot-name"},
-    {"servo.exe", "rtx-name"},
-    {"sharpen.exe", "shrp-name"},
+const lmtool::ToolName* const kTools[TOOL_COUNT + 1] = {
+    nullptr,
+    &lmtool::kRetinexTool,
+    &lmtool::kAutolevelsTool,
+    &lmtool::kBlurTool,
+    &lmtool::kConvertTool,
+    &lmtool::kDespeckleTool,
+    &lmtool::kLatinhibTool,
+    &lmtool::kSobelTool,
+    &lmtool::kGammaTool,
+    &lmtool::kHistogramEqTool,
+    &lmtool::kResizeTool,
+    &lmtool::kNegativeTool,
+    &lmtool::kReflectTool,
+    &lmtool::kGrayscaleTool,
+    &lmtool::kRotateTool,
+    &lmtool::kServoTool,
+    &lmtool::kSharpenTool,
 };
 
 bool IsTool(int tool)
@@ -70,26 +65,26 @@ const size_t kMaxOutputNameBytes = 1024 * 1024;
 
 wxString GetToolProgramName(int tool)
 {
-    return IsTool(tool) ? wxString(kTools[tool].program) : wxString();
+    return IsTool(tool) ? wxString::FromUTF8(lmtool::ProgramFile(*kTools[tool])) : wxString();
 }
 
 wxString GetToolOutputName(int tool)
 {
-    return IsTool(tool) ? wxString(kTools[tool].outputName) : wxString();
+    return IsTool(tool) ? wxString(kTools[tool]->outputNameFile) : wxString();
 }
 
 wxString GetToolPath(int tool)
 {
     if (!IsTool(tool))
         return wxString();
-    return GetToolDirectory() + kTools[tool].program;
+    return GetToolDirectory() + wxString::FromUTF8(lmtool::ProgramFile(*kTools[tool]));
 }
 
 wxString GetToolOutputNamePath(int tool)
 {
-    if (!IsTool(tool) || tool == TOOL_GAMMA)
+    if (!IsTool(tool) || !*kTools[tool]->outputNameFile)
         return wxString();
-    return GetToolWorkingDirectory() + kTools[tool].outputName;
+    return GetToolWorkingDirectory() + kTools[tool]->outputNameFile;
 }
 
 wxString ReadToolOutputNameFile(const wxString& path)
@@ -156,9 +151,9 @@ wxString CommandLine::GetOutputNamePath() const
 {
     if (m_WorkingDirectory.empty())
         return GetToolOutputNamePath(m_Tool);
-    if (!IsTool(m_Tool) || m_Tool == TOOL_GAMMA)
+    if (!IsTool(m_Tool) || !*kTools[m_Tool]->outputNameFile)
         return wxString();
-    return m_WorkingDirectory + kTools[m_Tool].outputName;
+    return m_WorkingDirectory + kTools[m_Tool]->outputNameFile;
 }
 
 wxString CommandLine::GetWorkingDirectory() const

@@ -141,9 +141,8 @@ wxEND_EVENT_TABLE()
 
 CommandProgressDialog::CommandProgressDialog(wxWindow* parent, const wxString& command,
                                              int* result, const wxString& progressFile,
-                                             const wxString& toolWorkingDirectory,
-                                             bool holdOnFailure)
-    : m_Result(result), m_ProgressFile(progressFile), m_HoldOnFailure(holdOnFailure)
+                                             const wxString& toolWorkingDirectory)
+    : m_Result(result), m_ProgressFile(progressFile)
 {
     // The close box is GTK's only way to offer closing from the title bar.
     Create(parent, wxID_ANY, "Progress", wxDefaultPosition, wxDefaultSize,
@@ -163,8 +162,7 @@ CommandProgressDialog::CommandProgressDialog(wxWindow* parent, const wxString& c
         if (m_Result)
             *m_Result = -1;
         AppendLog(wxString::Format("Couldn't start process, return value: %d\n", -1));
-        if (m_HoldOnFailure)
-            ShowDetails();
+        ShowDetails();
         Finish();
         return;
     }
@@ -315,9 +313,6 @@ bool CommandProgressDialog::ReadProgress()
 void CommandProgressDialog::OnProcessOutput(lmProcessEvent& event)
 {
     AppendLog(event.GetText());
-    const wxString line = wxString(event.GetText()).Trim().Trim(false);
-    if (!line.empty())
-        m_LastToolLine = line;
 }
 
 void CommandProgressDialog::OnEndProcess(wxProcessEvent& event)
@@ -337,7 +332,7 @@ void CommandProgressDialog::OnEndProcess(wxProcessEvent& event)
         *m_Result = code;
     if (code == 0)
         m_Gauge->SetValue(100);
-    if (code != 0 && m_State == STATE_ENDED && m_HoldOnFailure)
+    if (code != 0 && m_State == STATE_ENDED)
         ShowDetails();
     AppendLog(wxString::Format("Return Value: %d\n", code));
     Finish();
@@ -357,24 +352,6 @@ void CommandProgressDialog::Finish()
 wxString CommandProgressDialog::GetStatusText() const
 {
     return m_StatusText->GetLabel();
-}
-
-wxString CommandProgressDialog::GetFailureReason() const
-{
-    switch (m_State) {
-    case STATE_STOPPED:
-        return m_Pid == 0 ? wxString("the tool could not be started") : wxString("cancelled");
-    case STATE_ENDED:
-        if (m_ExitCode == 0)
-            return wxString();
-        if (!m_LastToolLine.empty())
-            return m_LastToolLine;
-        return wxString::Format("return value %d", m_ExitCode);
-    case STATE_RUNNING:
-    case STATE_CANCELLING:
-        break;
-    }
-    return wxString();
 }
 
 void CommandProgressDialog::ShowEndOfRun()

@@ -54,14 +54,12 @@ public:
     /// the exit code when the process ends, -1 when it cannot start; it is
     /// left alone otherwise (a forced cancel before the end).
     /// `toolWorkingDirectory` is where the tool is told to write its
-    /// output-name file; empty for the Retinex working directory. A failed
-    /// run normally opens the log and waits for the user; with
-    /// `holdOnFailure` false (a batch, which goes on with the next file and
-    /// lists the reason itself) it ends as a successful run does.
+    /// output-name file; empty for the Retinex working directory. A tool
+    /// that fails by itself, or cannot start, opens the log, and a shown
+    /// dialog then waits for the user.
     CommandProgressDialog(wxWindow* parent, const wxString& command, int* result,
                           const wxString& progressFile,
-                          const wxString& toolWorkingDirectory = wxString(),
-                          bool holdOnFailure = true);
+                          const wxString& toolWorkingDirectory = wxString());
     ~CommandProgressDialog() override;
 
     /// `result` lives only as long as the caller that passed it: Destroy
@@ -97,9 +95,6 @@ public:
     /// The text above the gauge: a request to wait while the tool runs,
     /// then how the run ended.
     wxString GetStatusText() const;
-    /// Why the run failed, in one line: the last line the tool wrote, else
-    /// how it ended. Empty while it runs and after a success.
-    wxString GetFailureReason() const;
 
 private:
     void CreateControls();
@@ -136,9 +131,7 @@ private:
     wxTextCtrl* m_Log = nullptr;
     wxStaticLine* m_Separator = nullptr;
     wxStaticText* m_StatusText = nullptr;
-    wxString m_LastToolLine;
     int m_ExitCode = 0;
-    bool m_HoldOnFailure;
     bool m_DetailsShown;
     bool m_CloseWhenDone;
     int m_LastPercent = -1;

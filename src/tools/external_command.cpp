@@ -5,7 +5,16 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "docview/image_document.h"
+#include "imaging/bmp_codec.h"
+#include "imaging/image_reader.h"
 #include "docview/image_view.h"
 #include "tools/command_line.h"
 #include "tools/command_progress_dialog.h"
@@ -13,8 +22,6 @@
 #include "tools/temp_files.h"
 
 namespace {
-
-const char* const kBmpType = "image/x-bmp";
 
 /// Removes the files it holds when it goes, silently: a file that cannot be
 /// removed is left behind.
@@ -35,16 +42,42 @@ private:
 };
 
 /// Writes the image as a plain 24-bit BMP: no alpha channel, whatever
-/// options the image carries from its own file.
+/// options the image carries from its own file. The rows go out from the
+/// image's own pixels in large blocks, with no copy of the picture: on a
+/// large photograph this write is a good part of the run.
 bool WriteExchangeImage(const wxImage& image, const wxString& path)
 {
-    if (!image.HasAlpha() && !image.HasOption(wxIMAGE_OPTION_BMP_FORMAT))
-        return image.SaveFile(path, kBmpType);
-    wxImage plain = image.Copy();
-    if (plain.HasAlpha())
-        plain.ClearAlpha();
-    plain.SetOption(wxIMAGE_OPTION_BMP_FORMAT, wxBMP_24BPP);
-    return plain.SaveFile(path, kBmpType);
+    FILE* out = std::fopen(path.fn_str(), "wb");
+    if (!out)
+        return false;
+    const bool written = lmtool::EncodeBmp24(image, out);
+    return std::fclose(out) == 0 && written;
+}
+
+/// Reads the tool's result, a BMP, decoding it straight from the file's
+/// pages in the cache: the decoded picture is the only copy made. The tool
+/// has ended when this runs, so nothing changes the file under the mapping.
+/// False when the file holds no readable BMP.
+bool ReadExchangeImage(const wxString& path, wxImage& image)
+{
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bool ok = false;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const size_t size = size_t(st.st_size);
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            ::madvise(map, size, MADV_SEQUENTIAL);
+            const lmtool::ReadResult result = lmtool::ReadImageData(
+                static_cast<const unsigned char*>(map), size, image, lmtool::ReadOptions());
+            ok = result.ok && result.format == lmtool::ImageFormat::Bmp && image.IsOk();
+            ::munmap(map, size);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -147,7 +180,7 @@ bool ExternalCommand::RunTool(const wxString& source, const wxString& destinatio
     bool loaded;
     {
         wxLogNull quiet;  // reported below, in the user's terms
-        loaded = image->LoadFile(destination, kBmpType) && image->IsOk();
+        loaded = ReadExchangeImage(destination, *image);
     }
     if (!loaded) {
         delete image;

@@ -1,5 +1,6 @@
 // The resize dialog: its opening state, the fields following one another,
-// and OK refused for sizes that are not above zero.
+// each read as its leading number, and OK refused for sizes that are not
+// above zero or beyond what the resize tool makes.
 #include "adjust/resize_dialog.h"
 
 #include <gtest/gtest.h>
@@ -12,29 +13,14 @@
 #include "controls/wx_spin_text_ctrl.h"
 #include "controls/wx_spin_text_ctrl_button.h"
 #include "support/gui_test.h"
+#include "support/message_answer.h"
+#include "support/window_focus.h"
 
 namespace {
 
 using namespace lumenade;
 
-/// Answers the dialog's error message, recording its text and style.
-class AnswerMessage : public wxExpectModalBase<wxMessageDialog, AnswerMessage>
-{
-public:
-    AnswerMessage(std::string* message, long* style) : m_message(message), m_style(style) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
-    {
-        *m_message = dialog->GetMessage().utf8_string();
-        *m_style = dialog->GetMessageDialogStyle();
-        return wxID_OK;
-    }
-
-private:
-    std::string* m_message;
-    long* m_style;
-};
+using lumenade_test::AnswerMessage;
 
 class ResizeDialogTest : public testing::Test
 {
@@ -145,33 +131,75 @@ TEST_F(ResizeDialogTest, OkTakesThePixelFieldsAndTheMethod)
     EXPECT_EQ(m_size, wxSize(1000000, 15000));
 }
 
-TEST_F(ResizeDialogTest, OkIsRefusedUnlessBothSidesAreWithinTheToolsLimits)
+TEST_F(ResizeDialogTest, EachFieldReadsAsItsLeadingNumber)
 {
     Open(640, 480);
-    struct Case { ResizeField field; const char* text; bool keep; wxSize refused; };
-    const Case cases[] = {
-        {RESIZE_WIDTH, "", true, {0, 0}},
-        {RESIZE_WIDTH, "abc", true, {0, 0}},
-        {RESIZE_HEIGHT, "-5", false, {0, -5}},
-        {RESIZE_WIDTH_PERCENT, "0", false, {0, -5}},
-        {RESIZE_HEIGHT, "1000000", false, {0, 1000000}},  // the width is still 0
-        {RESIZE_WIDTH, "1000001", false, {1000001, 1000000}},
-        {RESIZE_WIDTH, "99999999999", false, {2147483647, 1000000}},
-        {RESIZE_WIDTH, "12px", false, {12, 1000000}},
+    m_dialog->GetAspectCheck()->SetValue(false);
+    const struct
+    {
+        const char* width;
+        const char* height;
+        wxSize read;
+    } cases[] = {
+        {"12px", "34 pixels", {12, 34}},
+        {"320", " 240", {320, 240}},
+        {"1e3", "+7", {1, 7}},
     };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        Edit(RESIZE_WIDTH, c.width);
+        Edit(RESIZE_HEIGHT, c.height);
+        EXPECT_TRUE(m_dialog->Validate());
+        EXPECT_EQ(m_size, c.read);
+    }
+    // The percentage follows the number read.
+    Edit(RESIZE_WIDTH, "320px");
+    EXPECT_EQ(Field(RESIZE_WIDTH_PERCENT), "50");
+}
+
+TEST_F(ResizeDialogTest, OkIsRefusedUnlessBothSidesAreAboveZeroAndWithinTheToolsLimit)
+{
+    Open(640, 480);
+    const std::string notAboveZero = "Width and Height must be greater than zero.";
+    const std::string tooLarge = "Width and Height must be at most 1000000 pixels.";
+    struct Case { ResizeField field; const char* text; bool keep; wxSize refused; std::string message; };
+    const Case cases[] = {
+        {RESIZE_WIDTH, "", true, {0, 0}, notAboveZero},
+        {RESIZE_WIDTH, "abc", true, {0, 0}, notAboveZero},
+        {RESIZE_HEIGHT, "-5", false, {0, -5}, notAboveZero},
+        {RESIZE_WIDTH_PERCENT, "0", false, {0, -5}, notAboveZero},
+        {RESIZE_HEIGHT, "1000000", false, {0, 1000000}, notAboveZero},  // the width is still 0
+        {RESIZE_WIDTH, "1000001", false, {1000001, 1000000}, tooLarge},
+        // Too large for the field: the largest number it holds, never a
+        // wrapped one.
+        {RESIZE_WIDTH, "99999999999", false, {2147483647, 1000000}, tooLarge},
+        {RESIZE_WIDTH, "5", false, {5, 1000000}, ""},  // both within: accepted
+    };
+    m_dialog->Show();
+    wxWindow* ok = m_dialog->FindWindow(wxID_OK);
+    ok->SetFocus();
+    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return lumenade_test::HoldsFocusWithin(ok); }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         m_dialog->GetAspectCheck()->SetValue(c.keep);
         Edit(c.field, c.text);
         std::string message;
         long style = 0;
-        bool accepted = true;
-        wxTEST_DIALOG(accepted = m_dialog->Validate(), AnswerMessage(&message, &style));
-        EXPECT_FALSE(accepted);
-        EXPECT_EQ(message, "Width and Height must be whole numbers from 1 to 1000000 pixels.");
-        EXPECT_TRUE(style & wxICON_INFORMATION);
+        bool accepted = c.message.empty();
+        if (c.message.empty()) {
+            accepted = m_dialog->Validate();
+        } else {
+            wxTEST_DIALOG(accepted = m_dialog->Validate(), AnswerMessage(&message, &style));
+        }
+        EXPECT_EQ(accepted, c.message.empty());
+        EXPECT_EQ(message, c.message);
+        if (!c.message.empty()) {
+            EXPECT_TRUE(style & wxICON_INFORMATION);
+        }
         // The refused values were written all the same.
         EXPECT_EQ(m_size, c.refused);
+        lumenade_test::PumpEvents();
+        EXPECT_TRUE(lumenade_test::HoldsFocusWithin(ok)) << "the dialog does not move the focus";
     }
 }
 

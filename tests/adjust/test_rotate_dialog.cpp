@@ -10,7 +10,6 @@
 #include "adjust/degree_text_ctrl.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
-#include "support/refusal_answer.h"
 
 namespace {
 
@@ -61,16 +60,9 @@ protected:
         entry->HandleWindowEvent(enter);
     }
 
-    /// The toolkit's OK: validate every child, then transfer.
+    /// The toolkit's OK: validate every child, then transfer. A message box
+    /// on the way would fail the test, as no test here expects one.
     bool PressOk() { return m_dialog->Validate() && m_dialog->TransferDataFromWindow(); }
-    /// OK, with the message a refused field brings.
-    bool PressOk(lumenade_test::RefusalRecord& refusal)
-    {
-        bool valid = false;
-        wxTEST_DIALOG(valid = m_dialog->Validate(),
-                      lumenade_test::AnswerRefusal(&refusal).Optional());
-        return valid && m_dialog->TransferDataFromWindow();
-    }
 
     int m_operation = -7;
     double m_angle = -7.0;
@@ -163,10 +155,8 @@ TEST_F(RotateDialogTest, AnAngleThatIsNotOneNumberIsPreviewedButRefused)
         EXPECT_TRUE(SamePixels(m_dialog->GetAfterImage(),
                                Rotated(before, c.previewDegrees * kPi / 180)));
         m_operation = -7;
-        lumenade_test::RefusalRecord refusal;
-        EXPECT_FALSE(PressOk(refusal));
+        EXPECT_FALSE(PressOk()) << "refused without a word";
         EXPECT_EQ(m_operation, -7) << "nothing is written";
-        EXPECT_EQ(refusal.message, "Enter a number.") << "OK says why it did nothing";
     }
     EnterAngle("10");
     ASSERT_TRUE(PressOk());
@@ -175,9 +165,7 @@ TEST_F(RotateDialogTest, AnAngleThatIsNotOneNumberIsPreviewedButRefused)
     ClickRadio(m_dialog->GetOrientationButton(RotateDialog::FLIP_HORIZONTAL));
     ASSERT_FALSE(m_dialog->GetAngleText()->IsEnabled());
     m_dialog->GetAngleText()->ChangeValue("1-2");
-    lumenade_test::RefusalRecord none;
-    EXPECT_TRUE(PressOk(none));
-    EXPECT_EQ(none.shown, 0);
+    EXPECT_TRUE(PressOk());
     EXPECT_EQ(m_operation, RotateDialog::FLIP_HORIZONTAL);
     EXPECT_NEAR(m_angle, kPi / 18, 1e-12);
 }

@@ -1,6 +1,7 @@
 // The batch run itself, with the stand-in tool: one line per file in input
 // order, failures listed and never stopping the run, the cancel of the whole
 // batch and of one file, the progress dialogs, and the progress files.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -164,9 +165,10 @@ protected:
     std::string m_Dir;
 };
 
-std::string Failed(const wxString& path, const std::string& reason)
+/// The line of a failed file: exactly this, whatever the reason.
+std::string Failed(const wxString& path)
 {
-    return ("-- FAILED to convert: " + path + " (" + wxString::FromUTF8(reason) + ")").utf8_string();
+    return ("-- FAILED to convert: " + path).utf8_string();
 }
 
 }  // namespace
@@ -181,7 +183,7 @@ TEST_F(BatchCommandTest, OneLinePerFileInInputOrderAndFailuresDoNotStopTheRun)
         using Lines = std::vector<std::string>;
         EXPECT_EQ(OutputLines(m_Frame),
                   (Lines{"made " + Input("one.bmp").utf8_string(),
-                         Failed(Input("two.bmp"), "return value 3"),
+                         Failed(Input("two.bmp")),
                          "made " + Input("three.bmp").utf8_string(),
                          "made " + Input("one.bmp").utf8_string()}));
         ASSERT_EQ(commands->size(), 4u);
@@ -202,33 +204,30 @@ TEST_F(BatchCommandTest, OneLinePerFileInInputOrderAndFailuresDoNotStopTheRun)
     }
 }
 
-TEST_F(BatchCommandTest, OnlyExitCodeZeroIsASuccessAndAFailureKeepsItsReason)
+TEST_F(BatchCommandTest, OnlyExitCodeZeroIsASuccess)
 {
     struct Case
     {
         const char* script;
         bool success;
-        const char* reason;
     };
     const Case cases[] = {
-        {"--exit 0", true, ""},
-        {"--exit 1", false, "return value 1"},
-        {"--out working --err \"cannot read x.bmp\" --exit 2", false, "cannot read x.bmp"},
-        {"--exit 255", false, "return value -1"},
-        {"<empty>", false, "the tool's settings give no command line"},  // runs nothing
+        {"--exit 0", true},
+        {"--exit 1", false},
+        {"--out working --err \"cannot read x.bmp\" --exit 2", false},
+        {"--exit 255", false},
+        {"<empty>", false},  // an empty command line runs nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         ScriptCommandLine line(std::map<std::string, std::string>{{"x.bmp", c.script}});
         EXPECT_EQ(Doc()->ProcessFile(m_Frame, line, Input("x.bmp"), wxString()), c.success);
-        EXPECT_EQ(Doc()->GetFailureReason(), c.reason);
         EXPECT_FALSE(Doc()->IsProcessing());
         EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
     }
     // A tool program that does not exist cannot start: a failure.
     NoParamsCommandLine missing(TOOL_FORMAT_BMP, TOOL_NEGATIVE);
     EXPECT_FALSE(Doc()->ProcessFile(m_Frame, missing, Input("x.bmp"), wxString()));
-    EXPECT_FALSE(Doc()->GetFailureReason().empty());
     EXPECT_TRUE(ExchangeFilesIn(m_tmp).empty());
 }
 
@@ -325,7 +324,7 @@ TEST_F(BatchCommandTest, CancellingOneProgressDialogFailsOnlyThatFile)
     ASSERT_TRUE(stopped);
     using Lines = std::vector<std::string>;
     EXPECT_EQ(OutputLines(m_Frame),
-              (Lines{"made " + Input("one.bmp").utf8_string(), Failed(Input("two.bmp"), "cancelled"),
+              (Lines{"made " + Input("one.bmp").utf8_string(), Failed(Input("two.bmp")),
                      "made " + Input("three.bmp").utf8_string()}));
     EXPECT_FALSE(Doc()->IsCancelled());
 }
@@ -353,33 +352,63 @@ TEST_F(BatchCommandTest, ShowProgressShowsAndHidesTheRunningDialogAtOnce)
     EXPECT_FALSE(Doc()->GetShowProgress());
 }
 
-TEST_F(BatchCommandTest, AShownDialogOfAFailedFileDoesNotHoldTheRun)
+TEST_F(BatchCommandTest, AShownDialogOfAFailedFileHoldsTheRunUntilItIsClosed)
 {
-    SetShowProgress(m_Frame, true);
-    int idleWhileHeld = 0;
-    std::vector<bool> shownWhileRunning;
+    struct Case
     {
-        IdleHook hook([&] {
-            CommandProgressDialog* dialog = Doc()->GetProgressDialog();
-            if (!dialog)
-                return;
-            if (dialog->GetState() == CommandProgressDialog::STATE_RUNNING) {
-                if (shownWhileRunning.empty() || shownWhileRunning.back() != dialog->IsShown())
-                    shownWhileRunning.push_back(dialog->IsShown());
-                return;
-            }
-            // A dialog still on screen after its tool ended waits for the user.
-            if (dialog->IsShown() && ++idleWhileHeld >= 5)
+        bool showProgress;
+        bool debugOutput;
+        bool held;
+    };
+    const Case cases[] = {
+        {true, false, true},
+        {true, true, true},
+        {false, false, false},  // nothing shown: the next file starts at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.showProgress ? "shown" : "hidden") +
+                     (c.debugOutput ? ", output always shown" : ""));
+        lumenade_test::ToolFixtureDir::SetDebugExternalCommands(c.debugOutput);
+        SetShowProgress(m_Frame, c.showProgress);
+        int idleWhileHeld = 0;
+        size_t startedWhileHeld = 99;
+        bool logShown = false;
+        std::shared_ptr<std::vector<wxString>> commands;
+        auto* line = new ScriptCommandLine(
+            std::map<std::string, std::string>{{"bad.bmp", "--err broken --exit 4"}});
+        commands = line->m_Commands;
+        {
+            IdleHook hook([&] {
+                CommandProgressDialog* dialog = Doc()->GetProgressDialog();
+                if (!dialog || dialog->GetState() != CommandProgressDialog::STATE_ENDED ||
+                    !dialog->IsShown())
+                    return;
+                // The tool has ended; the dialog shows its log and waits.
+                logShown = dialog->AreDetailsShown();
+                startedWhileHeld = std::min(startedWhileHeld, commands->size());
+                if (++idleWhileHeld < 5)
+                    return;
                 lumenade_test::ClickButton(dialog->FindWindow(wxID_OK));
-        });
-        // The pause lets the running dialog be seen on screen.
-        Run({{"bad.bmp", "--err broken --sleep 300 --exit 4"}}, {"bad.bmp", "good.bmp"});
+            });
+            wxArrayString files;
+            files.Add(Input("bad.bmp"));
+            files.Add(Input("good.bmp"));
+            m_Frame->GetOutputList()->Clear();
+            Doc()->GetCommandProcessor()->Submit(
+                new BatchCommand(m_Frame->GetBatchView(), line, files, wxString()));
+        }
+        if (c.held) {
+            EXPECT_GE(idleWhileHeld, 5);
+            EXPECT_EQ(startedWhileHeld, 1u) << "the next file waits for the dialog";
+            EXPECT_TRUE(logShown);
+        } else {
+            EXPECT_EQ(idleWhileHeld, 0);
+        }
+        EXPECT_EQ(commands->size(), 2u);
+        using Lines = std::vector<std::string>;
+        EXPECT_EQ(OutputLines(m_Frame),
+                  (Lines{Failed(Input("bad.bmp")), "made " + Input("good.bmp").utf8_string()}));
     }
-    EXPECT_EQ(idleWhileHeld, 0) << "a failed file waited for OK";
-    EXPECT_EQ(shownWhileRunning, std::vector<bool>{true});
-    using Lines = std::vector<std::string>;
-    EXPECT_EQ(OutputLines(m_Frame),
-              (Lines{Failed(Input("bad.bmp"), "broken"), "made " + Input("good.bmp").utf8_string()}));
 }
 
 TEST_F(BatchCommandTest, AnEmptyListRunsNothing)
@@ -392,33 +421,14 @@ TEST_F(BatchCommandTest, AnEmptyListRunsNothing)
     EXPECT_TRUE(m_Frame->GetExecuteButton()->IsEnabled());
 }
 
-TEST_F(BatchCommandTest, ClosingTheMainWindowDuringARunCancelsItAndStays)
-{
-    bool asked = false;
-    bool mainClosed = true;
-    {
-        IdleHook hook([&] {
-            if (asked || !Marked("one"))
-                return;
-            asked = true;
-            mainClosed = Frame()->Close(false);
-        });
-        wxTEST_DIALOG(Run({{"one.bmp", WaitScript("one")}}, {"one.bmp", "two.bmp"}),
-                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Successfully Cancelled"));
-    }
-    ASSERT_TRUE(asked);
-    EXPECT_FALSE(mainClosed);
-    EXPECT_EQ(OutputLines(m_Frame), std::vector<std::string>{"--- Cancelled ---"});
-    EXPECT_TRUE(Frame()->IsShown());
-    EXPECT_TRUE(m_Frame->IsShown());
-}
-
-// Closes that cannot be refused (a session logout) and Exit, during a run:
-// the run is cancelled, and nothing it uses goes before it has unwound.
+// Closes that cannot be refused (a session logout), the main window's close
+// box and Exit, during a run: the run is cancelled and its window closes
+// without asking, as the main window closes the batch windows, but nothing
+// the run uses goes before it has unwound.
 TEST_F(BatchCommandTest, ForcedClosesAndExitDuringARunWaitForItsEnd)
 {
-    enum What { FORCE_WINDOW, FORCE_MAIN_WINDOW, EXIT };
-    for (What what : {FORCE_WINDOW, FORCE_MAIN_WINDOW, EXIT}) {
+    enum What { FORCE_WINDOW, FORCE_MAIN_WINDOW, CLOSE_MAIN_WINDOW, EXIT };
+    for (What what : {FORCE_WINDOW, FORCE_MAIN_WINDOW, CLOSE_MAIN_WINDOW, EXIT}) {
         SCOPED_TRACE(what);
         if (!Frame()) {
             ASSERT_TRUE(App().GetMainFrame());
@@ -437,8 +447,8 @@ TEST_F(BatchCommandTest, ForcedClosesAndExitDuringARunWaitForItsEnd)
                 asked = true;
                 if (what == FORCE_WINDOW)
                     closedAtOnce = m_Frame->Close(true) && !window->IsShown();
-                else if (what == FORCE_MAIN_WINDOW)
-                    closedAtOnce = Frame()->Close(true);
+                else if (what == FORCE_MAIN_WINDOW || what == CLOSE_MAIN_WINDOW)
+                    closedAtOnce = Frame()->Close(what == FORCE_MAIN_WINDOW);
                 else
                     closedAtOnce = SendCommand(wxID_EXIT);
             });

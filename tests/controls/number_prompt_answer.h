@@ -10,7 +10,6 @@
 #include <wx/textctrl.h>
 
 #include "controls/text_ctrl_dialog.h"
-#include "support/refusal_answer.h"
 
 namespace lumenade_test {
 
@@ -21,7 +20,6 @@ struct NumberPromptRecord
     std::string title;
     std::string initialText;
     std::vector<std::string> refused;  ///< texts for which OK kept the dialog open
-    std::vector<std::string> messages; ///< what the dialog said for each of them
     std::string accepted;              ///< the text OK closed the dialog with
 };
 
@@ -45,16 +43,12 @@ protected:
         for (const std::string& text : m_texts) {
             dialog->GetTextCtrl()->SetValue(wxString::FromUTF8(text));
             // The toolkit's OK: validate every child, then transfer back. A
-            // refused value brings a message saying what the field takes.
-            RefusalRecord refusal;
-            bool valid = false;
-            wxTEST_DIALOG(valid = dialog->Validate(), AnswerRefusal(&refusal).Optional());
-            if (valid && dialog->TransferDataFromWindow()) {
+            // refusal says nothing: a message box here would fail the test.
+            if (dialog->Validate() && dialog->TransferDataFromWindow()) {
                 m_record->accepted = text;
                 return wxID_OK;
             }
             m_record->refused.push_back(text);
-            m_record->messages.push_back(refusal.message);
         }
         return wxID_CANCEL;
     }

@@ -6,14 +6,20 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
-#include "controls/lm_field_check.h"
+#include "controls/lm_integer_validator.h"
+#include "controls/lm_panel_choice.h"
 #include "support/gui_test.h"
+#include "support/window_focus.h"
 #include "tools/comma_locale.h"
 
 namespace {
@@ -207,18 +213,18 @@ TEST_F(ValidatorTest, ANumberTheCommandLineWouldWriteAsZeroIsRefused)
         int decimals;
         const char* text;
         bool accepted;
-        const char* takes;
+        double stored;
     } cases[] = {
-        {&kGamma, 3, "0.0004", false, "Enter a number of at least 0.001."},
-        {&kGamma, 3, "0.0005", true, "Enter a number of at least 0.001."},
-        {&kGamma, 6, "0.0000004", false, "Enter a number of at least 0.000001."},
-        {&kGamma, 6, "0.0004", true, "Enter a number of at least 0.000001."},
-        {&kSharpen, 3, "0.0004", false, "Enter a number from 0.001 to 10."},
-        {&kSharpen, 3, "10", true, "Enter a number from 0.001 to 10."},
+        {&kGamma, 3, "0.0004", false, 0.0004},
+        {&kGamma, 3, "0.0005", true, 0.0005},
+        {&kGamma, 6, "0.0000004", false, 0.0000004},
+        {&kGamma, 6, "0.0004", true, 0.0004},
+        {&kSharpen, 3, "0.0004", false, 0.0004},
+        {&kSharpen, 3, "10", true, 10},
         // Zero itself is allowed here: writing small numbers as 0 is harmless.
-        {&kClosedRange, 6, "-0.0000001", true, "Enter a number from -4 to 0."},
-        {&kGamma, -1, "0.0004", true, "Enter a number greater than 0."},
-        {&kNoLimits, -1, "1e300", true, "Enter a number."},
+        {&kClosedRange, 6, "-0.0000001", true, -0.0000001},
+        {&kGamma, -1, "0.0004", true, 0.0004},
+        {&kNoLimits, -1, "1e300", true, 1e300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.limits->name) + " '" + c.text + "'");
@@ -226,15 +232,70 @@ TEST_F(ValidatorTest, ANumberTheCommandLineWouldWriteAsZeroIsRefused)
                             c.limits->maxInclusive, c.limits->checkMin, c.limits->checkMax);
         v.SetWrittenDecimals(c.decimals);
         auto* field = new wxTextCtrl(m_frame, wxID_ANY, c.text, wxDefaultPosition, wxDefaultSize, 0, v);
-        auto* check = dynamic_cast<lmFieldCheck*>(field->GetValidator());
-        ASSERT_TRUE(check);
         m_value = 99;
-        EXPECT_EQ(check->IsAcceptable(), c.accepted);
-        EXPECT_DOUBLE_EQ(m_value, 99) << "asking stores nothing";
         EXPECT_EQ(field->GetValidator()->Validate(m_frame), c.accepted);
-        EXPECT_EQ(check->WhatItTakes(), c.takes);
+        // As for any refusal, the number read stays stored.
+        EXPECT_DOUBLE_EQ(m_value, c.stored);
         field->Destroy();
     }
+}
+
+TEST(ValidatorDialog, ARefusedValueGivesFalseWithNoMessageAndNoChangeOfFocus)
+{
+    // A dialog as the dialogs of the program are made: fields with double
+    // and whole-number validators, one of them switched off, one on a panel
+    // that a panel choice hides, and the toolkit's own OK handling.
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "Fields");
+    double values[3] = {0.5, 1, 2};
+    int whole = 3;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* switchedOff = new wxTextCtrl(dialog, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
+                                       qvDoubleValidator(&values[0], 0, 1, true, true, true, true));
+    switchedOff->Disable();
+    top->Add(switchedOff);
+    auto* choice = new lmPanelChoice(dialog, wxID_ANY);
+    top->Add(choice);
+    wxTextCtrl* fields[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = new wxPanel(dialog);
+        fields[i] = new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
+                                   qvDoubleValidator(&values[i + 1], 0, 10, true, true, true, true));
+        top->Add(panel);
+        choice->AddPanel(panel, i == 0 ? "first" : "second", i == 0);
+    }
+    auto* count = new wxTextCtrl(dialog, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
+                                 lmIntegerValidator(&whole));
+    top->Add(count);
+    auto* ok = new wxButton(dialog, wxID_OK, "OK");
+    top->Add(ok);
+    dialog->SetSizerAndFit(top);
+    dialog->TransferDataToWindow();
+    dialog->Show();
+    ok->SetFocus();
+    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return lumenade_test::HoldsFocusWithin(ok); }));
+
+    const auto pressOk = [&] { return dialog->Validate() && dialog->TransferDataFromWindow(); };
+    switchedOff->ChangeValue("5");   // switched off: never blocks, never stored
+    fields[1]->ChangeValue("11");    // out of range, on the hidden panel
+    fields[1]->SetInsertionPointEnd();
+    count->ChangeValue("12 rows");   // a whole number is read, never refused
+    // Any message box would fail the test: none is expected.
+    EXPECT_FALSE(pressOk());
+    lumenade_test::PumpEvents();
+    EXPECT_TRUE(lumenade_test::HoldsFocusWithin(ok)) << "the focus stays where it was";
+    EXPECT_EQ(choice->GetCurrent(), 0) << "the hidden panel stays hidden";
+    long from = 0, to = 0;
+    fields[1]->GetSelection(&from, &to);
+    EXPECT_EQ(from, to) << "nothing is selected";
+    EXPECT_DOUBLE_EQ(values[2], 11) << "the refused number is stored, as the toolkit's OK reads it";
+
+    fields[1]->ChangeValue("1.5");
+    ASSERT_TRUE(pressOk());
+    EXPECT_DOUBLE_EQ(values[0], 0.5) << "the switched-off field keeps its value";
+    EXPECT_DOUBLE_EQ(values[2], 1.5);
+    EXPECT_EQ(whole, 12);
+    dialog->Destroy();
+    lumenade_test::PumpEvents();
 }
 
 TEST_F(ValidatorTest, TypingTakesDigitsPointCommaAndMinusOnly)

@@ -136,7 +136,10 @@ TEST_F(ImageDocumentTest, TypeChosenInOpenDialogStillOpensOtherContents)
     ASSERT_TRUE(WriteImage(MakeTestImage(), path, "image/jpeg"));
     ImageDocument* doc = NewDocument("image/png");
     ASSERT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(path)));
-    EXPECT_EQ(doc->GetMimeType(), "image/jpeg");
+    // Read as what it is, typed as chosen: it saves as PNG.
+    EXPECT_EQ(doc->GetMimeType(), "image/png");
+    ASSERT_NE(doc->GetCurrentImage(), nullptr);
+    EXPECT_EQ(doc->GetCurrentImage()->GetSize(), MakeTestImage().GetSize());
 }
 
 TEST_F(ImageDocumentTest, UnreadableFilesFailWithTheMessage)

@@ -7,7 +7,10 @@
 #include "shell/main_window_frame.h"
 #include "support/app_fixture.h"
 #include "support/gui_test.h"
-#include "support/refusal_answer.h"
+#include "support/message_answer.h"
+
+#include <climits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -68,24 +71,32 @@ TEST(NewImageDialog, ShowsInitialSizeOrItsDefault)
     }
 }
 
-TEST(NewImageDialog, TakesWholeNumbersWithinTheSidesLimitsAndSaysSoOtherwise)
+TEST(NewImageDialog, ReadsEachFieldAsItsLeadingNumberAndRefusesOnlySizesItCannotMake)
 {
+    const std::string tooSmall = "The width and the height must each be at least 1 pixel.";
+    const auto tooLarge = [](int w, int h) {
+        return "A picture of " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels is too large to hold in memory.\nPlease choose a smaller size.";
+    };
     const struct
     {
         const char* width;
         const char* height;
-        bool accepted;
+        int readWidth, readHeight;
+        std::string refusal;  // empty: accepted
     } cases[] = {
-        {"12", "  34", true},
-        {"2147483647", "1", true},  // a size the memory check refuses later
-        {"12px", "10", false},
-        {"0", "10", false},
-        {"10", "-5", false},
-        {"abc", "10", false},
-        {"4294967897", "10", false},  // would wrap to 601
-        {"10", "99999999999", false},
-        {"1e999", "10", false},
-        {"", "10", false},
+        {"12", "  34", 12, 34, ""},
+        {"12px", "34 pixels", 12, 34, ""},  // the number each text begins with
+        {"1e999", "+7", 1, 7, ""},
+        {"abc", "10", 0, 10, tooSmall},  // a text of letters only reads as 0
+        {"", "10", 0, 10, tooSmall},
+        {"0", "10", 0, 10, tooSmall},
+        {"10", "-5", 10, -5, tooSmall},  // a leading minus sign gives a negative value
+        // Too large for an int: the largest one, never a wrapped number
+        // (4294967897 would read as 601).
+        {"4294967897", "10", INT_MAX, 10, tooLarge(INT_MAX, 10)},
+        {"10", "99999999999", 10, INT_MAX, tooLarge(10, INT_MAX)},
+        {"100000", "100000", 100000, 100000, tooLarge(100000, 100000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width + std::string("x") + c.height);
@@ -94,32 +105,20 @@ TEST(NewImageDialog, TakesWholeNumbersWithinTheSidesLimitsAndSaysSoOtherwise)
         auto fields = Fields(&dialog);
         fields[0]->ChangeValue(c.width);
         fields[1]->ChangeValue(c.height);
-        lumenade_test::RefusalRecord refusal;
-        bool valid = !c.accepted;
-        wxTEST_DIALOG(valid = dialog.Validate(), lumenade_test::AnswerRefusal(&refusal).Optional());
-        EXPECT_EQ(valid, c.accepted);
-        if (c.accepted) {
-            EXPECT_EQ(refusal.shown, 0);
-            continue;
+        EXPECT_TRUE(dialog.Validate()) << "nothing typed is refused by the fields";
+        bool accepted = false;
+        std::string message;
+        if (c.refusal.empty()) {
+            accepted = dialog.TransferDataFromWindow();
+        } else {
+            wxTEST_DIALOG(accepted = dialog.TransferDataFromWindow(),
+                          lumenade_test::AnswerMessage(&message));
         }
-        EXPECT_EQ(refusal.message, "Enter a whole number from 1 to 2147483647.");
-        // The refused number is not stored.
-        EXPECT_EQ(dialog.GetImageWidth(), 600);
-        EXPECT_EQ(dialog.GetImageHeight(), 600);
+        EXPECT_EQ(accepted, c.refusal.empty());
+        EXPECT_EQ(message, c.refusal);
+        EXPECT_EQ(dialog.GetImageWidth(), c.readWidth);
+        EXPECT_EQ(dialog.GetImageHeight(), c.readHeight);
     }
-}
-
-TEST(NewImageDialog, RefusesASizeThatCannotBeMadeAndStaysOpen)
-{
-    NewImageDialog dialog(nullptr, wxID_ANY, wxDefaultSize, "New Image");
-    dialog.TransferDataToWindow();
-    auto fields = Fields(&dialog);
-    fields[0]->ChangeValue("100000");
-    fields[1]->ChangeValue("100000");
-    ASSERT_TRUE(dialog.Validate());
-    bool accepted = true;
-    wxTEST_DIALOG(accepted = dialog.TransferDataFromWindow(), wxExpectModal<wxMessageDialog>(wxOK));
-    EXPECT_FALSE(accepted);
 }
 
 class NewImageDocument : public lumenade_test::DocumentFixture

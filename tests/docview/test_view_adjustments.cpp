@@ -1,9 +1,12 @@
 // The image view's in-memory adjustments: while the dialog is open the views
 // show its working image as an extra history version; OK keeps the result
 // as the next version, Cancel leaves the document as it was.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/testing.h>
@@ -198,6 +201,249 @@ TEST_F(ViewAdjustmentsTest, APreviewWritesThePixelsOnViewAndOkTheWholePicture)
         EXPECT_EQ(doc->GetCurrentImage()->GetRed(0, 0), shown);
         EXPECT_EQ(doc->GetCurrentImage()->GetRed(far, 39), shown);
         doc->GoToImage(0);
+    }
+}
+
+namespace {
+
+/// Types a number into a field of a levels channel and presses Enter there.
+void EnterLevel(LevelsDialog* dialog, int channel, bool output, int field, const char* text)
+{
+    LevelsData* levels = dialog->GetLevels(channel);
+    wxTextCtrl* box = output ? levels->GetOutputText(field) : levels->GetInputText(field);
+    box->ChangeValue(text);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
+    enter.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(enter);
+}
+
+/// A picture with many different values in every channel.
+wxImage Gradient(int width, int height)
+{
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetRGB(x, y, static_cast<unsigned char>((x + y) % 256),
+                         static_cast<unsigned char>((3 * x) % 256),
+                         static_cast<unsigned char>((5 * y + x / 7) % 256));
+    return image;
+}
+
+/// Each byte of the picture through the function.
+wxImage Mapped(const wxImage& source, const std::function<int(int channel, int value)>& map)
+{
+    wxImage out = source.Copy();
+    unsigned char* p = out.GetData();
+    const std::size_t bytes = std::size_t(3) * out.GetWidth() * out.GetHeight();
+    for (std::size_t i = 0; i < bytes; ++i)
+        p[i] = static_cast<unsigned char>(map(static_cast<int>(i % 3), p[i]));
+    return out;
+}
+
+/// Where two pictures differ: the count of differing pixels and the first
+/// such pixel's place, or nothing.
+std::string Differences(const wxImage& a, const wxImage& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return "another size";
+    const std::size_t pixels = std::size_t(a.GetWidth()) * a.GetHeight();
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    std::size_t count = 0, first = 0;
+    for (std::size_t i = 0; i < pixels; ++i, p += 3, q += 3)
+        if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])
+            if (count++ == 0)
+                first = i;
+    if (count == 0)
+        return std::string();
+    return std::to_string(count) + " pixels, first at " + std::to_string(first % a.GetWidth()) +
+           "," + std::to_string(first / a.GetWidth());
+}
+
+}  // namespace
+
+// The previews write only what the views show. Whatever the views showed
+// between two steps (another zoom, a smaller window, another scroll
+// position, a second view), each view shows the picture the step gives, OK
+// gives the whole picture what the last step gives (also when that is the
+// picture as it was), and Cancel leaves the document as it was.
+TEST_F(ViewAdjustmentsTest, TheWholePictureTakesTheLastStepWhateverTheViewsShowedBetween)
+{
+    const wxImage source = Gradient(1800, 1200);
+    ImageView* view = OpenPicture(source, "large.bmp");
+    ASSERT_NE(view, nullptr);
+    ImageDocument* doc = view->GetImageDocument();
+    ImageCanvas* canvas = view->GetCanvas();
+    wxWindow* mainFrame = view->GetMainFrame();
+    mainFrame->SetSize(1000, 800);
+    PumpEvents();
+    ASSERT_LT(canvas->GetClientSize().x, 1200) << "the view shows too much of the picture";
+
+    const auto invert = [](int, int v) { return 255 - v; };
+    const auto redWhite200 = [](int c, int v) {
+        return c == 0 ? std::min(255, (v * 255 + 100) / 200) : v;  // rounded
+    };
+    wxImage moreRed = source.Copy();
+    VariationsDialog::ApplyGammaTables(source, moreRed, 1.2, 1.0, 1.0);
+    wxImage darker = source.Copy();
+    VariationsDialog::ApplyGammaTables(source, darker, 0.8, 0.8, 0.8);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void(wxDialog*)> apply;
+        wxImage result;
+    };
+    const struct
+    {
+        const char* name;
+        int command;
+        Step first;
+        std::vector<Step> last;
+    } dialogs[] = {
+        {"variations", ID_VARIATIONS,
+         {"darker",
+          [](wxDialog* d) { ClickRadio(dynamic_cast<VariationsDialog*>(d)->GetRadioButton(2)); },
+          darker},
+         {{"original",
+           [](wxDialog* d) {
+               ClickRadio(dynamic_cast<VariationsDialog*>(d)->GetRadioButton(0));
+           },
+           source},
+          {"more red",
+           [](wxDialog* d) {
+               ClickRadio(dynamic_cast<VariationsDialog*>(d)->GetRadioButton(3));
+           },
+           moreRed}}},
+        {"curves", ID_CURVES,
+         {"red inverted",
+          [](wxDialog* d) {
+              SetCurve(dynamic_cast<CurvesDialog*>(d), 1, {{0, 255}, {255, 0}});
+          },
+          Mapped(source, [](int c, int v) { return c == 0 ? 255 - v : v; })},
+         {{"reset all", [](wxDialog* d) { ClickButton(d->FindWindow(194)); }, source},
+          {"value inverted",
+           [](wxDialog* d) {
+               ClickButton(d->FindWindow(194));
+               SetCurve(dynamic_cast<CurvesDialog*>(d), 0, {{0, 255}, {255, 0}});
+           },
+           Mapped(source, invert)}}},
+        {"levels", ID_LEVELS,
+         {"red input white 200",
+          [](wxDialog* d) { EnterLevel(dynamic_cast<LevelsDialog*>(d), 1, false, 2, "200"); },
+          Mapped(source, redWhite200)},
+         {{"reset all", [](wxDialog* d) { ClickButton(d->FindWindow(198)); }, source},
+          {"value inverted",
+           [](wxDialog* d) {
+               auto* levels = dynamic_cast<LevelsDialog*>(d);
+               ClickButton(d->FindWindow(198));
+               EnterLevel(levels, 0, true, 0, "255");
+               EnterLevel(levels, 0, true, 1, "0");
+           },
+           Mapped(source, invert)}}},
+    };
+
+    ImageView* second = nullptr;
+    const struct
+    {
+        const char* name;
+        std::function<void()> before;   // before the dialog opens
+        std::function<void()> between;  // between the two steps
+    } viewChanges[] = {
+        {"another zoom", [&] { canvas->SetScale(1.0, 1.0); canvas->Scroll(0, 0); },
+         [&] { canvas->SetScale(0.3, 0.3); }},
+        {"a smaller window",
+         [&] {
+             mainFrame->SetSize(1000, 800);
+             PumpEvents();
+             canvas->AutoZoom();
+         },
+         [&] {
+             const double before = canvas->GetXScale();
+             mainFrame->SetSize(700, 560);
+             PumpUntil([&] { return canvas->GetXScale() != before; });
+             ASSERT_NE(canvas->GetXScale(), before) << "the zoom did not follow the window";
+         }},
+        {"another scroll position", [&] { canvas->SetScale(1.0, 1.0); canvas->Scroll(0, 0); },
+         [&] { canvas->Scroll(100000, 100000); }},
+        {"a second view",
+         [&] {
+             canvas->SetScale(1.0, 1.0);
+             canvas->Scroll(0, 0);
+             second = dynamic_cast<ImageView*>(
+                 doc->GetDocumentTemplate()->CreateView(doc, wxDOC_SILENT));
+             ASSERT_NE(second, nullptr);
+             PumpEvents();
+             second->GetCanvas()->SetScale(1.0, 1.0);
+             second->GetCanvas()->Scroll(0, 0);
+         },
+         [&] { second->GetCanvas()->Scroll(100000, 100000); }},
+    };
+
+    // What the views show: the working image at the pixels each draws.
+    const auto checkViewsShow = [&](const wxImage& expected) {
+        for (ImageView* v : {view, second}) {
+            if (!v)
+                continue;
+            v->GetCanvas()->UpdateBuffer();
+            const wxImage& shown = v->GetCanvas()->GetImage();
+            std::vector<int> columns, rows;
+            v->GetCanvas()->GetShownPixels(columns, rows);
+            int wrong = 0;
+            for (int y : rows)
+                for (int x : columns)
+                    if (shown.GetRed(x, y) != expected.GetRed(x, y) ||
+                        shown.GetGreen(x, y) != expected.GetGreen(x, y) ||
+                        shown.GetBlue(x, y) != expected.GetBlue(x, y))
+                        ++wrong;
+            EXPECT_EQ(wrong, 0) << "of " << rows.size() * columns.size() << " pixels on view";
+        }
+    };
+
+    for (const auto& change : viewChanges) {
+        SCOPED_TRACE(change.name);
+        change.before();
+        PumpEvents();
+        for (const auto& d : dialogs) {
+            SCOPED_TRACE(d.name);
+            for (const Step& last : d.last) {
+                SCOPED_TRACE(last.name);
+                for (const int result : {wxID_OK, wxID_CANCEL}) {
+                    SCOPED_TRACE(result == wxID_OK ? "OK" : "Cancel");
+                    wxCommandEvent command(wxEVT_MENU, d.command);
+                    wxTEST_DIALOG(view->ProcessEvent(command),
+                                  RunInDialog<wxDialog>(
+                                      [&](wxDialog* dialog) {
+                                          d.first.apply(dialog);
+                                          checkViewsShow(d.first.result);
+                                          change.between();
+                                          checkViewsShow(d.first.result);
+                                          last.apply(dialog);
+                                          checkViewsShow(last.result);
+                                          if (result == wxID_OK)
+                                              ClickButton(dialog->FindWindow(wxID_OK));
+                                      },
+                                      result));
+                    if (result == wxID_OK) {
+                        ASSERT_EQ(doc->GetImageCount(), 2);
+                        EXPECT_EQ(Differences(*doc->GetCurrentImage(), last.result), "");
+                        doc->RemoveCurrentImage();
+                    }
+                    ASSERT_EQ(doc->GetImageCount(), 1);
+                    EXPECT_EQ(Differences(*doc->GetCurrentImage(), source), "");
+                    change.before();
+                    PumpEvents();
+                }
+            }
+        }
+        if (second) {
+            // The view alone: closing it would close the document.
+            if (wxWindow* frame = second->GetFrame())
+                frame->Destroy();
+            delete second;
+            second = nullptr;
+            PumpEvents();
+        }
     }
 }
 

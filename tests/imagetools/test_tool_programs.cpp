@@ -2,6 +2,7 @@
 // application's builders write them (already split into arguments).
 #include "tool_test_support.h"
 
+#include "imaging/tool_table.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -218,22 +219,22 @@ TEST_F(ToolPrograms, ResizeGivesTheRequestedSizeHeightFirst)
 
 struct ToolCase
 {
-    const char* name;
+    lmtool::ToolName tool;
     std::vector<std::string> before, after;  // own switches around the common part
-    const char* nameFile;                     // output-name file in directory mode
+    const char* nameFile = nullptr;           // output-name file where the switches name it
 };
 
-void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.tool.name; }
 
 const ToolCase kToolCases[] = {
-    {"autolevels", {}, {}, "al-name"},   {"sblur", {}, {}, "sblr-name"},
-    {"cnvrtim", {}, {}, "-name"},        {"median", {}, {}, "medn-name"},
-    {"latinhib", {}, {}, "lih-name"},    {"sobel", {}, {}, "sob-name"},
-    {"gamma", {"-g", "1.400"}, {}, "gm1.40--name"},
-    {"chisteq", {}, {}, "heq-name"},     {"interp", {"-S", "4", "5"}, {}, "-name"},
-    {"negative", {}, {}, "neg-name"},    {"reflectim", {"-H"}, {}, "ref-name"},
-    {"rgb2gs", {}, {}, "gs-name"},       {"rotateim", {"-270"}, {}, "rot-name"},
-    {"sharpen", {}, {"-F", "0.200"}, "shrp-name"},
+    {lmtool::kAutolevelsTool, {}, {}},    {lmtool::kBlurTool, {}, {}},
+    {lmtool::kConvertTool, {}, {}},       {lmtool::kDespeckleTool, {}, {}},
+    {lmtool::kLatinhibTool, {}, {}},      {lmtool::kSobelTool, {}, {}},
+    {lmtool::kGammaTool, {"-g", "1.400"}, {}, "gm1.40--name"},
+    {lmtool::kHistogramEqTool, {}, {}},   {lmtool::kResizeTool, {"-S", "4", "5"}, {}},
+    {lmtool::kNegativeTool, {}, {}},      {lmtool::kReflectTool, {"-H"}, {}},
+    {lmtool::kGrayscaleTool, {}, {}},     {lmtool::kRotateTool, {"-270"}, {}},
+    {lmtool::kSharpenTool, {}, {"-F", "0.200"}},
 };
 
 class EveryTool : public ToolPrograms, public ::testing::WithParamInterface<ToolCase>
@@ -243,16 +244,16 @@ class EveryTool : public ToolPrograms, public ::testing::WithParamInterface<Tool
 TEST_P(EveryTool, WorksInFileAndDirectoryMode)
 {
     const ToolCase& t = GetParam();
-    const Rgb file = RunFileMode(t.name, t.before, t.after);
+    const Rgb file = RunFileMode(t.tool.name, t.before, t.after);
     EXPECT_GT(file.width, 0);
     EXPECT_EQ(tooltest::Lines(ReadFile(m_progress)).back(), "100%");
 
     // Directory mode, as a batch run builds it, into a folder with a blank.
     const std::string outDir = MakeTempDir("batch out");
     const tooltest::RunResult r = RunTool(
-        t.name, Join(Join(t.before, {"-fB", "-i", m_input, "-O", outDir, "-u", m_progress}), t.after));
+        t.tool.name, Join(Join(t.before, {"-fB", "-i", m_input, "-O", outDir, "-u", m_progress}), t.after));
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string written = ReadFile(m_workDir + t.nameFile);
+    const std::string written = ReadFile(m_workDir + (t.nameFile ? t.nameFile : t.tool.outputNameFile));
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.rfind(outDir + "/", 0), 0u) << written;
     EXPECT_EQ(written.find('\n'), std::string::npos);
@@ -262,7 +263,7 @@ TEST_P(EveryTool, WorksInFileAndDirectoryMode)
 
 INSTANTIATE_TEST_SUITE_P(Tools, EveryTool, ::testing::ValuesIn(kToolCases),
                          [](const ::testing::TestParamInfo<ToolCase>& info) {
-                             return std::string(info.param.name);
+                             return std::string(info.param.tool.name);
                          });
 
 TEST_F(ToolPrograms, EachOutputFormat)

@@ -1,4 +1,4 @@
-// Whole numbers read with a range check: never wrapped, never clamped.
+// Whole numbers read as the number their text begins with: never wrapped.
 #include "platform/whole_number.h"
 
 #include <climits>
@@ -7,37 +7,38 @@
 
 namespace {
 
-TEST(WholeNumber, ReadsOnlyWholeNumbersWithinTheRange)
+TEST(WholeNumber, ReadsTheLeadingNumberAndNeverWraps)
 {
     struct Case
     {
         const char* text;
-        long min, max;
-        bool accepted;
-        long value;
+        int value;
     } cases[] = {
-        {"640", 1, INT_MAX, true, 640},
-        {"  34 ", 1, INT_MAX, true, 34},
-        {"+7", 0, 10, true, 7},
-        {"-5", -10, 10, true, -5},
-        {"2147483647", 1, INT_MAX, true, 2147483647},
-        {"2147483648", 1, INT_MAX, false, 0},
-        {"4294967897", 1, INT_MAX, false, 0},   // wrapped to 601 by a plain int read
-        {"99999999999999999999", 1, LONG_MAX, false, 0},  // beyond long itself
-        {"-5", 0, 3200, false, 0},
-        {"0", 1, 10, false, 0},
-        {"12px", 1, 100, false, 0},
-        {"1e999", 1, 100, false, 0},
-        {"1.5", 1, 100, false, 0},
-        {"- 5", -10, 10, false, 0},
-        {"", 0, 10, false, 0},
-        {"abc", 0, 10, false, 0},
+        {"640", 640},
+        {"  34 ", 34},
+        {"+7", 7},
+        {"-5", -5},
+        {"12px", 12},
+        {"150% or so", 150},
+        {"1.5", 1},
+        {"1e999", 1},
+        {"", 0},
+        {"abc", 0},
+        {"none", 0},
+        {"- 5", 0},  // a sign with nothing after it is no number
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        // Beyond int: the nearest limit, never what a plain int read gives
+        // (4294967897 would wrap to 601, 99999999999 to 1215752191).
+        {"2147483648", INT_MAX},
+        {"4294967897", INT_MAX},
+        {"99999999999", INT_MAX},
+        {"99999999999999999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        long value = 0;
-        EXPECT_EQ(lumenade::ParseWholeNumber(c.text, c.min, c.max, value), c.accepted);
-        EXPECT_EQ(value, c.value) << "a refused text leaves the value alone";
+        EXPECT_EQ(lumenade::LeadingWholeNumber(c.text), c.value);
     }
 }
 

@@ -1,6 +1,7 @@
 // The program settings dialog and the main frame's command that opens it.
 #include "settings/lumenade_settings_dialog.h"
 
+#include <climits>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include "support/app_fixture.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
-#include "support/refusal_answer.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(SettingsDialogTest, TheFixedBoxesEnableTheirRowsAndOkStoresEveryControl)
     c.texts[0]->ChangeValue("/home/me/photos//");  // disabled, stored all the same
     c.texts[1]->ChangeValue("/home/me/out/");
     c.texts[2]->ChangeValue("/");
-    c.texts[3]->ChangeValue("150");
+    c.texts[3]->ChangeValue("150% or so");
     for (int i = 2; i < 5; ++i)
         c.boxes[i]->SetValue(true);
     ASSERT_TRUE(PressOk());
@@ -124,34 +124,39 @@ TEST_F(SettingsDialogTest, TheFixedBoxesEnableTheirRowsAndOkStoresEveryControl)
     EXPECT_TRUE(m_settings.m_ShowBatchProgress);
     EXPECT_TRUE(m_settings.m_ShowTIFFErrors);
 
-    c.texts[3]->ChangeValue("0");
+    c.texts[3]->ChangeValue("none");
     ASSERT_TRUE(PressOk());
     EXPECT_EQ(m_settings.m_AutoZoomMax, 0);
 }
 
-TEST_F(SettingsDialogTest, TheAutoZoomMaximumIsAWholePercentageTheViewsCanShow)
+TEST_F(SettingsDialogTest, NothingTypedIsRefusedAndTheAutoZoomTextIsItsLeadingNumber)
 {
     SettingsControls c = Open();
     const struct
     {
         const char* text;
-        bool accepted;
-    } cases[] = {{"3200", true}, {"0", true},        {"-5", false},   {"3201", false},
-                 {"99999999999", false}, {"none", false}, {"150% or so", false}, {"", false}};
+        int stored;
+    } cases[] = {
+        {"3200", 3200},
+        {"0", 0},
+        {"150% or so", 150},
+        {"12px", 12},
+        {"none", 0},
+        {"", 0},
+        {"-5", -5},
+        {"5000", 5000},
+        // Too large for the setting: the largest it holds, which limits no
+        // zoom either, never a wrapped number (1215752191).
+        {"99999999999", INT_MAX},
+    };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
         m_settings.m_AutoZoomMax = 77;
         c.texts[3]->ChangeValue(k.text);
-        lumenade_test::RefusalRecord refusal;
-        bool accepted = !k.accepted;
-        wxTEST_DIALOG(accepted = PressOk(), lumenade_test::AnswerRefusal(&refusal).Optional());
-        EXPECT_EQ(accepted, k.accepted);
-        if (k.accepted) {
-            EXPECT_EQ(wxString::Format("%d", m_settings.m_AutoZoomMax), k.text);
-        } else {
-            EXPECT_EQ(refusal.message, "Enter a whole number from 0 to 3200.");
-            EXPECT_EQ(m_settings.m_AutoZoomMax, 77) << "nothing stored";
-        }
+        // OK always closes the dialog, and without a word: a message box
+        // would fail the test.
+        EXPECT_TRUE(PressOk());
+        EXPECT_EQ(m_settings.m_AutoZoomMax, k.stored);
     }
 }
 

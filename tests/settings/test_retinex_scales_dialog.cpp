@@ -16,7 +16,6 @@
 #include "settings/retinex_scale_window.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
-#include "support/refusal_answer.h"
 #include "tools/retinex_settings.h"
 
 namespace {
@@ -150,23 +149,25 @@ TEST_F(ScalesDialogTest, OkStoresTheRowsAsTheirFieldsReadThem)
     EXPECT_DOUBLE_EQ(m_settings.scales[1].sigma, -3.0);
     EXPECT_DOUBLE_EQ(m_settings.scales[1].weight, 0.0);
 
-    // A text that is no number (or none the engine could take) is refused
-    // with a word; shares that cannot be worked out because the weights add
-    // up to 0 do not block OK.
-    for (const char* text : {"abc", "1e999", "nan"}) {
-        SCOPED_TRACE(text);
-        Fields(m_list->GetRows()[0])[0]->ChangeValue(text);
-        lumenade_test::RefusalRecord refusal;
-        bool accepted = true;
-        wxTEST_DIALOG(accepted = PressOk(), lumenade_test::AnswerRefusal(&refusal));
-        EXPECT_FALSE(accepted);
-        EXPECT_EQ(refusal.message, "Enter a number.");
+    // Nothing inside the list blocks OK, and it says nothing (a message box
+    // would fail the test): not a text that is no number, which leaves what
+    // its field reads, never a number that is not finite; not shares that
+    // cannot be worked out because the weights add up to 0.
+    const struct
+    {
+        const char* text;
+        double sigma;
+    } texts[] = {{"abc", 0.0}, {"12abc", 12.0}, {"1,5", 1.0}, {"1e999", 0.0}, {"nan", 0.0}, {"", 0.0}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        Fields(m_list->GetRows()[0])[0]->ChangeValue(t.text);
+        m_settings.scales[0].sigma = 99;
+        ASSERT_TRUE(PressOk());
+        EXPECT_EQ(m_settings.scales[0].sigma, t.sigma);
     }
-    Fields(m_list->GetRows()[0])[0]->ChangeValue("0");
     for (RetinexScaleWindow* row : m_list->GetRows())
         Fields(row)[1]->ChangeValue("0");
     ASSERT_TRUE(PressOk());
-    EXPECT_DOUBLE_EQ(m_settings.scales[0].sigma, 0.0);
     EXPECT_DOUBLE_EQ(m_settings.scales[2].weight, 0.0);
 }
 

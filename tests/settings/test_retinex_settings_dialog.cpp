@@ -20,7 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
-#include "support/refusal_answer.h"
+#include "support/window_focus.h"
 #include "support/test_env.h"
 #include "tools/retinex_settings_file.h"
 
@@ -198,38 +198,42 @@ TEST_F(RetinexDialogTest, NumberFieldsFollowTheirBoxesAndOnlySwitchedOnOnesAreCh
 
     for (const char* box : {"Contrast", "Brightness", "Sharpness", "Gamma"})
         ClickCheckBox(c.Box(box), true);
-    const char* const gainTakes = "Enter a number from 0 to 1500.";
-    const char* const offsetTakes = "Enter a number from -4 to 0.";
-    const char* const factorTakes = "Enter a number of at least 0.000001.";
     struct Case
     {
         wxTextCtrl* field;
         const char* text;
-        const char* refusal;  // null: accepted
+        bool accepted;
     };
     const Case cases[] = {
-        {c.gain, "0", nullptr},          {c.gain, "1500", nullptr},
-        {c.gain, "0.0000001", nullptr},  // goes out as 0, which the engine takes
-        {c.gain, "1500.5", gainTakes},   {c.gain, "-0.1", gainTakes},
-        {c.offset, "-4.0", nullptr},     {c.offset, "0", nullptr},
-        {c.offset, "0.1", offsetTakes},  {c.offset, "-4.1", offsetTakes},
-        {c.sharpness, "0", factorTakes}, {c.sharpness, "0.001", nullptr},
-        {c.sharpness, "1e6", nullptr},
-        {c.sharpness, "0.0000004", factorTakes},  // would go out as 0.000000
-        {c.gamma, "0", factorTakes},     {c.gamma, "0.001", nullptr},
-        {c.gamma, "", factorTakes},      {c.gamma, "1e999", factorTakes},
-        {c.gamma, "nan", factorTakes},
+        {c.gain, "0", true},          {c.gain, "1500", true},
+        {c.gain, "0.0000001", true},  // goes out as 0, which the engine takes
+        {c.gain, "1500.5", false},    {c.gain, "-0.1", false},
+        {c.offset, "-4.0", true},     {c.offset, "0", true},
+        {c.offset, "0.1", false},     {c.offset, "-4.1", false},
+        {c.sharpness, "0", false},    {c.sharpness, "0.001", true},
+        {c.sharpness, "1e6", true},
+        {c.sharpness, "0.0000004", false},  // would go out as 0.000000
+        {c.gamma, "0", false},        {c.gamma, "0.001", true},
+        {c.gamma, "", false},         {c.gamma, "1e999", false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
         const wxString before = k.field->GetValue();
         k.field->ChangeValue(k.text);
-        lumenade_test::RefusalRecord refusal;
-        bool accepted = false;
-        wxTEST_DIALOG(accepted = PressOk(), lumenade_test::AnswerRefusal(&refusal).Optional());
-        EXPECT_EQ(accepted, k.refusal == nullptr);
-        EXPECT_EQ(refusal.message, k.refusal ? k.refusal : "");
+        // Refused without a word: a message box would fail the test.
+        EXPECT_EQ(PressOk(), k.accepted);
         k.field->ChangeValue(before);
+    }
+    // Letters bring the toolkit's own message of a numeric field, the only
+    // one there is.
+    {
+        const wxString before = c.gamma->GetValue();
+        c.gamma->ChangeValue("nan");
+        bool accepted = true;
+        wxTEST_DIALOG(accepted = PressOk(),
+                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Validation conflict"));
+        EXPECT_FALSE(accepted);
+        c.gamma->ChangeValue(before);
     }
 
     // A switched-off field never blocks OK, and keeps the value it had.
@@ -247,18 +251,22 @@ TEST_F(RetinexDialogTest, NumberFieldsFollowTheirBoxesAndOnlySwitchedOnOnesAreCh
     EXPECT_DOUBLE_EQ(m_dialog->m_settings.gammafactor, 1.4);
 }
 
-TEST_F(RetinexDialogTest, ARefusedFieldIsFocusedAndSelected)
+TEST_F(RetinexDialogTest, ARefusedFieldGivesNoMessageAndLeavesTheFocusWhereItWas)
 {
     RetinexControls c = Open(RetinexSettings());
     m_dialog->Show();
     ClickCheckBox(c.Box("Gamma"), true);
     c.gamma->ChangeValue("0");
-    lumenade_test::RefusalRecord refusal;
-    bool accepted = true;
-    wxTEST_DIALOG(accepted = PressOk(), lumenade_test::AnswerRefusal(&refusal));
-    EXPECT_FALSE(accepted);
-    EXPECT_EQ(refusal.focus, c.gamma);
-    EXPECT_TRUE(refusal.selectedAll);
+    c.gamma->SetInsertionPointEnd();
+    wxWindow* ok = m_dialog->FindWindow(wxID_OK);
+    ok->SetFocus();
+    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return lumenade_test::HoldsFocusWithin(ok); }));
+    EXPECT_FALSE(PressOk());
+    lumenade_test::PumpEvents();
+    EXPECT_TRUE(lumenade_test::HoldsFocusWithin(ok)) << "the focus stays on OK";
+    long from = 0, to = 0;
+    c.gamma->GetSelection(&from, &to);
+    EXPECT_EQ(from, to) << "the refused text is not selected";
 }
 
 TEST_F(RetinexDialogTest, EnterMeansOkAndDefaultIsOffTheKeyboard)
@@ -348,12 +356,9 @@ TEST_F(RetinexDialogTest, SaveRefusesInvalidFieldsAndWritesValidOnes)
     RetinexControls c = Open(RetinexSettings());
     ClickCheckBox(c.Box("Contrast"), true);
     c.gain->ChangeValue("2000");
-    lumenade_test::RefusalRecord refusal;
     wxTEST_DIALOG(ClickButton(m_dialog->FindWindow(RetinexSettingsDialog::ID_SAVE)),
-                  lumenade_test::AnswerRefusal(&refusal),
                   wxExpectModal<wxMessageDialog>(wxID_OK)
                       .Describe("Settings are invalid, did not save"));
-    EXPECT_EQ(refusal.message, "Enter a number from 0 to 1500.");
     EXPECT_EQ(lumenade_test::ReadFile(m_rc), original);
     EXPECT_TRUE(m_savedMessages.empty());
 

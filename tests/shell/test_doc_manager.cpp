@@ -237,16 +237,25 @@ TEST_F(DocManagerTest, OpenDialogFilesOpenInOrderAndMissingOnesAreReported)
     EXPECT_EQ(m_manager->GetLastDirectory(), wxString::FromUTF8(m_dir));
 }
 
-TEST_F(DocManagerTest, ChosenFilterGivesItsTemplateToEveryFile)
+TEST_F(DocManagerTest, ChosenFilterGivesItsTemplateAndTypeToEveryFile)
 {
     wxArrayString paths;
     paths.Add(wxString::FromUTF8(Picture("photo.jpg", "image/jpeg")));
+    paths.Add(wxString::FromUTF8(Picture("picture.bmp", "image/x-bmp")));
     m_manager->OpenFiles(paths, 3, nullptr);  // "PNG Image"
     const auto docs = Documents();
-    ASSERT_EQ(docs.size(), 1u);
-    EXPECT_EQ(docs[0]->GetDocumentTemplate()->GetDescription(), "PNG Image");
-    // The contents still decide how it is read, and so how it is saved again.
-    EXPECT_EQ(static_cast<ImageDocument*>(docs[0])->GetMimeType(), "image/jpeg");
+    ASSERT_EQ(docs.size(), 2u);
+    for (wxDocument* doc : docs) {
+        SCOPED_TRACE(doc->GetFilename().utf8_string());
+        EXPECT_EQ(doc->GetDocumentTemplate()->GetDescription(), "PNG Image");
+        // The template's type, whatever the contents, so it saves as PNG.
+        EXPECT_EQ(doc->GetDocumentName(), "image/png");
+        EXPECT_EQ(static_cast<ImageDocument*>(doc)->GetMimeType(), "image/png");
+        // The contents were read as what they are.
+        const wxImage* image = static_cast<ImageDocument*>(doc)->GetCurrentImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->IsOk());
+    }
 }
 
 // Types the size into the New Image dialog and accepts it.
@@ -284,47 +293,70 @@ TEST_F(DocManagerTest, NewComesFromTheFirstTemplateWithoutATemplateChoice)
     EXPECT_EQ(Documents().size(), 1u);
 }
 
-TEST_F(DocManagerTest, CloseAllClosesNothingWhileAToolRunsAndSaysWhy)
+// Close All closes the documents in order, each as soon as it agrees, and
+// stops at the first that refuses: silently while a tool runs on it, or
+// when its save question is cancelled. "No" closes a changed one unsaved.
+TEST_F(DocManagerTest, CloseAllClosesInOrderAndStopsAtTheDocumentThatRefuses)
 {
-    auto docs = OpenPictures({"1.png", "2.png", "3.png"});
-    ASSERT_EQ(docs.size(), 3u);
-    static_cast<ImageDocument*>(docs[1])->SetBusy(true);  // a tool runs on it
+    enum Kind { PLAIN, BUSY, CHANGED };
+    const struct
+    {
+        const char* name;
+        std::vector<Kind> kinds;
+        std::vector<int> answers;  // to the save questions, in order
+        std::vector<size_t> left;  // the documents still open, by index
+    } cases[] = {
+        {"a tool runs on the second", {PLAIN, BUSY, PLAIN}, {}, {1, 2}},
+        {"a tool runs on the first", {BUSY, PLAIN}, {}, {0, 1}},
+        {"No, then Cancel", {CHANGED, PLAIN, CHANGED}, {wxNO, wxCANCEL}, {2}},
+        {"No to both", {CHANGED, PLAIN, CHANGED}, {wxNO, wxNO}, {}},
+        {"No, then a tool runs", {CHANGED, BUSY}, {wxNO}, {1}},
+    };
+    int picture = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxArrayString paths;
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            paths.Add(wxString::FromUTF8(Picture("p" + std::to_string(picture++) + ".png")));
+        m_manager->OpenFiles(paths, -1, nullptr);
+        const auto docs = Documents();
+        ASSERT_EQ(docs.size(), c.kinds.size());
+        for (size_t i = 0; i < docs.size(); ++i) {
+            auto* image = static_cast<ImageDocument*>(docs[i]);
+            if (c.kinds[i] == BUSY)
+                image->SetBusy(true);
+            else if (c.kinds[i] == CHANGED)
+                image->AddImage(new wxImage(image->GetCurrentImage()->Copy()));
+        }
 
-    bool all = true;
-    wxTEST_DIALOG(all = m_manager->CloseAll(),
-                  wxExpectModal<wxMessageDialog>(wxID_OK).Describe("a tool is still working"));
-    EXPECT_FALSE(all);
-    EXPECT_EQ(Documents(), docs);
-
-    static_cast<ImageDocument*>(docs[1])->SetBusy(false);
-    EXPECT_TRUE(m_manager->CloseAll());
-    EXPECT_TRUE(Documents().empty());
-}
-
-TEST_F(DocManagerTest, CloseAllAsksEveryQuestionBeforeClosingAndACancelKeepsTheAnswersUndone)
-{
-    auto docs = OpenPictures({"p.png", "q.png", "r.png"});
-    ASSERT_EQ(docs.size(), 3u);
-    for (size_t i : {0u, 2u}) {
-        auto* image = static_cast<ImageDocument*>(docs[i]);
-        image->AddImage(new wxImage(image->GetCurrentImage()->Copy()));
+        // Any other dialog (a message, a question too many) fails the test.
+        bool all = false;
+        {
+            std::vector<wxExpectModal<wxMessageDialog>> expected;
+            expected.reserve(c.answers.size());
+            wxTestingModalHook hook(__FILE__, __LINE__, __WXFUNCTION__);
+            for (int answer : c.answers) {
+                expected.emplace_back(answer);
+                hook.AddExpectation(expected.back());
+            }
+            all = m_manager->CloseAll();
+            hook.CheckUnmetExpectations();
+        }
+        std::vector<wxDocument*> left;
+        for (size_t i : c.left)
+            left.push_back(docs[i]);
+        EXPECT_EQ(all, left.empty());
+        EXPECT_EQ(Documents(), left);
+        for (size_t i : c.left) {
+            auto* image = static_cast<ImageDocument*>(docs[i]);
+            // Unanswered, or cancelled: still as it was.
+            EXPECT_EQ(image->IsModified(), c.kinds[i] == CHANGED);
+            while (image->GetBusyCount() > 0)
+                image->SetBusy(false);
+            image->Modify(false);
+        }
+        EXPECT_TRUE(m_manager->CloseAll());
     }
-    // "No" for the first changed picture, Cancel for the second: the
-    // unchanged one between them stays open too, and the first still counts
-    // as changed.
-    bool all = true;
-    wxTEST_DIALOG(all = m_manager->CloseAll(), wxExpectModal<wxMessageDialog>(wxNO),
-                  wxExpectModal<wxMessageDialog>(wxCANCEL));
-    EXPECT_FALSE(all);
-    EXPECT_EQ(Documents(), docs);
-    EXPECT_TRUE(docs[0]->IsModified());
-    EXPECT_TRUE(docs[2]->IsModified());
-
-    // "No" to both: every picture closes, none is asked about twice.
-    wxTEST_DIALOG(all = m_manager->CloseAll(), wxExpectModal<wxMessageDialog>(wxNO),
-                  wxExpectModal<wxMessageDialog>(wxNO));
-    EXPECT_TRUE(all);
-    EXPECT_TRUE(Documents().empty());
 }
 
 TEST_F(DocManagerTest, CloseAllCancelledAtTheFirstSaveQuestionClosesNothing)

@@ -153,25 +153,31 @@ TEST_F(CommandLineFiles, PrintPreviewOpensAndClosesWithoutTouchingTheDocuments)
         EXPECT_FALSE(doc->IsImageModified());
 }
 
-TEST_F(CommandLineFiles, CloseAndCloseAllFromTheMenuSayWhyWhileAToolRuns)
+// A picture with a tool running on it refuses to close, without a word (any
+// dialog fails the test): Close and its window's close box leave it, Close
+// All closes the pictures before it and stops there.
+TEST_F(CommandLineFiles, ClosingABusyPictureIsRefusedSilentlyAndCloseAllStopsThere)
 {
     auto docs = ImageDocuments(DocManager());
     ASSERT_EQ(docs.size(), 3u);
     docs[1]->SetBusy(true);
     docs[1]->GetFirstView()->Activate(true);
-    for (int id : std::vector<int>{ID_CLOSE_ALL, wxID_CLOSE}) {
-        SCOPED_TRACE(id);
-        bool handled = false;
-        wxTEST_DIALOG(handled = SendCommand(id),
-                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("a tool is still working"));
-        EXPECT_TRUE(handled);
-        lumenade_test::PumpEvents();
-        EXPECT_EQ(ImageDocuments(DocManager()), docs);
-    }
-    docs[1]->SetBusy(false);
     ASSERT_TRUE(SendCommand(wxID_CLOSE));
     lumenade_test::PumpEvents();
-    EXPECT_EQ(ImageDocuments(DocManager()), (std::vector<ImageDocument*>{docs[0], docs[2]}));
+    EXPECT_EQ(ImageDocuments(DocManager()), docs);
+    EXPECT_FALSE(docs[1]->GetFirstView()->GetFrame()->Close(false));
+    lumenade_test::PumpEvents();
+    EXPECT_EQ(ImageDocuments(DocManager()), docs);
+
+    ASSERT_TRUE(SendCommand(ID_CLOSE_ALL));
+    lumenade_test::PumpEvents();
+    EXPECT_EQ(ImageDocuments(DocManager()), (std::vector<ImageDocument*>{docs[1], docs[2]}));
+
+    docs[1]->SetBusy(false);
+    docs[1]->GetFirstView()->Activate(true);
+    ASSERT_TRUE(SendCommand(wxID_CLOSE));
+    lumenade_test::PumpEvents();
+    EXPECT_EQ(ImageDocuments(DocManager()), std::vector<ImageDocument*>{docs[2]});
 }
 
 class StartedApp : public lumenade_test::AppFixture

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
+#include <wx/filesys.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
@@ -58,6 +59,15 @@ TEST_F(HelpTest, BookBesideTheProgramHoldsEveryTopicTheProgramShows)
         EXPECT_FALSE(data->FindPageByName(topic).empty()) << topic;
     EXPECT_GE(data->GetContentsArray().size(), WXSIZEOF(topics));
     EXPECT_FALSE(data->GetIndexArray().empty());
+}
+
+TEST_F(HelpTest, StartUpAddsTheInternetAndTheArchiveFileSystemHandlers)
+{
+    // Only asks which handler would take each location: nothing is fetched.
+    for (const char* location : {"http://example.invalid/page.htm", "ftp://example.invalid/a.zip",
+                                 "lumenade.htb#zip:default.htm"}) {
+        EXPECT_TRUE(wxFileSystem::HasHandlerForPath(location)) << location;
+    }
 }
 
 TEST_F(HelpTest, HelpTopicsOpensTheFirstPage)

@@ -208,16 +208,15 @@ TEST_F(StartUpTest, CancelledExitKeepsTheProgramRunning)
 
     wxTimer timer;
     bool stillRunningAfterCancel = false;
-    bool batchStaysOpen = false;
+    bool batchClosed = false;
     const bool endedByItself = RunMainLoop([&] {
         SendCommand(wxID_EXIT);  // the document refuses: nothing may end
         // A loop told to end would be gone long before this runs.
         wxTheApp->CallAfter([] {});
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             stillRunningAfterCancel = Frame() != nullptr && Frame()->IsShown();
-            // Nothing closes before every question is answered: the batch
-            // window stays too.
-            batchStaysOpen = App().GetBatchDocManager()->GetDocuments().size() == 1;
+            // The batch documents are closed without asking even so.
+            batchClosed = App().GetBatchDocManager()->GetDocuments().empty();
             stubborn->m_allowClose = true;
             SendCommand(wxID_EXIT);
         });
@@ -225,7 +224,7 @@ TEST_F(StartUpTest, CancelledExitKeepsTheProgramRunning)
     });
     EXPECT_TRUE(endedByItself);
     EXPECT_TRUE(stillRunningAfterCancel);
-    EXPECT_TRUE(batchStaysOpen);
+    EXPECT_TRUE(batchClosed);
     EXPECT_EQ(App().FindMainFrame(), nullptr);
     EXPECT_TRUE(DocManager()->GetDocuments().empty());
 }

@@ -1,7 +1,8 @@
 // The real lumenade program under the test's X server, used from the keyboard
 // as a person would: a tool run on one of two photographs, the print preview
 // opened and closed, then the program left by File > Exit or by closing its
-// main window. It must end with status 0 and write no sanitizer report.
+// main window; and the program left at once with a picture open. It must
+// end with status 0 and write no sanitizer report and no GTK complaint.
 #include "shell/x_windows.h"
 
 #include "support/gui_test.h"
@@ -32,9 +33,16 @@ using lumenade_test::FindProgramWindow;
 using lumenade_test::FocusProgramWindow;
 using lumenade_test::PumpUntil;
 
-/// Starts the program in `dir` with its standard error in the file `err`.
-pid_t StartInFolder(const std::string& dir, const std::vector<std::string>& args, const std::string& err)
+/// Starts the program in `dir` with its standard error in the file `err`,
+/// in this process's environment or the one given.
+pid_t StartInFolder(const std::string& dir, const std::vector<std::string>& args, const std::string& err,
+                    const std::vector<std::string>* environment = nullptr)
 {
+    std::vector<std::string> env = environment ? *environment : std::vector<std::string>();
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     const std::string program = lumenade_test::BinDir() + "/lumenade";
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
@@ -47,11 +55,63 @@ pid_t StartInFolder(const std::string& dir, const std::vector<std::string>& args
         const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0)
             dup2(fd, 2);
-        if (chdir(dir.c_str()) == 0)
-            execv(program.c_str(), argv.data());
+        if (chdir(dir.c_str()) == 0) {
+            if (environment)
+                execve(program.c_str(), argv.data(), envp.data());
+            else
+                execv(program.c_str(), argv.data());
+        }
         _exit(127);
     }
     return pid;
+}
+
+/// A new folder holding the test photograph under each of the names; empty
+/// when it cannot be made.
+std::string FolderOfPhotos(const std::string& stem, std::initializer_list<const char*> names)
+{
+    const std::string dir = lumenade_test::MakeTempDir(stem);
+    const std::string photo = lumenade_test::ReadFile(lumenade_test::DataDir() + "/photo_small.jpg");
+    if (dir.empty() || photo.empty())
+        return {};
+    for (const char* name : names)
+        if (!lumenade_test::WriteFile(dir + "/" + name, photo))
+            return {};
+    return dir;
+}
+
+/// An environment of the program's own under `dir`: a fresh home, settings
+/// and runtime folder, so that it meets no other instance and no settings
+/// but its defaults.
+std::vector<std::string> PrivateProgramEnvironment(const std::string& dir)
+{
+    const std::vector<std::pair<std::string, std::string>> folders = {
+        {"HOME", dir + "/home"},
+        {"XDG_CONFIG_HOME", dir + "/home/.config"},
+        {"XDG_DATA_HOME", dir + "/home/.local/share"},
+        {"XDG_CACHE_HOME", dir + "/home/.cache"},
+        {"XDG_RUNTIME_DIR", dir + "/run"},
+    };
+    std::vector<std::string> settings;
+    for (const auto& folder : folders) {
+        std::error_code made;
+        std::filesystem::create_directories(folder.second, made);
+        std::filesystem::permissions(folder.second, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, made);
+        settings.push_back(folder.first + "=" + folder.second);
+    }
+    return lumenade_test::EnvironmentWith(settings);
+}
+
+/// The lines of a program's standard error in which GTK complains.
+std::string GtkComplaints(const std::string& log)
+{
+    std::string found;
+    for (const std::string& line : lumenade_test::SplitLines(log))
+        if (line.find("Gtk-CRITICAL") != std::string::npos ||
+            line.find("Gtk-WARNING") != std::string::npos)
+            found += line + "\n";
+    return found;
 }
 
 /// Whether any process has `parent` as its parent: the tools the program runs.
@@ -104,11 +164,8 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
     const bool byExit = GetParam();
     // The keys go through the X server: no other test may press any meanwhile.
     lumenade_test::XKeyboardLock onlyWe;
-    const std::string dir = lumenade_test::MakeTempDir("photos");
-    const std::string photo = lumenade_test::ReadFile(lumenade_test::DataDir() + "/photo_small.jpg");
-    ASSERT_FALSE(photo.empty());
-    ASSERT_TRUE(lumenade_test::WriteFile(dir + "/a.jpg", photo));
-    ASSERT_TRUE(lumenade_test::WriteFile(dir + "/b.jpg", photo));
+    const std::string dir = FolderOfPhotos("photos", {"a.jpg", "b.jpg"});
+    ASSERT_FALSE(dir.empty());
     const std::string err = dir + "/stderr.txt";
     // The progress window then stays after the tool has ended, until it is
     // closed: a quick tool could otherwise come and go between two looks.
@@ -179,13 +236,61 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
     EXPECT_TRUE(WIFEXITED(program.WaitStatus())) << "status " << program.WaitStatus();
     EXPECT_EQ(WEXITSTATUS(program.WaitStatus()), 0);
     const std::string log = lumenade_test::ReadFile(err);
-    // Sanitizer reports, and toolkit assertions as the program logs them.
-    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "\" failed in "}) {
+    // Sanitizer reports, toolkit assertions as the program logs them, and
+    // GTK's complaints.
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "\" failed in ",
+                               "Gtk-CRITICAL", "Gtk-WARNING"}) {
         const size_t at = log.find(report);
         EXPECT_EQ(at, std::string::npos)
             << report << ":\n" << log.substr(at == std::string::npos ? 0 : at - std::min<size_t>(at, 300), 1500);
     }
 }
+
+class WithAPictureOpen : public ::testing::TestWithParam<bool>
+{
+};
+
+// Leaving the real program with a picture open, by File > Exit or the main
+// window's close box: it ends with status 0, and GTK complains of nothing on
+// standard error (no "Gtk-CRITICAL" or "Gtk-WARNING" line).
+TEST_P(WithAPictureOpen, TheProgramEndsWithoutAGtkComplaint)
+{
+    const bool byExit = GetParam();
+    lumenade_test::XKeyboardLock onlyWe;
+    const std::string dir = FolderOfPhotos("picture", {"a.jpg"});
+    ASSERT_FALSE(dir.empty());
+    const std::string err = dir + "/stderr.txt";
+    const std::vector<std::string> environment = PrivateProgramEnvironment(dir);
+
+    // The picture is open before the program takes any input: its start opens
+    // the files it is given before it runs its event loop.
+    lumenade_test::ChildProcess program(StartInFolder(dir, {"a.jpg"}, err, &environment));
+    ASSERT_GT(program.Pid(), 0);
+    unsigned long main = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0; },
+                          std::chrono::seconds(60)));
+    lumenade_test::PumpEvents(std::chrono::milliseconds(300));
+    // A menu that was not ready for the keys is closed and asked again.
+    for (int attempt = 0; attempt < 10 && !program.Ended(); ++attempt) {
+        if (byExit)
+            Keys(main, {{'f', wxMOD_ALT}, {'x', 0}});
+        else
+            CloseProgramWindow(main);
+        if (PumpUntil([&] { return program.Ended(); }, std::chrono::seconds(5)))
+            break;
+        if (byExit)
+            Keys(main, {{WXK_ESCAPE, 0}, {WXK_ESCAPE, 0}});
+    }
+    ASSERT_TRUE(PumpUntil([&] { return program.Ended(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(WIFEXITED(program.WaitStatus())) << "status " << program.WaitStatus();
+    EXPECT_EQ(WEXITSTATUS(program.WaitStatus()), 0);
+    EXPECT_EQ(GtkComplaints(lumenade_test::ReadFile(err)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(LeavingBy, WithAPictureOpen, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("FileExit") : std::string("CloseBox");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(LeavingBy, RealProgram, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {

@@ -145,7 +145,6 @@ TEST_F(ProgressDialogTest, SuccessLogsInOrderAndClosesByItself)
     EXPECT_EQ(lines[5], "");
     EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("Return Value: 0\n\n"));
     EXPECT_EQ(m_Dialog->GetStatusText(), "The tool has finished.");
-    EXPECT_EQ(m_Dialog->GetFailureReason(), "");
 }
 
 // Other threads of the program (the toolkit's own) allocate memory or touch
@@ -180,51 +179,32 @@ TEST_F(ProgressDialogTest, ToolsStartWhileAnotherThreadHoldsTheEnvironmentLock)
     ::unsetenv("LUMENADE_TEST_BUSY");
 }
 
-TEST_F(ProgressDialogTest, FailureOpensTheLogAndWaitsForTheUser)
+TEST_F(ProgressDialogTest, FailureOpensTheLogAndWaitsForTheUserWhateverTheOutputSetting)
 {
-    Start("--err broken --exit 3");
-    ASSERT_TRUE(RunUntilOver());
-    lumenade_test::PumpEvents();
-    EXPECT_EQ(m_Result, 3);
-    EXPECT_TRUE(m_Dialog->IsShown());
-    EXPECT_TRUE(m_Dialog->AreDetailsShown());
-    EXPECT_FALSE(Enabled(CommandProgressDialog::ID_DETAILS)) << "the log must stay visible";
-    EXPECT_TRUE(Enabled(wxID_OK));
-    EXPECT_FALSE(Enabled(wxID_CANCEL));
-    EXPECT_EQ(m_Dialog->GetGaugeValue(), 0) << "a failure leaves the gauge where it was";
-    EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("broken\nReturn Value: 3\n\n"))
-        << m_Dialog->GetLogText();
-    EXPECT_EQ(m_Dialog->GetStatusText(), "The tool failed (return value 3).");
-    EXPECT_EQ(m_Dialog->GetFailureReason(), "broken");
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "DebugExternalCommands on" : "DebugExternalCommands off");
+        ToolFixtureDir::SetDebugExternalCommands(debug);
+        Start("--err broken --exit 3");
+        ASSERT_TRUE(RunUntilOver());
+        lumenade_test::PumpEvents();
+        EXPECT_EQ(m_Result, 3);
+        EXPECT_TRUE(m_Dialog->IsShown());
+        EXPECT_TRUE(m_Dialog->AreDetailsShown());
+        EXPECT_FALSE(Enabled(CommandProgressDialog::ID_DETAILS)) << "the log must stay visible";
+        EXPECT_TRUE(Enabled(wxID_OK));
+        EXPECT_FALSE(Enabled(wxID_CANCEL));
+        EXPECT_EQ(m_Dialog->GetGaugeValue(), 0) << "a failure leaves the gauge where it was";
+        EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("broken\nReturn Value: 3\n\n"))
+            << m_Dialog->GetLogText();
+        EXPECT_EQ(m_Dialog->GetStatusText(), "The tool failed (return value 3).");
 
-    Click(wxID_OK);
-    EXPECT_EQ(m_Dialog->WaitForCompletion(), wxID_OK);
-    EXPECT_FALSE(m_Dialog->IsShown());
-}
-
-TEST_F(ProgressDialogTest, AFailureNeedNotHoldTheCaller)
-{
-    struct Case
-    {
-        const char* script;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"--err first --err \"cannot read this\" --exit 2", "cannot read this"},
-        {"--out \"\" --exit 5", "return value 5"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        m_Dialog = new CommandProgressDialog(nullptr, ToolFixtureDir::ToolCommand(c.script),
-                                             &m_Result, m_Progress, wxString(), false);
-        m_Dialog->Show(true);
-        EXPECT_TRUE(m_Dialog->GetStatusText().EndsWith("Please Wait..."));
-        // Over by itself, as after a success: nobody has to press OK.
-        EXPECT_EQ(m_Dialog->WaitForCompletion(), wxID_CANCEL);
+        // Still there after more turns of the event loop: only the user ends it.
+        for (int i = 0; i < 5; ++i)
+            lumenade_test::PumpEvents();
+        EXPECT_TRUE(m_Dialog->IsShown());
+        Click(wxID_OK);
+        EXPECT_EQ(m_Dialog->WaitForCompletion(), wxID_OK);
         EXPECT_FALSE(m_Dialog->IsShown());
-        EXPECT_FALSE(m_Dialog->AreDetailsShown());
-        EXPECT_NE(m_Result, 0);
-        EXPECT_EQ(m_Dialog->GetFailureReason(), c.reason);
         m_Dialog->Destroy();
         m_Dialog = nullptr;
         lumenade_test::PumpEvents();
@@ -271,7 +251,6 @@ TEST_F(ProgressDialogTest, CancelStopsTheTool)
     EXPECT_EQ(m_Result, 3);
     EXPECT_FALSE(m_Dialog->AreDetailsShown()) << "a cancelled run does not force the log open";
     EXPECT_EQ(m_Dialog->GetStatusText(), "The tool was cancelled.");
-    EXPECT_EQ(m_Dialog->GetFailureReason(), "cancelled");
     EXPECT_EQ(m_Dialog->WaitForCompletion(), wxID_CANCEL);
 
     const std::vector<std::string> lines = Lines(m_Dialog->GetLogText());
@@ -404,7 +383,6 @@ TEST_F(ProgressDialogTest, StartFailureGivesMinusOne)
             << m_Dialog->GetLogText();
         EXPECT_TRUE(lumenade_test::LogContains("lmspawn.exe", wxLOG_Error));
         EXPECT_EQ(m_Dialog->GetStatusText(), "The tool could not be started.");
-        EXPECT_EQ(m_Dialog->GetFailureReason(), "the tool could not be started");
         // Hidden (batch without a progress dialog): the wait ends at once.
         EXPECT_EQ(m_Dialog->WaitForCompletion(), 0);
         m_Dialog->Destroy();

@@ -1,0 +1,220 @@
+// What the application adds to a tool run: Tools > Retinex on a large
+// picture, from the menu command to the new picture drawn, against the same
+// Retinex command line run on its own (the engine reading the exchange file,
+// working and writing its result, nothing else). The two are timed in
+// alternating pairs and the median of the pairs' ratios is printed; the
+// bench fails when it is above its target. Run under Xvfb, e.g.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tool_run_bench [megapixels] [pairs]
+#include "bench_app.h"
+#include "bench_pairs.h"
+#include "docview/image_document.h"
+#include "shell/command_ids.h"
+#include "shell/lumenade_app.h"
+#include "shell/lumenade_doc_manager.h"
+#include "shell/main_window_frame.h"
+#include "tools/command_line.h"
+#include "tools/retinex_settings.h"
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/docview.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifndef LUMENADE_BIN_DIR
+#define LUMENADE_BIN_DIR "."
+#endif
+
+extern char** environ;
+
+namespace {
+
+/// Menu to picture may take at most this many times the tool run alone.
+constexpr double kTargetRatio = 1.3;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void Pump()
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    for (int i = 0; i < 20; ++i) {
+        while (loop && loop->Pending())
+            loop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+}
+
+/// Pending paints done, then the X server finished drawing.
+void RepaintAll()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Update();
+    if (Display* display = static_cast<Display*>(wxGetDisplay()))
+        XSync(display, False);
+}
+
+/// Smooth shading with fine grain, as in a photograph.
+wxImage MakePhoto(int width, int height)
+{
+    wxImage image(width, height, false);
+    unsigned char* p = image.GetData();
+    unsigned state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 29) - 4;
+            const double v = 120 + 80 * std::sin(x * 0.004) * std::cos(y * 0.003);
+            p[0] = static_cast<unsigned char>(std::clamp(int(v) + grain, 0, 255));
+            p[1] = static_cast<unsigned char>(std::clamp(int(v * 0.8) + grain, 0, 255));
+            p[2] = static_cast<unsigned char>(std::clamp(int(250 - v) + grain, 0, 255));
+        }
+    return image;
+}
+
+/// Starts the command line's program with its arguments and waits for it.
+/// True on exit code 0.
+bool RunDirectly(const wxString& command)
+{
+    const wxArrayString args = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
+    std::vector<std::string> bytes;
+    for (const wxString& a : args)
+        bytes.push_back(a.utf8_string());
+    std::vector<char*> argv;
+    for (std::string& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int RunBench(double megapixels, int pairs)
+{
+    const int width = int(std::lround(std::sqrt(megapixels * 1e6 * 3 / 2)));
+    const int height = width * 2 / 3;
+    const std::string dir = std::getenv("TMPDIR");
+    wxMkdir(dir + "/maskdir");
+    std::string photo = dir + "/photo.bmp";
+    if (!MakePhoto(width, height).SaveFile(photo, wxBITMAP_TYPE_BMP)) {
+        std::fprintf(stderr, "cannot write %s\n", photo.c_str());
+        return 1;
+    }
+
+    LumenadeApp& app = wxGetApp();
+    std::string program = std::string(LUMENADE_BIN_DIR) + "/lumenade";
+    char* argv[] = {program.data(), photo.data(), nullptr};
+    app.argc = 2;
+    app.argv.Init(2, argv);
+    if (!app.OnInit())
+        return 1;
+    MainWindowFrame* frame = app.FindMainFrame();
+    frame->SetSize(1600, 1000);
+    Pump();
+    auto* document = dynamic_cast<ImageDocument*>(app.GetDocManager()->GetCurrentDocument());
+    if (!document || !document->GetCurrentImage()) {
+        std::fprintf(stderr, "the picture did not open\n");
+        return 1;
+    }
+    RepaintAll();
+
+    // The tool on its own: the command the application builds, on an
+    // exchange file written once beforehand.
+    const RetinexCommandLine commandLine(TOOL_FORMAT_BMP, RetinexSettings());
+    const wxString source = wxString::FromUTF8(dir + "/alone-in.bmp");
+    const wxString destination = wxString::FromUTF8(dir + "/alone-out.bmp");
+    const wxString progress = wxString::FromUTF8(dir + "/alone-progress");
+    if (!document->GetCurrentImage()->SaveFile(source, wxBITMAP_TYPE_BMP))
+        return 1;
+    const wxString alone = commandLine.Build(source, destination, false, progress);
+
+    bool failed = false;
+    auto menuToPicture = [&] {
+        // Back to the picture as opened, alone in the history.
+        document->GoToImage(0);
+        document->RemoveAllOtherImages();
+        Pump();
+        const int before = document->GetImageCount();
+        const auto start = Clock::now();
+        wxCommandEvent event(wxEVT_MENU, ID_RETINEX);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+        RepaintAll();
+        const double seconds = Seconds(Clock::now() - start);
+        if (document->GetImageCount() != before + 1 || document->GetCurrentImageIndex() != before)
+            failed = true;
+        return seconds;
+    };
+    auto toolAlone = [&] {
+        const auto start = Clock::now();
+        if (!RunDirectly(alone))
+            failed = true;
+        return Seconds(Clock::now() - start);
+    };
+    const bench::PairedFigures figures = bench::MeasurePairs(pairs, menuToPicture, toolAlone);
+
+    std::printf("%dx%d (%.1f MP), %d pairs: Tools > Retinex to the picture drawn %.3f s, "
+                "the tool run alone %.3f s (medians)\n",
+                width, height, width * double(height) / 1e6, pairs, figures.medianA,
+                figures.medianB);
+    const bool missed = figures.medianRatio > kTargetRatio;
+    std::printf("menu to picture: ratio %.2f against the tool run alone (target at most %.2f)%s\n",
+                figures.medianRatio, kTargetRatio, missed ? "  MISSED" : "");
+    std::fflush(stdout);
+    document->GoToImage(0);  // the picture as opened: nothing to save
+    frame->Close(true);
+    for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (!window->IsBeingDeleted())
+                window->Close(true);
+        Pump();
+    }
+    app.OnExit();
+    if (failed) {
+        std::fprintf(stderr, "a tool run failed\n");
+        return 1;
+    }
+    return missed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double megapixels = argc > 1 ? std::atof(argv[1]) : 24.0;
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (!(megapixels > 0) || pairs < 1)
+        return 1;
+    return bench::RunInPrivateApp("/tmp/tool-run-bench-XXXXXX", argv,
+                                  [=] { return RunBench(megapixels, pairs); });
+}

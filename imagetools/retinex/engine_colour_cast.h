@@ -1,0 +1,21 @@
+// Stage 8 of the Retinex engine: the colour casts the renderer takes out.
+// The global cast is measured twice, on the mid-tones (grey world) and on the
+// highlights (white patch); white balance removes part of it only where both
+// agree, and no more than the smaller says, so a sunset or a blue hour keeps
+// its light. Black balance takes the shadows' own cast out of them.
+#pragma once
+
+#include "retinex/engine_statistics.h"
+
+namespace lumenade::retinex::engine {
+
+// Log colour shifts, per channel: `shift` taken out of every pixel, `shadow`
+// out of the dark ones more and more toward black (see kBlackBalanceReach).
+struct ColourCasts {
+    float shift[3] = {0, 0, 0};
+    float shadow[3] = {0, 0, 0};
+};
+
+ColourCasts MeasureCasts(const ToneStats& stats, bool whiteBalance, bool blackBalance);
+
+}  // namespace lumenade::retinex::engine

@@ -1,0 +1,67 @@
+// Stage 3 and the set-up of stage 5 of the Retinex engine: how strongly a
+// mode renders, and the pixel model's gains and tables.
+#include "retinex/engine_pixel_model.h"
+
+#include <cmath>
+
+namespace lumenade::retinex::engine {
+
+Rendering RenderingFor(RetinexMode mode, bool looksEdited)
+{
+    Rendering render = kScenic;
+    switch (mode) {
+    case RetinexMode::Portrait:
+        render = kPortrait;
+        break;
+    case RetinexMode::HighContrast:
+        render = kHighContrast;
+        break;
+    case RetinexMode::Scenic:
+        break;
+    }
+    // Running the full strength again on a picture that has been through
+    // levels or a Retinex overcooks it.
+    if (looksEdited) {
+        render.compression *= kEditedStrength;
+        render.detail = 1.0f + kEditedStrength * (render.detail - 1.0f);
+    }
+    return render;
+}
+
+PixelModel MakePixelModel(const Rendering& render, const ScaleSplit& scales, const std::array<float, 256>& noise,
+                          bool colourRestoration)
+{
+    PixelModel model;
+    for (int v = 0; v < 256; ++v) {
+        model.logPixel[v] = std::log(v + kLogFloor);
+        model.logColour[v] = std::log(v + kChromaFloor);
+    }
+    model.fine = scales.hasFine;
+    model.wide = scales.hasWide;
+    // The textbook model, y = detail (log I - M) + (1 - compression) M with
+    // M = fineWeight f + the wide sum, split at the fine surround: the
+    // surround's light gets the slope that the textbook model gives to
+    // structure wider than the fine scales, and the colour the share of the
+    // fine surrounds that follows the pixel.
+    const float keep = 1.0f - render.compression - render.detail;  // weight of M in z
+    const float fw = model.fine ? static_cast<float>(scales.fineWeight) : 0.0f;
+    const float ww = 1.0f - fw;
+    model.detail = render.detail;
+    model.flatGain = 1.0f - render.compression;
+    model.fromFine = render.detail * ww + (1.0f - render.compression) * fw;
+    model.fromWide = keep;
+    model.wideShare = static_cast<float>(scales.wideWeight);
+    for (int v = 0; v < 256; ++v)
+        model.noiseScale[v] = static_cast<float>(1.0 / (kNoiseCore * noise[v]));
+    if (colourRestoration) {
+        const float rho = render.restoration;
+        model.colourFromLog = render.saturation * ((1.0f - rho) * (render.detail + fw * keep) + rho);
+        model.colourFromSurround = render.saturation * (1.0f - rho) * keep;
+    } else {
+        model.colourFromLog = render.detail + fw * keep;
+        model.colourFromSurround = keep;
+    }
+    return model;
+}
+
+}  // namespace lumenade::retinex::engine

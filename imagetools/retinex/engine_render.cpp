@@ -1,0 +1,309 @@
+// Stage 9 of the Retinex engine: the renderer. Renderer::Run is compiled for
+// each vector width (LUMENADE_WIDE_VECTORS) and takes the pixel model and
+// SaturatedAround inline (always_inline): both must stay in this translation
+// unit, the model by its header engine_pixel_model.h.
+#include "retinex/engine_render.h"
+
+#include <cmath>
+
+namespace lumenade::retinex::engine {
+
+namespace {
+
+// A run of pixels at a time: the pixel model's luminance through the tone
+// curves, the colour corrections, the output bytes in place of the input's.
+struct Renderer {
+    const PixelModel& model;
+    // The tone curve at the bins' edges, and the step to the next edge.
+    float toneTable[kBins], toneStep[kBins];
+    // The vivid colours' curve likewise, and the log of the input's darkest
+    // hundredth (kVividDarkShare) plus the log floor and kVividEyeFrom.
+    float vividTable[kBins], vividStep[kBins];
+    float darkEye;
+    float shift[3], shadowCast[3];
+
+    // The neighbourhood of each pixel of a run, kPastWhiteReach pixels either
+    // side along its row, weighed by how saturated each pixel is (a paler
+    // one takes its own brightest channel, see Run, and is no neighbour of a
+    // saturated one): how saturated it is, and the weighed means of its
+    // brightest channels' logColour over the log of their eye-weighted sum
+    // plus the chroma floor, and of the log of that sum plus the log floor;
+    // and how much of the grain to take out by the spread of the first (see
+    // kEvenReach). The neighbourhood reaches past the ends of the run into
+    // the rest of the row, so that the run's ends leave no seam. False, with
+    // nothing filled in, where no pixel of the neighbourhoods is saturated.
+    struct Around {
+        float saturated[kRun], grain[kRun], eye[kRun], even[kRun];
+    };
+    static constexpr int kAround = kRun + 2 * kPastWhiteReach;
+    __attribute__((always_inline)) static bool SaturatedAround(const Surrounds& at, int i, int count, Around& around)
+    {
+        // The pixels of the run and of its margins, from `lo` on.
+        const int lo = std::max(0, i - kPastWhiteReach), hi = std::min(at.width, i + count + kPastWhiteReach);
+        const int n = hi - lo, first = i - lo;
+        const float* eyeColour = at.eyeColour + lo;
+        const float* eyeLuma = at.eyeLuma + lo;
+        const float* lc[3] = {at.logColour[0] + lo, at.logColour[1] + lo, at.logColour[2] + lo};
+        float weight[kAround], grainAt[kAround], eyeAt[kAround], squareAt[kAround];
+        int anySaturated = 0;
+        for (int k = 0; k < n; ++k) {
+            const float c0 = lc[0][k], c1 = lc[1][k], c2 = lc[2][k];
+            const float t = Max(c0, Max(c1, c2));
+            const float w = Ramp(t - (c0 + c1 + c2) * (1.0f / 3.0f), kSaturatedFrom, kSaturatedTo);
+            weight[k] = w;
+            grainAt[k] = w * (t - eyeColour[k]);
+            squareAt[k] = grainAt[k] * (t - eyeColour[k]);
+            eyeAt[k] = w * eyeLuma[k];
+            anySaturated |= w > 0.0f;
+        }
+        if (!anySaturated)
+            return false;
+        float sumWeight[kAround + 1], sumGrain[kAround + 1], sumEye[kAround + 1], sumSquare[kAround + 1];
+        sumWeight[0] = sumGrain[0] = sumEye[0] = sumSquare[0] = 0.0f;
+        for (int k = 0; k < n; ++k) {
+            sumWeight[k + 1] = sumWeight[k] + weight[k];
+            sumGrain[k + 1] = sumGrain[k] + grainAt[k];
+            sumEye[k + 1] = sumEye[k] + eyeAt[k];
+            sumSquare[k + 1] = sumSquare[k] + squareAt[k];
+        }
+        // The share of the grain to take out, by the spread of the
+        // neighbourhood's colours, from their mean square and mean.
+        auto Even = [](float meanSquare, float mean) {
+            const float spread = Max(meanSquare - mean * mean, 0.0f);
+            return 1.0f / (1.0f + spread * (1.0f / (kEvenReach * kEvenReach)));
+        };
+        // The pixels whose neighbourhood lies within the row, in a loop that
+        // vectorises, then those near the row's ends.
+        constexpr int kSpan = 2 * kPastWhiteReach + 1;
+        constexpr float kPerSpan = 1.0f / kSpan;
+        const int from = std::min(count, std::max(0, kPastWhiteReach - first));
+        const int to = std::max(from, std::min(count, n - kPastWhiteReach - first));
+        for (int j = from; j < to; ++j) {
+            const int k = j + first - kPastWhiteReach;
+            const float w = sumWeight[k + kSpan] - sumWeight[k];
+            const float per = 1.0f / Max(w, 1e-3f);
+            around.saturated[j] = w * kPerSpan;
+            around.grain[j] = (sumGrain[k + kSpan] - sumGrain[k]) * per;
+            around.eye[j] = (sumEye[k + kSpan] - sumEye[k]) * per;
+            around.even[j] = Even((sumSquare[k + kSpan] - sumSquare[k]) * per, around.grain[j]);
+        }
+        auto atEnd = [&](int j) {
+            const int a = std::max(0, j + first - kPastWhiteReach), b = std::min(n, j + first + kPastWhiteReach + 1);
+            const float w = sumWeight[b] - sumWeight[a];
+            const float per = 1.0f / Max(w, 1e-3f);
+            around.saturated[j] = w / static_cast<float>(b - a);
+            around.grain[j] = (sumGrain[b] - sumGrain[a]) * per;
+            around.eye[j] = (sumEye[b] - sumEye[a]) * per;
+            around.even[j] = Even((sumSquare[b] - sumSquare[a]) * per, around.grain[j]);
+        };
+        for (int j = 0; j < from; ++j)
+            atEnd(j);
+        for (int j = to; j < count; ++j)
+            atEnd(j);
+        return true;
+    }
+
+    // A run of up to kRun pixels, the first of them pixel i of the row whose
+    // surrounds are `at`: the bytes apart and the table look-ups first, then
+    // the arithmetic in loops the compiler vectorises.
+    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
+    {
+        float y[kRun], colour[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
+            own[kRun], out[3][kRun];
+        int bin[kRun];
+        std::uint8_t ch[3][kRun], res[3][kRun];
+        const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
+        PixelModel::Seen seen;
+        model.EvalRun(at, i, count, y, colour, seen);
+        const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
+        for (int j = 0; j < count; ++j) {
+            const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
+            const int k = std::min(static_cast<int>(f), kBins - 1);
+            bin[j] = k;
+            share[j] = f - static_cast<float>(k);
+        }
+        for (int j = 0; j < count; ++j) {
+            base[j] = toneTable[bin[j]];
+            step[j] = toneStep[bin[j]];
+        }
+        // Vivid colours more and more on their own curve, by their light and
+        // their level as the eye sees them, both from smooth planes, so that
+        // the share does not follow the grain.
+        const float* light = at.lightOfLuma + i;
+        const float* level = at.fine ? at.fine + i : at.luma + i;
+        float vivid[kRun];
+        int anyVivid = 0;
+        for (int j = 0; j < count; ++j) {
+            const float v = Ramp(level[j] + light[j] - darkEye, 0.0f, kVividEyeTo - kVividEyeFrom) *
+                            Ramp(light[j], kVividFrom, kVividTo);
+            vivid[j] = v;
+            anyVivid |= v > 0.0f;
+        }
+        if (anyVivid)
+            for (int j = 0; j < count; ++j) {
+                base[j] += vivid[j] * (vividTable[bin[j]] - base[j]);
+                step[j] += vivid[j] * (vividStep[bin[j]] - step[j]);
+            }
+        float keep[kRun];
+        for (int j = 0; j < count; ++j)
+            keep[j] = Min(kShadowKeep * (FastExp(seen.own[j]) - kLogFloor), kShadowKeepBelow);
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 3; ++c)
+                ch[c][j] = px[3 * j + c];
+        for (int j = 0; j < count; ++j) {
+            const int r = ch[0][j], g = ch[1][j], b = ch[2][j];
+            // Near-white input keeps at least about its own luminance.
+            const int top8 = std::max(r, std::max(g, b));
+            const float p = top8 > kProtectFrom ? (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom)) : 0.0f;
+            lift[j] = p * p;
+            cap[j] = kProtectTo * LumaOf(r, g, b);
+            // Near-white input keeps its own colour.
+            const int low8 = std::min(r, std::min(g, b));
+            own[j] = Ramp(static_cast<float>(low8), kOwnColourFrom, kOwnColourTo);
+        }
+        int anyOver = 0;
+        for (int j = 0; j < count; ++j) {
+            const float lum = Max(base[j] + share[j] * step[j], keep[j]);
+            const float l = lum + lift[j] * Max(0.0f, cap[j] - lum);
+            const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
+            const float o = own[j], other = 1.0f - o;
+            const float mean = (lc[0][j] + lc[1][j] + lc[2][j]) / 3;
+            const float v0 =
+                l * FastExp(other * (colour[0][j] - shift[0] - shadowWeight * shadowCast[0]) + o * (lc[0][j] - mean));
+            const float v1 =
+                l * FastExp(other * (colour[1][j] - shift[1] - shadowWeight * shadowCast[1]) + o * (lc[1][j] - mean));
+            const float v2 =
+                l * FastExp(other * (colour[2][j] - shift[2] - shadowWeight * shadowCast[2]) + o * (lc[2][j] - mean));
+            out[0][j] = v0;
+            out[1][j] = v1;
+            out[2][j] = v2;
+            anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
+        }
+        Around around;
+        if (anyOver && SaturatedAround(at, i, count, around)) {
+            const float cfl = model.colourFromLog;
+            for (int j = 0; j < count; ++j) {
+                // Past white: keep hue and saturation, give up brightness.
+                // The luminance is the mean of the channels' logs, far below
+                // what the eye sees of a saturated colour: turned toward its
+                // grey, the colour would come out pale, the paler the less
+                // saturated it is.
+                const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
+                const float top = Max(v0, Max(v1, v2));
+                const float toWhite = 255.0f / Max(top, 1.0f);
+                const float k = top > 255.0f ? toWhite : 1.0f;
+                // Scaled by its own brightest channel, a saturated colour
+                // would lose the brightness the rest of the model gave it:
+                // what is left is each channel against that channel, with
+                // the grain of both. It takes the brightness at which its
+                // neighbourhood's colour reaches white instead: its own
+                // less the grain of its brightest channel over its
+                // eye-weighted sum against the neighbourhood's (in
+                // logColour, through the colour's gain), times its own
+                // brightness over its neighbourhood's; both within reach of
+                // grain, stronger differences being detail and edges, which
+                // keep their own; and the grain only as far as the
+                // neighbourhood is of one colour.
+                const float o = own[j];
+                const float gain = (1.0f - o) * cfl + o;
+                float grain = around.even[j] * gain *
+                              (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - at.eyeColour[i + j] - around.grain[j]);
+                const float ug = grain * (1.0f / kPastWhiteColourReach);
+                grain = grain / (1.0f + ug * ug * Abs(ug));
+                float detail = at.eyeLuma[i + j] - around.eye[j];
+                const float ud = detail * seen.perNoise[j];
+                detail = detail / (1.0f + ud * ud * Abs(ud));
+                const float ks = Min(1.0f, toWhite * FastExp(grain + detail));
+                // A channel that this takes past white gives the brightness
+                // it loses to the others.
+                const float w0 = ks * v0, w1 = ks * v1, w2 = ks * v2;
+                const float lost = kEyeShare[0] * Max(w0 - 255.0f, 0.0f) + kEyeShare[1] * Max(w1 - 255.0f, 0.0f) +
+                                   kEyeShare[2] * Max(w2 - 255.0f, 0.0f);
+                const float rest = (w0 < 255.0f ? kEyeShare[0] : 0.0f) + (w1 < 255.0f ? kEyeShare[1] : 0.0f) +
+                                   (w2 < 255.0f ? kEyeShare[2] : 0.0f);
+                const float add = lost / Max(rest, 1e-3f);
+                const float saturated = around.saturated[j];
+                const float pale = 1.0f - saturated;
+                out[0][j] = saturated * ToByteRange(w0 + add) + pale * ToByteRange(k * v0) + 0.5f;
+                out[1][j] = saturated * ToByteRange(w1 + add) + pale * ToByteRange(k * v1) + 0.5f;
+                out[2][j] = saturated * ToByteRange(w2 + add) + pale * ToByteRange(k * v2) + 0.5f;
+            }
+        } else if (anyOver) {
+            for (int j = 0; j < count; ++j) {
+                const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
+                const float top = Max(v0, Max(v1, v2));
+                const float k = top > 255.0f ? 255.0f / top : 1.0f;
+                out[0][j] = ToByteRange(k * v0) + 0.5f;
+                out[1][j] = ToByteRange(k * v1) + 0.5f;
+                out[2][j] = ToByteRange(k * v2) + 0.5f;
+            }
+        } else {
+            // No pixel of the run past white: the same without the division.
+            for (int c = 0; c < 3; ++c)
+                for (int j = 0; j < count; ++j)
+                    out[c][j] = ToByteRange(out[c][j]) + 0.5f;
+        }
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < count; ++j)
+                res[c][j] = static_cast<std::uint8_t>(static_cast<int>(out[c][j]));
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 3; ++c)
+                px[3 * j + c] = res[c][j];
+    }
+};
+
+}  // namespace
+
+ToneTables MakeToneTables(const ToneCurve& curve, const LumaStats& input)
+{
+    ToneTables tables;
+    tables.tone = ToneTable(curve);
+    tables.vivid = VividTable(tables.tone);
+    tables.darkEye =
+        static_cast<float>(std::log(Percentile(input.hist, kVividDarkShare) + kLogFloor) + kVividEyeFrom);
+    return tables;
+}
+
+Histogram256 RenderImage(const RgbImage& image, const SurroundRows& rows, const PixelModel& model,
+                         const ToneTables& tables, const ColourCasts& casts, bool countOutput)
+{
+    Renderer renderer{model, {}, {}, {}, {}, tables.darkEye, {}, {}};
+    // A curve at the bins' edges into a renderer's table and steps.
+    auto setCurve = [](const std::vector<float>& curve, float* table, float* step) {
+        for (int i = 0; i < kBins; ++i) {
+            table[i] = curve[i];
+            step[i] = curve[i + 1] - curve[i];
+        }
+    };
+    setCurve(tables.tone, renderer.toneTable, renderer.toneStep);
+    setCurve(tables.vivid, renderer.vividTable, renderer.vividStep);
+    for (int c = 0; c < 3; ++c) {
+        renderer.shift[c] = casts.shift[c];
+        renderer.shadowCast[c] = casts.shadow[c];
+    }
+    const int w = image.width;
+    Histogram256 hist{};
+    ParallelGather<LumaCounts>(
+        0, image.height, 32,
+        [&](int y0, int y1, LumaCounts& counts) {
+            SurroundRows::Scratch scratch;
+            std::vector<std::uint8_t> luma(countOutput ? w : 0);
+            for (int row = y0; row < y1; ++row) {
+                std::uint8_t* line = image.pixels + row * image.stride;
+                const Surrounds at = rows.Row(row, scratch);
+                for (int x0 = 0; x0 < w; x0 += kRun)
+                    renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0));
+                if (countOutput) {
+                    LumaRow(line, w, luma.data());
+                    counts.Count(luma.data(), w);
+                }
+            }
+        },
+        [&](const LumaCounts& counts) {
+            if (countOutput)
+                counts.AddTo(hist);
+        });
+    return hist;
+}
+
+}  // namespace lumenade::retinex::engine

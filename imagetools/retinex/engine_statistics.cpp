@@ -1,0 +1,117 @@
+// Stage 6 of the Retinex engine: the statistics pass. AddRun is compiled for
+// each vector width (LUMENADE_WIDE_VECTORS) and takes the pixel model inline,
+// which is why PixelModel::EvalRun lives in engine_pixel_model.h.
+#include "retinex/engine_statistics.h"
+
+namespace lumenade::retinex::engine {
+
+LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surrounds& at, const std::uint8_t* px,
+                                             int i, int count)
+{
+    float y[kRun], d[3][kRun];
+    int bin[kRun], luma[kRun];
+    PixelModel::Seen seen;
+    model.EvalRun(at, i, count, y, d, seen);
+    for (int j = 0; j < count; ++j)
+        bin[j] = BinOf(y[j]);
+    for (int j = 0; j < count; ++j)
+        luma[j] = LumaOf(px + 3 * j);
+    // Neighbours mostly fall in the same bins: every other pixel goes to a
+    // second set of the bins' sums, so that each addition waits on the one
+    // two pixels back, not on the one before; the cast's sums are kept for
+    // the run, likewise in two.
+    double cast[2][3] = {{0, 0, 0}, {0, 0, 0}}, weight[2] = {0, 0};
+    auto add = [&](int j, std::uint64_t* counts, std::array<double, 4>* levels, double* castOf, double& weightOf) {
+        ++counts[bin[j]];
+        if (luma[j] > kCastLumaAbove && luma[j] < kCastLumaBelow) {
+            for (int c = 0; c < 3; ++c)
+                castOf[c] += d[c][j];
+            weightOf += 1;
+        }
+        auto& s = levels[bin[j] * kCoarseBins / kBins];
+        s[0] += d[0][j];
+        s[1] += d[1][j];
+        s[2] += d[2][j];
+        s[3] += 1;
+    };
+    int j = 0;
+    for (; j + 1 < count; j += 2) {
+        add(j, hist.data(), byLevel.data(), cast[0], weight[0]);
+        add(j + 1, other_.hist.data(), other_.byLevel.data(), cast[1], weight[1]);
+    }
+    if (j < count)
+        add(j, hist.data(), byLevel.data(), cast[0], weight[0]);
+    for (int c = 0; c < 3; ++c)
+        castSum[c] += cast[0][c] + cast[1][c];
+    castWeight += weight[0] + weight[1];
+}
+
+void ToneStats::Add(const ToneStats& o)
+{
+    for (int i = 0; i < kBins; ++i)
+        hist[i] += o.hist[i] + o.other_.hist[i];
+    for (int c = 0; c < 3; ++c)
+        castSum[c] += o.castSum[c];
+    castWeight += o.castWeight;
+    for (int i = 0; i < kCoarseBins; ++i)
+        for (int k = 0; k < 4; ++k)
+            byLevel[i][k] += o.byLevel[i][k] + o.other_.byLevel[i][k];
+}
+
+ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const PixelModel& model)
+{
+    const int w = image.width, h = image.height;
+    const int rowStep = static_cast<std::ptrdiff_t>(w) * h >= kSampledFrom ? 2 : 1;
+    ToneStats stats;
+    ParallelGather<ToneStats>(
+        0, (h + rowStep - 1) / rowStep, 16,
+        [&](int r0, int r1, ToneStats& local) {
+            SurroundRows::Scratch scratch;
+            for (int row = r0 * rowStep; row < std::min(h, r1 * rowStep); row += rowStep) {
+                const std::uint8_t* line = image.pixels + row * image.stride;
+                const Surrounds at = rows.Row(row, scratch);
+                for (int x0 = 0; x0 < w; x0 += kRun)
+                    local.AddRun(model, at, line + 3 * x0, x0, std::min(kRun, w - x0));
+            }
+        },
+        [&](const ToneStats& local) { stats.Add(local); });
+    for (int row = 0; row < h; row += rowStep)
+        stats.sampled += w;
+    return stats;
+}
+
+double LumaPercentile(const ToneStats& stats, double share)
+{
+    return Percentile(stats.hist.data(), kBins, kYMin, 1.0 / kBinsPerUnit, share);
+}
+
+void MeanColourBetween(const ToneStats& stats, double from, double to, double colour[3])
+{
+    auto coarseBin = [&](double share) {
+        return BinOf(static_cast<float>(LumaPercentile(stats, share))) * kCoarseBins / kBins;
+    };
+    double sum[3] = {0, 0, 0}, count = 0;
+    for (int j = coarseBin(from); j <= coarseBin(to); ++j) {
+        for (int c = 0; c < 3; ++c)
+            sum[c] += stats.byLevel[j][c];
+        count += stats.byLevel[j][3];
+    }
+    for (int c = 0; c < 3; ++c)
+        colour[c] = count > 0 ? sum[c] / count : 0.0;
+}
+
+void MeanColourAtEnd(const ToneStats& stats, bool fromTop, double share, float colour[3])
+{
+    double sum[3] = {0, 0, 0}, count = 0;
+    const double want = share * stats.sampled;
+    for (int j = 0; j < kCoarseBins && count < want; ++j) {
+        const auto& level = stats.byLevel[fromTop ? kCoarseBins - 1 - j : j];
+        for (int c = 0; c < 3; ++c)
+            sum[c] += level[c];
+        count += level[3];
+    }
+    for (int c = 0; c < 3; ++c)
+        colour[c] = count > 0 ? static_cast<float>(sum[c] / count) : 0.0f;
+}
+
+}  // namespace lumenade::retinex::engine

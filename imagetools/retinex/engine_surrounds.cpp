@@ -1,0 +1,387 @@
+// Stage 4 of the Retinex engine: preparing the surrounds, and taking them a
+// row at a time. The row loops are compiled for each vector width
+// (LUMENADE_WIDE_VECTORS).
+#include "retinex/engine_surrounds.h"
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace lumenade::retinex::engine {
+
+namespace {
+
+// Along a row of `count` pixels, from their bytes and their logPixel and
+// logColour: their log luminance, the logs of their eye-weighted sums plus
+// the log floor and plus the chroma floor, and their own light in each (see
+// Surrounds); in a loop that vectorises.
+LUMENADE_WIDE_VECTORS void SeenRow(const std::uint8_t* __restrict px, int count, const float* const logs[3],
+                                   const float* const colours[3], float* __restrict luma, float* __restrict eyeLuma,
+                                   float* __restrict eyeColour, float* __restrict ownLight,
+                                   float* __restrict ownColourLight)
+{
+    const float* __restrict l0 = logs[0];
+    const float* __restrict l1 = logs[1];
+    const float* __restrict l2 = logs[2];
+    const float* __restrict c0 = colours[0];
+    const float* __restrict c1 = colours[1];
+    const float* __restrict c2 = colours[2];
+    for (int x = 0; x < count; ++x) {
+        const float mean = (l0[x] + l1[x] + l2[x]) * (1.0f / 3.0f);
+        const float eye = EyeSum(px + 3 * x);
+        const float ofLuma = FastLog(eye + kLogFloor), ofColour = FastLog(eye + kChromaFloor);
+        luma[x] = mean;
+        eyeLuma[x] = ofLuma;
+        eyeColour[x] = ofColour;
+        ownLight[x] = ofLuma - mean;
+        ownColourLight[x] = ofColour - (c0[x] + c1[x] + c2[x]) * (1.0f / 3.0f);
+    }
+}
+
+// How much brighter the eye sees a pixel than the mean of its channels' logs
+// says: in the log luminance, the log of its bytes' eye-weighted sum plus the
+// log floor over the plain mean of its logPixel; in the colour d, through the
+// colour's gain, the log of that sum plus the chroma floor over the mean of
+// its logColour. Along a row, from the sums of the pixels' logPixel, or of
+// their logColour, in `light`, which gets the result; in loops that vectorise.
+LUMENADE_WIDE_VECTORS void LightOfLumaRow(const std::uint8_t* px, int count, float* light)
+{
+    for (int x = 0; x < count; ++x)
+        light[x] = FastLog(EyeSum(px + 3 * x) + kLogFloor) - light[x] * (1.0f / 3.0f);
+}
+
+LUMENADE_WIDE_VECTORS void LightOfColourRow(const std::uint8_t* px, int count, float colourFromLog, float* light)
+{
+    for (int x = 0; x < count; ++x)
+        light[x] = colourFromLog * (FastLog(EyeSum(px + 3 * x) + kChromaFloor) - light[x] * (1.0f / 3.0f));
+}
+
+}  // namespace
+
+ScaleSplit SplitScales(const std::vector<RetinexScale>& scales)
+{
+    ScaleSplit split;
+    for (const RetinexScale& s : scales) {
+        if (s.sigma <= kFineSigma) {
+            split.fine.push_back(s);
+            split.fineWeight += s.weight;
+        } else {
+            split.wide.push_back(s);
+            split.wideWeight += s.weight;
+        }
+    }
+    split.hasFine = !split.fine.empty() && std::abs(split.fineWeight) > kLeastScaleWeight;
+    split.hasWide = !split.wide.empty() && std::abs(split.wideWeight) > kLeastScaleWeight;
+    if (split.wideWeight < 0)
+        for (RetinexScale& s : split.wide)
+            s.weight = -s.weight;
+    return split;
+}
+
+ColourLight::ColourLight(const RgbImage& image, const float logPixel[256], const float logColour[256],
+                         float colourFromLog)
+    : width_(image.width),
+      cols_((image.width + kLightCell - 1) / kLightCell),
+      rows_((image.height + kLightCell - 1) / kLightCell)
+{
+    const int w = image.width, h = image.height, cols = cols_, rows = rows_;
+    const std::size_t n = static_cast<std::size_t>(cols) * rows;
+    luma_ = LargeBuffer<float>(n);
+    colour_ = LargeBuffer<float>(n);
+    // Each task blurs the cells' means along the rows it needs, two more on
+    // either side of its own, into a buffer of its own, and those across
+    // them: no full plane of the first blur is kept. Tasks of many rows make
+    // those taken twice few. The tasks' buffers, written before they are
+    // read, go from one task to the next instead of being made anew for
+    // each: memory new to the process costs a page fault for every page.
+    struct Buffers {
+        std::vector<float> cellLumaPadded, cellColourPadded, pixelLuma, pixelColour, acrossLuma, acrossColour;
+    };
+    std::vector<std::unique_ptr<Buffers>> spare;
+    std::mutex spareLock;
+    ParallelFor(0, rows, 64, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
+        std::unique_ptr<Buffers> buffers;
+        {
+            std::lock_guard<std::mutex> hold(spareLock);
+            if (!spare.empty()) {
+                buffers = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        if (!buffers)
+            buffers = std::make_unique<Buffers>();
+        const std::size_t padded = static_cast<std::size_t>(cols) * kLightCell;
+        // The cells of a row with two repeated at either end, for the blur.
+        std::vector<float>& cellLumaPadded = buffers->cellLumaPadded;
+        std::vector<float>& cellColourPadded = buffers->cellColourPadded;
+        std::vector<float>& pixelLuma = buffers->pixelLuma;
+        std::vector<float>& pixelColour = buffers->pixelColour;
+        cellLumaPadded.resize(cols + 4);
+        cellColourPadded.resize(cols + 4);
+        pixelLuma.resize(padded);
+        pixelColour.resize(padded);
+        float* cellLuma = cellLumaPadded.data() + 2;
+        float* cellColour = cellColourPadded.data() + 2;
+        const int first = std::max(0, r0 - 2), last = std::min(rows - 1, r1 + 1);
+        std::vector<float>& acrossLuma = buffers->acrossLuma;
+        std::vector<float>& acrossColour = buffers->acrossColour;
+        acrossLuma.resize(static_cast<std::size_t>(last - first + 1) * cols);
+        acrossColour.resize(acrossLuma.size());
+        // The cells' means, blurred along the rows.
+        for (int r = first; r <= last; ++r) {
+            std::fill(cellLuma, cellLuma + cols, 0.0f);
+            std::fill(cellColour, cellColour + cols, 0.0f);
+            for (int k = 0; k < kLightCell; ++k) {
+                // Cells past the last row or column repeat it.
+                const std::uint8_t* line = image.pixels + std::min(kLightCell * r + k, h - 1) * image.stride;
+                // The pixels' own light: the table look-ups first, then the
+                // rest in a loop that vectorises.
+                float* ofLuma = pixelLuma.data();
+                float* ofColour = pixelColour.data();
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t* px = line + 3 * x;
+                    const int v0 = px[0], v1 = px[1], v2 = px[2];
+                    ofLuma[x] = logPixel[v0] + logPixel[v1] + logPixel[v2];
+                    ofColour[x] = logColour[v0] + logColour[v1] + logColour[v2];
+                }
+                LightOfLumaRow(line, w, ofLuma);
+                LightOfColourRow(line, w, colourFromLog, ofColour);
+                for (std::size_t x = static_cast<std::size_t>(w); x < padded; ++x) {
+                    pixelLuma[x] = pixelLuma[w - 1];
+                    pixelColour[x] = pixelColour[w - 1];
+                }
+                for (int c = 0; c < cols; ++c)
+                    for (int e = 0; e < kLightCell; ++e) {
+                        cellLuma[c] += pixelLuma[kLightCell * c + e];
+                        cellColour[c] += pixelColour[kLightCell * c + e];
+                    }
+            }
+            for (int e = 1; e <= 2; ++e) {
+                cellLuma[-e] = cellLuma[0];
+                cellColour[-e] = cellColour[0];
+                cellLuma[cols - 1 + e] = cellLuma[cols - 1];
+                cellColour[cols - 1 + e] = cellColour[cols - 1];
+            }
+            float* a = acrossLuma.data() + static_cast<std::ptrdiff_t>(r - first) * cols;
+            float* b = acrossColour.data() + static_cast<std::ptrdiff_t>(r - first) * cols;
+            for (int c = 0; c < cols; ++c) {
+                float sl = 0, sc = 0;
+                for (int k = -2; k <= 2; ++k) {
+                    sl += kBinomial5[k + 2] * cellLuma[c + k];
+                    sc += kBinomial5[k + 2] * cellColour[c + k];
+                }
+                a[c] = sl * (1.0f / (kLightCell * kLightCell));
+                b[c] = sc * (1.0f / (kLightCell * kLightCell));
+            }
+        }
+        // Across the rows.
+        for (int r = r0; r < r1; ++r) {
+            float* l = luma_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
+            float* c = colour_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
+            std::fill(l, l + cols, 0.0f);
+            std::fill(c, c + cols, 0.0f);
+            for (int k = -2; k <= 2; ++k) {
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(std::clamp(r + k, 0, rows - 1) - first) * cols;
+                const float* a = acrossLuma.data() + at;
+                const float* b = acrossColour.data() + at;
+                for (int x = 0; x < cols; ++x) {
+                    l[x] += kBinomial5[k + 2] * a[x];
+                    c[x] += kBinomial5[k + 2] * b[x];
+                }
+            }
+        }
+        std::lock_guard<std::mutex> hold(spareLock);
+        spare.push_back(std::move(buffers));
+    });
+}
+
+LUMENADE_WIDE_VECTORS void ColourLight::Row(int y, float* ofLuma, float* ofColour) const
+{
+    static_assert(kLightCell == 2, "a pixel takes 3/4 of the nearer cell and 1/4 of the other");
+    // Rows 2r and 2r + 1 lie between cell rows r - 1 and r, and r and r + 1.
+    const int above = (y + 1) / 2 - 1;
+    const float ty = (y & 1) ? 0.25f : 0.75f;
+    const std::ptrdiff_t ra = static_cast<std::ptrdiff_t>(std::clamp(above, 0, rows_ - 1)) * cols_;
+    const std::ptrdiff_t rb = static_cast<std::ptrdiff_t>(std::clamp(above + 1, 0, rows_ - 1)) * cols_;
+    // Between the two rows of cells, with a cell repeated at either end.
+    std::vector<float> across(static_cast<std::size_t>(cols_) + 2);
+    const float* planes[2] = {luma_.Data(), colour_.Data()};
+    float* out[2] = {ofLuma, ofColour};
+    const int pairs = width_ / 2;
+    for (int k = 0; k < 2; ++k) {
+        const float* a = planes[k] + ra;
+        const float* b = planes[k] + rb;
+        float* m = across.data() + 1;
+        for (int c = 0; c < cols_; ++c)
+            m[c] = a[c] + ty * (b[c] - a[c]);
+        m[-1] = m[0];
+        m[cols_] = m[cols_ - 1];
+        float* o = out[k];
+        for (int c = 0; c < pairs; ++c) {
+            o[2 * c] = 0.25f * m[c - 1] + 0.75f * m[c];
+            o[2 * c + 1] = 0.75f * m[c] + 0.25f * m[c + 1];
+        }
+        if (width_ & 1)
+            o[width_ - 1] = 0.25f * m[pairs - 1] + 0.75f * m[pairs];
+    }
+}
+
+LUMENADE_WIDE_VECTORS Surrounds SurroundRows::Row(int y, Scratch& scratch) const
+{
+    Surrounds at;
+    // The channels' logs by table first, then their mean, the log luminance
+    // the fine surround and the edge correction take, in a loop that
+    // vectorises.
+    const std::uint8_t* px = pixels + y * stride;
+    for (int c = 0; c < 3; ++c) {
+        scratch.logRow[c].resize(width);
+        scratch.colourRow[c].resize(width);
+    }
+    scratch.lumaRow.resize(width);
+    scratch.eyeRow[0].resize(width + 2);
+    scratch.eyeRow[1].resize(width);
+    scratch.eyeRow[2].resize(width + 2);
+    scratch.eyeRow[3].resize(width + 2);
+    float* l0 = scratch.logRow[0].data();
+    float* l1 = scratch.logRow[1].data();
+    float* l2 = scratch.logRow[2].data();
+    float* c0 = scratch.colourRow[0].data();
+    float* c1 = scratch.colourRow[1].data();
+    float* c2 = scratch.colourRow[2].data();
+    float* luma = scratch.lumaRow.data();
+    float* eyeLuma = scratch.eyeRow[0].data() + 1;
+    float* eyeColour = scratch.eyeRow[1].data();
+    float* ownLight = scratch.eyeRow[2].data() + 1;
+    float* ownColourLight = scratch.eyeRow[3].data() + 1;
+    for (int x = 0; x < width; ++x) {
+        const int v0 = px[3 * x], v1 = px[3 * x + 1], v2 = px[3 * x + 2];
+        l0[x] = logPixel[v0];
+        l1[x] = logPixel[v1];
+        l2[x] = logPixel[v2];
+        c0[x] = logColour[v0];
+        c1[x] = logColour[v1];
+        c2[x] = logColour[v2];
+    }
+    const float* const logs[3] = {l0, l1, l2};
+    const float* const colours[3] = {c0, c1, c2};
+    SeenRow(px, width, logs, colours, luma, eyeLuma, eyeColour, ownLight, ownColourLight);
+    eyeLuma[-1] = eyeLuma[0];
+    eyeLuma[width] = eyeLuma[width - 1];
+    ownLight[-1] = ownLight[0];
+    ownLight[width] = ownLight[width - 1];
+    ownColourLight[-1] = ownColourLight[0];
+    ownColourLight[width] = ownColourLight[width - 1];
+    for (int c = 0; c < 3; ++c) {
+        at.logPixel[c] = scratch.logRow[c].data();
+        at.logColour[c] = scratch.colourRow[c].data();
+    }
+    at.width = width;
+    at.luma = luma;
+    at.eyeLuma = eyeLuma;
+    at.eyeColour = eyeColour;
+    at.ownLight = ownLight;
+    at.ownColourLight = ownColourLight;
+    if (fine) {
+        scratch.fineRow.resize(width);
+        fine->Row(y, scratch.fineRow.data(), scratch.fine, luma);
+        at.fine = scratch.fineRow.data();
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (widePlanes[c]) {
+            at.wide[c] = widePlanes[c] + static_cast<std::ptrdiff_t>(y) * width;
+        } else if (wide[c]) {
+            scratch.wideRow[c].resize(width);
+            wide[c]->Row(y, scratch.wideRow[c].data(), scratch.wide[c]);
+            at.wide[c] = scratch.wideRow[c].data();
+        }
+    }
+    if (edges) {
+        scratch.edgeRow.resize(width);
+        edges->Row(y, scratch.edgeRow.data(), scratch.edges, luma);
+        at.wideEdge = scratch.edgeRow.data();
+    }
+    scratch.lightRow[0].resize(width);
+    scratch.lightRow[1].resize(width);
+    light->Row(y, scratch.lightRow[0].data(), scratch.lightRow[1].data());
+    at.lightOfLuma = scratch.lightRow[0].data();
+    at.lightOfColour = scratch.lightRow[1].data();
+    return at;
+}
+
+SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, const float logPixel[256],
+                               const std::function<void(int)>& tell)
+{
+    const int w = image.width, h = image.height;
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(w) * h;
+    if (scales.hasFine) {
+        // With the weights divided by their sum, the weighted sum is the mean
+        // fine surround.
+        std::vector<RetinexScale> shares = scales.fine;
+        for (RetinexScale& s : shares)
+            s.weight /= scales.fineWeight;
+        guided_.emplace(w, h, shares, kEdge);
+        guided_->Prepare(image.pixels, image.stride, logPixel);
+    }
+    tell(kProgressFineSurround);
+    if (scales.hasWide) {
+        // The correction is of the wide surround's weighted mean.
+        std::vector<RetinexScale> shares = scales.wide;
+        for (RetinexScale& s : shares)
+            s.weight /= std::abs(scales.wideWeight);
+        edges_.emplace(w, h, shares, kWideEdge);
+        if (guided_)
+            edges_->Prepare(image.pixels, image.stride, logPixel, &guided_->BlockMeans(), guided_->BlockFactor());
+        else
+            edges_->Prepare(image.pixels, image.stride, logPixel);
+        wide_.reserve(3);
+        wide_.emplace_back(w, h, scales.wide, kLogFloor);
+        logBase_ = scales.WideSign() * wide_[0].LogBase();
+        logStep_ = scales.WideSign() * wide_[0].LogStep();
+        const bool byRows = wide_[0].Decimated();
+        if (!byRows)
+            planes_ = LargeBuffer<std::uint16_t>(static_cast<std::size_t>(3 * n));
+        for (int c = 0; c < 3; ++c) {
+            const ChannelView channel{image.pixels + c, w, h, image.stride, 3};
+            if (byRows) {
+                if (c > 0)
+                    wide_.emplace_back(w, h, scales.wide, kLogFloor);
+                wide_[c].Prepare(channel);
+            } else {
+                wide_[0].Compute(channel, planes_.Data() + c * n);
+            }
+            tell(kProgressFineSurround + kProgressWideSurrounds * (c + 1) / 3);
+        }
+    }
+    tell(kProgressSurrounds);
+}
+
+SurroundRows SurroundPlanes::Rows(const RgbImage& image, const float logPixel[256], const float logColour[256],
+                                  const ColourLight& light) const
+{
+    SurroundRows rows;
+    rows.width = image.width;
+    rows.pixels = image.pixels;
+    rows.stride = image.stride;
+    rows.logPixel = logPixel;
+    rows.logColour = logColour;
+    rows.fine = guided_ ? &*guided_ : nullptr;
+    rows.edges = edges_ ? &*edges_ : nullptr;
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(image.width) * image.height;
+    if (planes_.Data())
+        for (int c = 0; c < 3; ++c)
+            rows.widePlanes[c] = planes_.Data() + c * n;
+    else if (wide_.size() == 3)
+        for (int c = 0; c < 3; ++c)
+            rows.wide[c] = &wide_[c];
+    rows.light = &light;
+    return rows;
+}
+
+void SurroundPlanes::Release()
+{
+    planes_ = {};
+    wide_.clear();
+    guided_.reset();
+}
+
+}  // namespace lumenade::retinex::engine

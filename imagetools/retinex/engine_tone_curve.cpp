@@ -1,0 +1,189 @@
+// Stage 7 of the Retinex engine: the tone curve and its fit.
+#include "retinex/engine_tone_curve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumenade::retinex::engine {
+
+double ToneCurve::Linear(double y) const
+{
+    const double shaped = median + contrast * (y - median);
+    double t = (std::exp(shaped - high) - floor) / (1.0 - floor);
+    if (t <= 0)
+        return 0;
+    if (t > kShoulder)
+        t = kShoulder + (1.0 - kShoulder) * (1.0 - std::exp(-(t - kShoulder) / (1.0 - kShoulder)));
+    return t;
+}
+
+double ToneCurve::operator()(double y) const
+{
+    double x = std::pow(Linear(y), power);
+    for (const Toe& toe : toes)
+        x *= 1.0 - toe.depth * std::exp(-x / toe.scale);
+    return x;
+}
+
+void ToneCurve::AddToe(double from, double to)
+{
+    if (!(from > to && from > 0))
+        return;
+    const double ratio = to / from;
+    double depth = std::exp(1.0) * (1.0 - ratio), scale = from;
+    if (depth > 1.0) {
+        depth = 1.0;
+        scale = std::min(-from / std::log(1.0 - ratio), kWidestToe * from);
+    }
+    toes.push_back({depth, scale});
+}
+
+ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::optional<double> gain,
+                       std::optional<double> offset)
+{
+    double yLow = LumaPercentile(stats, kBlackShare);
+    double yHigh = LumaPercentile(stats, 1.0 - kWhiteShare);
+    const double yMedian = LumaPercentile(stats, 0.5);
+    double neutralTarget = std::clamp(kTargetFromMedian * input.median + kTargetBase, kTargetLeast, kTargetMost) / 255.0;
+    // The eye sees a saturated colour far brighter than its luminance, the
+    // mean of its channels' logs, says: a yellow about twice as bright. Where
+    // the middle tones are such colours, placing their luminance at the
+    // target pushes them far past white, and they come out pale or scaled
+    // back flat. There the median is placed by how bright the eye sees it, no
+    // brighter than kMostSeenMedian, and the white point is where the
+    // brightest pixels' brightest channel reaches white rather than their
+    // luminance.
+    {
+        double middle[3];
+        MeanColourBetween(stats, kMiddleFrom, kMiddleTo, middle);
+        const double seen = SeenOverLuminance(middle);
+        if (neutralTarget * seen > kMostSeenMedian) {
+            neutralTarget = kMostSeenMedian / seen;
+            double top[3];
+            MeanColourBetween(stats, 1.0 - kWhiteShare, 1.0, top);
+            yHigh += std::max({0.0, top[0], top[1], top[2]});
+        }
+    }
+    if (yHigh - yLow < kMinRange) {
+        const double mid = 0.5 * (yHigh + yLow);
+        yLow = mid - 0.5 * kMinRange;
+        yHigh = mid + 0.5 * kMinRange;
+    }
+    ToneCurve tone;
+    tone.contrast = gain ? *gain / kNeutralGain : 1.0;
+    tone.median = yMedian;
+    tone.high = yHigh;
+    tone.floor = std::exp(yLow - yHigh);
+    double target = neutralTarget;
+    // The power that puts the median at the target, toes included. A
+    // brighter target asked for with -go may lift the dark end further.
+    auto placeMedian = [&](ToneCurve& curve) {
+        const double leastPower = kLeastLift * std::min(1.0, neutralTarget / target);
+        const double t = curve.Linear(yMedian);
+        if (!(t > kPlaceableMedian && t < 1.0 - kPlaceableMedian)) {
+            curve.power = 1;
+            return;
+        }
+        curve.power = std::clamp(std::log(target) / std::log(t), leastPower, 1.0);
+        if (curve.toes.empty())
+            return;
+        double lo = leastPower, hi = 1.0;  // a higher power, a darker median
+        for (int i = 0; i < kBisections; ++i) {
+            curve.power = 0.5 * (lo + hi);
+            (curve(yMedian) > target ? lo : hi) = curve.power;
+        }
+    };
+    placeMedian(tone);
+    // Blacks stay about as deep as the input's: where the curve would lift
+    // the darkest pixels past what their input allows, a toe takes them down,
+    // with their detail and without moving the mid-tones; the median is
+    // placed again, and the toes fitted to that, a few times. -go then moves
+    // the median with the toes in place: a brighter picture asked for lifts
+    // the blacks too.
+    for (int round = 0; round < kToeRounds; ++round) {
+        tone.toes.clear();
+        for (const BlackGuard& guard : kBlackGuards) {
+            const double allowed = BlackAllowed(Percentile(input.hist, guard.share), guard.lift);
+            const double yDark = LumaPercentile(stats, guard.share);
+            tone.AddToe(tone(yDark), allowed);
+        }
+        if (tone.toes.empty())
+            break;
+        placeMedian(tone);
+    }
+    // Where the toes are not enough, the black point moves up.
+    for (const BlackGuard& guard : kBlackGuards) {
+        const double allowed = BlackAllowed(Percentile(input.hist, guard.share), guard.lift);
+        const double yDark = LumaPercentile(stats, guard.share);
+        double lo = tone.floor, hi = std::exp(tone.median + tone.contrast * (yDark - tone.median) - tone.high);
+        if (!(tone(yDark) > allowed && hi > lo && hi < 1))
+            continue;
+        for (int i = 0; i < kBisections; ++i) {
+            tone.floor = 0.5 * (lo + hi);
+            (tone(yDark) > allowed ? lo : hi) = tone.floor;
+        }
+        tone.floor = hi;
+    }
+    if (offset) {
+        target = std::clamp(neutralTarget * std::exp(*offset - kNeutralOffset), kOffsetTargetLeast, kOffsetTargetMost);
+        placeMedian(tone);
+    }
+    return tone;
+}
+
+double LightnessOf(double v)
+{
+    // sRGB decoding, then CIE L* of the relative luminance.
+    const double c = v / 255.0;
+    const double y = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    return y > 0.008856 ? 116.0 * std::cbrt(y) - 16.0 : 903.3 * y;
+}
+
+double ValueOfLightness(double l)
+{
+    const double y = l > 8.0 ? std::pow((l + 16.0) / 116.0, 3.0) : l / 903.3;
+    const double c = y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1.0 / 2.4) - 0.055;
+    return 255.0 * std::clamp(c, 0.0, 1.0);
+}
+
+double BlackAllowed(double low, double lift)
+{
+    const double l = LightnessOf(low);
+    return std::max(ValueOfLightness(l + lift + kDeepBlackGrowth * std::max(0.0, l - kDeepBlack)) / 255.0,
+                    kLeastBlackAllowed);
+}
+
+double SeenOverLuminance(const double colour[3])
+{
+    return kEyeShare[0] * std::exp(colour[0]) + kEyeShare[1] * std::exp(colour[1]) +
+           kEyeShare[2] * std::exp(colour[2]);
+}
+
+std::vector<float> ToneTable(const ToneCurve& tone)
+{
+    const double binWidth = 1.0 / kBinsPerUnit;
+    std::vector<float> table(kBins + 1);
+    for (int i = 0; i <= kBins; ++i)
+        table[i] = static_cast<float>(255.0 * tone(kYMin + i * binWidth));
+    return table;
+}
+
+std::vector<float> VividTable(const std::vector<float>& toneTable)
+{
+    const double binWidth = 1.0 / kBinsPerUnit;
+    std::vector<float> vivid(toneTable);
+    // The slope of log(value + a step) over a few bins either side.
+    auto logSlope = [&](int i) {
+        const int lo = std::max(0, i - kVividSlopeBins), hi = std::min(kBins, i + kVividSlopeBins);
+        return std::log((toneTable[hi] + kVividSlopeStep) / (toneTable[lo] + kVividSlopeStep)) / ((hi - lo) * binWidth);
+    };
+    int foot = kBins - 1;
+    while (foot > 0 && !(toneTable[foot] > kVividSlopeAbove && logSlope(foot) >= kVividSlope))
+        --foot;
+    for (int i = 0; i < foot; ++i)
+        vivid[i] = std::max(toneTable[i],
+                            static_cast<float>(toneTable[foot] * std::exp(-kVividSlope * (foot - i) * binWidth)));
+    return vivid;
+}
+
+}  // namespace lumenade::retinex::engine

@@ -1,0 +1,67 @@
+// Stage 7 of the Retinex engine: fitting the tone curve that maps the
+// model's log luminance to 0..1 for this picture. Its robust extremes
+// (percentiles, not the absolute minimum and maximum) become black and
+// white, -g scales the log distances from the median, a soft shoulder keeps
+// highlights from clipping flat, a power places the median at a brightness
+// that suits the input (no brighter than the eye may see it where the middle
+// tones are saturated colours), and toes keep the darkest pixels about as
+// deep as the input's own; -go then moves the median.
+#pragma once
+
+#include "retinex/engine_input.h"
+#include "retinex/engine_statistics.h"
+
+#include <optional>
+#include <vector>
+
+namespace lumenade::retinex::engine {
+
+// The tone curve from log luminance to 0..1: the range [floor, 1] of
+// exp(shaped - high) spans the scale, with `shaped` the log luminance at
+// `contrast` times its distance from the median; then the shoulder, the
+// power and the toes.
+struct ToneCurve {
+    double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
+
+    // The curve before its power and toes.
+    double Linear(double y) const;
+    double operator()(double y) const;
+
+    // Brings the value `from` down toward `to` (both 0..1) with a toe that
+    // leaves values well above `from` alone: x (1 - r exp(-x / s)), s
+    // normally `from`, wider where even r = 1 would not be enough, but never
+    // so wide that it reaches the mid-tones: then `from` stays above `to`.
+    void AddToe(double from, double to);
+
+    struct Toe {
+        double depth, scale;
+    };
+    std::vector<Toe> toes;
+};
+
+// The curve for the result's statistics `stats` and the input's luminance
+// `input`, with the contrast -g and the brightness -go where given.
+ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::optional<double> gain,
+                       std::optional<double> offset);
+
+// L* of a grey of 8-bit value v, and the 8-bit value of a grey of L* l.
+double LightnessOf(double v);
+double ValueOfLightness(double l);
+
+// How bright, on the 0..1 tone scale, dark pixels of the result may come out
+// for input of luminance `low`, lifted by `lift` in L*.
+double BlackAllowed(double low, double lift);
+
+// How much brighter the eye sees a pixel of colour d than its luminance.
+double SeenOverLuminance(const double colour[3]);
+
+// The curve on the 0..255 scale at the kBins + 1 edges of the histogram's
+// bins.
+std::vector<float> ToneTable(const ToneCurve& tone);
+
+// The vivid colours' curve from the tone curve's table: from the top down the
+// tone curve, until its slope in logs reaches kVividSlope; on down at that
+// slope below, where that is brighter.
+std::vector<float> VividTable(const std::vector<float>& toneTable);
+
+}  // namespace lumenade::retinex::engine

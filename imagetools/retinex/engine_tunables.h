@@ -1,0 +1,298 @@
+// Every tunable of the Retinex engine, by stage in the order the stages run
+// (see retinex_engine.h), each with its unit or range and what it changes.
+// The stages take their numbers from here only.
+#pragma once
+
+#include <cstddef>
+
+namespace lumenade::retinex::engine {
+
+// ---------------------------------------------------------------------------
+// Shared by several stages
+// ---------------------------------------------------------------------------
+
+// Offset added to 8-bit values before their log for the luminance (8-bit
+// steps). The log of a bare value makes 3 and 6 as far apart as 100 and 200,
+// so shadow noise would be amplified into blotches; the offset gives the log
+// a gentle toe.
+constexpr float kLogFloor = 12.0f;
+// Offset added before the log for the colour (8-bit steps): dark pixels carry
+// mostly noise in their channel ratios, and this keeps it from being coloured.
+constexpr float kChromaFloor = 6.0f;
+// Pixels the per-pixel passes (statistics, rendering) take at a time.
+constexpr int kRun = 256;
+
+// The histogram of the Retinex result's log luminance: kBins bins over
+// [kYMin, kYMax] (natural log units).
+constexpr int kBins = 4096;
+constexpr float kYMin = -10.0f;
+constexpr float kYMax = 12.0f;
+constexpr float kBinsPerUnit = kBins / (kYMax - kYMin);
+// Coarse luminance bins in which the statistics pass sums the colour, for the
+// colour of the highlights, the mid-tones and the shadows.
+constexpr int kCoarseBins = 128;
+
+// ---------------------------------------------------------------------------
+// 2. Measuring the input
+// ---------------------------------------------------------------------------
+
+// The noise estimate: blocks of kNoiseBlock x kNoiseBlock pixels (one in four
+// looked at), in brightness bands of kNoiseBand levels of luminance; a band
+// needs kNoiseFewestBlocks blocks to have a level of its own, else it takes
+// the picture's. The quietest 1/kNoiseQuietPart of the blocks, whose residual
+// is only noise, sets the level.
+constexpr int kNoiseBlock = 16;
+constexpr int kNoiseBand = 32;
+constexpr int kNoiseBands = 256 / kNoiseBand;
+constexpr int kNoiseFewestBlocks = 50;
+constexpr int kNoiseQuietPart = 10;  // the quietest 1/this of the blocks
+// Blocks holding a luminance below the first or above the second (8-bit) are
+// clipped and left out of the estimate.
+constexpr int kNoiseClipLow = 2;
+constexpr int kNoiseClipHigh = 253;
+// The least noise level assumed, in 8-bit steps: the rounding to 8 bits.
+constexpr double kLeastNoise = 0.3;
+
+// The percentile of the pixels' brightest channel taken as the top of the
+// input's range, for the already-edited check (share of pixels, 0..1).
+constexpr double kBrightestShare = 0.99;
+// A picture that has been through levels or a Retinex uses the whole range
+// and has open shadows: its 1st percentile of luminance at most
+// kEditedLowest, its brightest channel's top at least kEditedBrightest, its
+// median at least kEditedMedian (all 8-bit) and the mean of its darkest fifth
+// at least kEditedDarkFifth of the median.
+constexpr double kEditedLowest = 32;
+constexpr double kEditedBrightest = 235;
+constexpr double kEditedMedian = 60;
+constexpr double kEditedDarkFifth = 0.45;
+
+// ---------------------------------------------------------------------------
+// 3. How strongly a mode renders
+// ---------------------------------------------------------------------------
+
+// compression: share of the log surround taken out (0..1); detail: gain on
+// pixel-over-surround detail (1 keeps it); restoration: share of the pixel
+// colour taken from the input (0..1); saturation: colour gain (1 keeps it).
+struct Rendering {
+    float compression;
+    float detail;
+    float restoration;
+    float saturation;
+};
+constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f};
+// Skin: lift the light gently, add no texture, keep the skin tones.
+constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f};
+constexpr Rendering kHighContrast = {0.72f, 1.35f, 0.7f, 1.12f};
+// A picture that looks edited already renders with this share of the mode's
+// compression and of its detail gain above 1 (0..1).
+constexpr float kEditedStrength = 0.5f;
+
+// ---------------------------------------------------------------------------
+// 4. The surrounds
+// ---------------------------------------------------------------------------
+
+// Scales up to this sigma (pixels) are fine ones: their surround is
+// edge-aware and their detail is held back where it is no stronger than the
+// noise. Wider ones carry the light of whole regions.
+constexpr double kFineSigma = 64.0;
+// Scales whose weights add up to less than this, in magnitude, are left out.
+constexpr double kLeastScaleWeight = 1e-6;
+// Standard deviation of the log luminance in a fine window that marks it as
+// holding an edge (about a 12 % step either way).
+constexpr float kEdge = 0.12f;
+// Log luminances this far apart, and more, count as the two sides of an edge
+// for the wide surrounds: each side's wide surround is mostly its own.
+constexpr float kWideEdge = 0.5f;
+// The side, in pixels, of the square a cell of the colour's light planes
+// stands for.
+constexpr int kLightCell = 2;
+
+// ---------------------------------------------------------------------------
+// 5. The pixel model
+// ---------------------------------------------------------------------------
+
+// Detail within this many times the noise level (at the surround's
+// brightness) is rendered like the surround's light, not amplified.
+constexpr float kNoiseCore = 5.0f;
+// The share of the pixel's grain in the luminance taken as the eye sees it
+// (the log of the channels' eye-weighted sum), the rest as the plain mean of
+// their logs, whose grain is mostly that of the darkest channel (0..1). The
+// fine surround follows a share of the plain mean's grain; where the colour
+// carries strong grain of its own that share would show once the detail is
+// taken the eye's way. Half and half keeps both small.
+constexpr float kEyeGrain = 0.5f;
+// A pixel whose mean of logs dips alone below its neighbours' along the row
+// further than this many times the dip the eye sees has a channel that its
+// grain took to about nothing: the part the eye does not see is taken the
+// eye's way whole, in the luminance and in the colour.
+constexpr float kLoneSeen = 0.5f;
+
+// ---------------------------------------------------------------------------
+// 6. The statistics pass
+// ---------------------------------------------------------------------------
+
+// Pictures of at least this many pixels have the statistics of their Retinex
+// result taken on every other row: the percentiles of millions of pixels
+// hardly move.
+constexpr std::ptrdiff_t kSampledFrom = std::ptrdiff_t{1} << 20;
+// The cast is judged on pixels whose input luminance lies above the first and
+// below the second (8-bit): neither near black nor near white.
+constexpr int kCastLumaAbove = 24;
+constexpr int kCastLumaBelow = 232;
+
+// ---------------------------------------------------------------------------
+// 7. The tone curve
+// ---------------------------------------------------------------------------
+
+// Share of pixels allowed to reach black, and beyond the shoulder's far end.
+constexpr double kBlackShare = 0.001;
+constexpr double kWhiteShare = 0.004;
+// Narrowest log range stretched to the full scale: a flat picture stays flat
+// instead of having its noise blown up.
+constexpr double kMinRange = 0.8;
+// Where the highlight shoulder starts, on the 0..1 tone scale.
+constexpr double kShoulder = 0.85;
+// -g and -go scale the contrast and shift the median's target around these.
+constexpr float kNeutralGain = 175.0f;
+constexpr float kNeutralOffset = -0.575f;
+// The median's target on the 0..255 scale: kTargetFromMedian times the
+// input's median plus kTargetBase, held to [kTargetLeast, kTargetMost]: dark
+// pictures come up to a normal brightness, bright ones keep about their own.
+constexpr double kTargetFromMedian = 0.6;
+constexpr double kTargetBase = 75.0;
+constexpr double kTargetLeast = 110.0;
+constexpr double kTargetMost = 150.0;
+// The target -go may ask for, on the 0..1 tone scale.
+constexpr double kOffsetTargetLeast = 0.05;
+constexpr double kOffsetTargetMost = 0.9;
+// The share of pixels, around the median, whose colour says how much brighter
+// the eye sees the middle tones than their luminance.
+constexpr double kMiddleFrom = 0.4;
+constexpr double kMiddleTo = 0.6;
+// The brightest, on the 0..1 scale, that the eye may see the median at.
+constexpr double kMostSeenMedian = 0.75;
+// A median the curve places outside (this, 1 - this) is left at power 1.
+constexpr double kPlaceableMedian = 0.001;
+// The least power of the tone curve: the most it lifts the dark end.
+constexpr double kLeastLift = 0.4;
+// The widest toe, in units of the value it brings down.
+constexpr double kWidestToe = 2.0;
+// The darkest pixels keep their depth: the share of pixels, from the bottom,
+// and how far in L* the curve may lift the input's lightness there.
+struct BlackGuard {
+    double share, lift;
+};
+constexpr BlackGuard kBlackGuards[] = {{0.01, 4.0}};
+// Past this L* of the input the allowance grows kDeepBlackGrowth times as
+// fast: such a picture has no deep blacks to keep.
+constexpr double kDeepBlack = 10.0;
+constexpr double kDeepBlackGrowth = 3.0;
+// The least value the blacks are allowed, on the 0..1 tone scale.
+constexpr double kLeastBlackAllowed = 1e-3;
+// Rounds of fitting the toes and placing the median again.
+constexpr int kToeRounds = 3;
+// Halvings of the interval in the searches for a power or a black point.
+constexpr int kBisections = 30;
+
+// The vivid colours' curve: the tone curve down to where its slope in logs
+// reaches kVividSlope, on down at that slope below. The slope is that of
+// log(value + kVividSlopeStep) (0..255 scale) over kVividSlopeBins bins
+// either side, taken only where the value lies above kVividSlopeAbove.
+constexpr double kVividSlope = 2.0;
+constexpr int kVividSlopeBins = 4;
+constexpr double kVividSlopeStep = 1.0;
+constexpr float kVividSlopeAbove = 1.0f;
+
+// ---------------------------------------------------------------------------
+// 8. Colour casts
+// ---------------------------------------------------------------------------
+
+// Share of the global cast that white balance removes, and its largest step
+// (log units).
+constexpr float kWhiteBalanceShare = 0.35f;
+constexpr float kWhiteBalanceLimit = 0.15f;
+// Share of pixels, from the top, whose colour is the highlight cast.
+constexpr double kHighlightShare = 0.03;
+// Share of pixels, from the bottom, whose colour black balance removes, and
+// how far up it reaches, on the 0..1 tone scale.
+constexpr double kBlackBalanceShare = 0.02;
+constexpr float kBlackBalanceReach = 0.3f;
+
+// ---------------------------------------------------------------------------
+// 9. Rendering
+// ---------------------------------------------------------------------------
+
+// Vivid colours take their own curve more and more as their light (the log
+// of the eye-weighted sum over the mean of the logs) goes from kVividFrom to
+// kVividTo, and as their level the eye sees goes from kVividEyeFrom to
+// kVividEyeTo (logs) above the input's darkest kVividDarkShare: a vivid
+// colour's mean of logs lies far below what the eye sees of it, and where the
+// tone curve is steep there its shading and grain would come out several
+// times stronger than the picture's, while a dark one among the picture's
+// blacks stays on the curve that keeps them deep.
+constexpr float kVividFrom = 0.25f, kVividTo = 0.4f;
+constexpr float kVividEyeFrom = 0.2f, kVividEyeTo = 0.6f;
+constexpr double kVividDarkShare = 0.01;
+// Near white: input pixels whose brightest channel reaches past kProtectFrom
+// (8-bit) keep, more and more up to 255, at least kProtectTo of their own
+// luminance: a blown sky or sun has no detail to recover and would only turn
+// grey; it ends just short of pure white, like the top of the tone curve.
+constexpr float kProtectFrom = 232.0f;
+constexpr float kProtectTo = 0.98f;
+// Input pixels whose darkest channel goes from kOwnColourFrom to
+// kOwnColourTo (8-bit) keep more and more, and then all, of their own
+// colour: near white there is no cast to take out, and a neighbourhood's
+// colour taken out of a white sky paints it in the opposite hue.
+constexpr float kOwnColourFrom = 130.0f;
+constexpr float kOwnColourTo = 200.0f;
+// The shadow floor: a pixel of the result keeps at least kShadowKeep of its
+// own level (its mean of logs, its grain taken the eye's way, less the log
+// floor), up to kShadowKeepBelow in 8-bit steps, so that a vivid colour with a
+// channel at about nothing does not go below the black point. A black input
+// stays black.
+constexpr float kShadowKeep = 0.85f;
+constexpr float kShadowKeepBelow = 64.0f;
+// Past white, a saturated colour is scaled back whole to the brightness at
+// which its neighbourhood's colour reaches white, not its own brightest
+// channel's, whose grain would otherwise show in every channel. Its
+// neighbourhood: the pixels up to kPastWhiteReach places either side along
+// the row. How far, in logs, the pixel's brightest channel over its
+// eye-weighted sum may differ from its neighbourhood's and still be taken as
+// grain (stronger is colour detail, which keeps its own).
+constexpr int kPastWhiteReach = 16;
+constexpr float kPastWhiteColourReach = 0.2f;
+// Colours whose brightest channel's log colour lies kSaturatedFrom above the
+// mean of the three are more and more, from kSaturatedTo fully, saturated
+// enough to be so scaled; paler ones keep their own brightest channel, whose
+// grain is about that of the others (logs).
+constexpr float kSaturatedFrom = 0.15f;
+constexpr float kSaturatedTo = 0.4f;
+// The grain taken out past white falls off as the spread of the
+// neighbourhood's colours (logs) grows past this: a neighbourhood of more than
+// one colour is no measure of the pixel's grain.
+constexpr float kEvenReach = 0.1f;
+
+// ---------------------------------------------------------------------------
+// 10. Finishing
+// ---------------------------------------------------------------------------
+
+// The largest sharpening amount: beyond it every edge already clips to black
+// and white; it also keeps the amount a finite float.
+constexpr double kMaxSharpen = 1000.0;
+// Share of each channel's pixels automatic levels clips at either end, and
+// the narrowest range (8-bit) it stretches; narrower ones stay as they are.
+constexpr double kLevelsClip = 0.003;
+constexpr double kLevelsNarrowest = 16;
+
+// ---------------------------------------------------------------------------
+// Progress, in per cent, reported as the stages end
+// ---------------------------------------------------------------------------
+
+constexpr int kProgressFineSurround = 30;
+constexpr int kProgressWideSurrounds = 52;  // spread over the three channels
+constexpr int kProgressSurrounds = 86;
+constexpr int kProgressStatistics = 88;
+constexpr int kProgressRendered = 93;
+constexpr int kProgressDone = 99;
+
+}  // namespace lumenade::retinex::engine

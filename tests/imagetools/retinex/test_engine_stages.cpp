@@ -1,0 +1,297 @@
+// The Retinex engine's stages that can be tested alone, on small drawn
+// inputs: the noise estimate, the tone-curve fit and the cast measure.
+#include "retinex/engine_colour_cast.h"
+#include "retinex/engine_input.h"
+#include "retinex/engine_tone_curve.h"
+
+#include "retinex_test_images.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace lumenade::retinex::engine;
+using retinex_test::Picture;
+
+// A grey picture: `level(x)` plus Gaussian grain of deviation `grain(x)`,
+// the same in every channel, rounded to bytes.
+template <typename Level, typename Grain>
+Picture GreyWithGrain(int width, int height, Level level, Grain grain)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(3 * static_cast<std::size_t>(width) * height);
+    std::mt19937 random(11);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double v = std::clamp(std::round(level(x) + grain(x) * normal(random)), 0.0, 255.0);
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(v);
+        }
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// The noise estimate
+// ---------------------------------------------------------------------------
+
+struct NoiseCase {
+    double grain;     // deviation drawn, 8-bit steps
+    double expected;  // the level the estimate should find
+};
+
+class NoiseOfFlatGrey : public testing::TestWithParam<NoiseCase> {};
+
+// Rounding to bytes adds its own 1/12 step squared of variance.
+TEST_P(NoiseOfFlatGrey, IsFoundAtEveryLevel)
+{
+    const NoiseCase c = GetParam();
+    Picture p = GreyWithGrain(256, 256, [](int) { return 120.0; }, [&](int) { return c.grain; });
+    const std::array<float, 256> noise = EstimateNoise(p.View());
+    for (int v : {0, 60, 120, 255}) {
+        SCOPED_TRACE(v);
+        EXPECT_NEAR(noise[v], c.expected, 0.15 * c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grain, NoiseOfFlatGrey,
+                         testing::Values(NoiseCase{0.0, kLeastNoise}, NoiseCase{1.0, std::sqrt(1.0 + 1 / 12.0)},
+                                         NoiseCase{2.5, 2.5}, NoiseCase{6.0, 6.0}));
+
+TEST(NoiseEstimate, NoisierShadowsKeepTheirOwnLevelAndQuieterLightsThePictures)
+{
+    // Dark and grainy on the left, bright and quiet on the right: the dark
+    // band finds its own level; the bright one, quieter than the picture as a
+    // whole, takes the picture's (the quietest blocks overall).
+    Picture p = GreyWithGrain(
+        512, 256, [](int x) { return x < 256 ? 48.0 : 200.0; }, [](int x) { return x < 256 ? 6.0 : 1.5; });
+    const std::array<float, 256> noise = EstimateNoise(p.View());
+    EXPECT_NEAR(noise[48], 6.0, 0.9);
+    EXPECT_NEAR(noise[200], 1.5, 0.3);
+    EXPECT_GT(noise[48], 3 * noise[200]);
+}
+
+TEST(NoiseEstimate, ClippedBlocksAreLeftOut)
+{
+    // Grain at white clips; what is left of it must not count as quiet, for
+    // the picture or for the band of white, which has no blocks of its own.
+    Picture p = GreyWithGrain(
+        512, 256, [](int x) { return x < 256 ? 255.0 : 100.0; }, [](int) { return 3.0; });
+    const std::array<float, 256> noise = EstimateNoise(p.View());
+    EXPECT_NEAR(noise[100], 3.0, 0.45);
+    EXPECT_NEAR(noise[255], 3.0, 0.45);
+}
+
+TEST(NoiseEstimate, CountsEveryPixelsLuminanceWhateverTheSize)
+{
+    // Rows outside the blocks (below the last row of blocks, or all of a
+    // picture too small for one) are counted too.
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{5, 2}, std::pair{37, 53}, std::pair{64, 18}, std::pair{100, 17}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        Picture p = retinex_test::MakeScene(w, h, 120, 10, std::array<double, 3>{1.0, 0.8, 0.6}.data());
+        Histogram256 expected{};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ++expected[LumaOf(p.At(x, y))];
+        Histogram256 counted{};
+        EstimateNoise(p.View(), &counted);
+        EXPECT_EQ(counted, expected);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The tone-curve fit
+// ---------------------------------------------------------------------------
+
+// Statistics drawn by hand: `count` pixels at log luminance y with colour d.
+// Only `judged` pixels count toward the mid-tones' cast, as those of an input
+// neither near black nor near white.
+void AddPixels(ToneStats& stats, double y, double count, const double d[3] = nullptr, bool judged = true)
+{
+    const int bin = BinOf(static_cast<float>(y));
+    stats.hist[bin] += static_cast<std::uint64_t>(count);
+    auto& level = stats.byLevel[bin * kCoarseBins / kBins];
+    for (int c = 0; c < 3; ++c) {
+        level[c] += (d ? d[c] : 0.0) * count;
+        if (judged)
+            stats.castSum[c] += (d ? d[c] : 0.0) * count;
+    }
+    level[3] += count;
+    if (judged)
+        stats.castWeight += count;
+    stats.sampled += count;
+}
+
+// An even spread of log luminance over [from, to], of grey pixels, and an
+// input whose luminance is spread evenly over [low, high] in 8-bit values.
+struct Drawn {
+    ToneStats stats;
+    LumaStats input;
+};
+
+Drawn EvenSpread(double from, double to, int low, int high, const double d[3] = nullptr)
+{
+    Drawn drawn;
+    for (int i = 0; i <= 200; ++i)
+        AddPixels(drawn.stats, from + (to - from) * i / 200.0, 100, d);
+    Histogram256 hist{};
+    for (int v = low; v <= high; ++v)
+        hist[v] = 100;
+    drawn.input = StatsOfLuma(hist, 100.0 * (high - low + 1));
+    return drawn;
+}
+
+bool Monotone(const ToneCurve& tone, double from, double to)
+{
+    double last = -1;
+    for (int i = 0; i <= 400; ++i) {
+        const double t = tone(from + (to - from) * i / 400.0);
+        if (!(t >= last && t >= 0 && t <= 1))
+            return false;
+        last = t;
+    }
+    return true;
+}
+
+struct ToneCase {
+    const char* name;
+    int low, high;      // the input's luminance, 8-bit
+    double target;      // where the median lands, 0..1
+};
+
+class ToneCurveFitByInput : public testing::TestWithParam<ToneCase> {};
+
+TEST_P(ToneCurveFitByInput, PlacesTheMedianByTheInputsBrightnessAndKeepsItsBlacksDeep)
+{
+    const ToneCase c = GetParam();
+    const Drawn drawn = EvenSpread(1.0, 2.5, c.low, c.high);
+    const ToneCurve tone = FitToneCurve(drawn.stats, drawn.input, {}, {});
+    EXPECT_TRUE(Monotone(tone, 0.0, 3.5));
+    EXPECT_NEAR(tone(LumaPercentile(drawn.stats, 0.5)), c.target, 0.005);
+    // The darkest hundredth comes out no lighter than the input allows.
+    const double allowed = BlackAllowed(Percentile(drawn.input.hist, kBlackGuards[0].share), kBlackGuards[0].lift);
+    EXPECT_LE(tone(LumaPercentile(drawn.stats, kBlackGuards[0].share)), allowed + 1e-6);
+    // The robust top comes near white without reaching it.
+    EXPECT_GT(tone(2.5), 0.9);
+    EXPECT_LT(tone(2.5), 1.0);
+}
+
+// The target is 0.6 median + 75, held to 110..150, on 0..255.
+INSTANTIATE_TEST_SUITE_P(Inputs, ToneCurveFitByInput,
+                         testing::Values(ToneCase{"dark", 0, 40, 110 / 255.0},
+                                         ToneCase{"middling", 20, 180, (0.6 * 100.5 + 75) / 255.0},
+                                         ToneCase{"bright", 120, 255, 150 / 255.0}),
+                         [](const testing::TestParamInfo<ToneCase>& info) { return info.param.name; });
+
+TEST(ToneCurveFit, GainScalesTheContrastAndOffsetMovesTheMedian)
+{
+    const Drawn drawn = EvenSpread(1.0, 2.5, 20, 180);
+    const double median = LumaPercentile(drawn.stats, 0.5);
+    const ToneCurve neutral = FitToneCurve(drawn.stats, drawn.input, {}, {});
+    const ToneCurve strong = FitToneCurve(drawn.stats, drawn.input, 2 * kNeutralGain, {});
+    EXPECT_DOUBLE_EQ(strong.contrast, 2.0);
+    // More contrast: the quartiles further apart, the median where it was.
+    EXPECT_GT(strong(LumaPercentile(drawn.stats, 0.75)) - strong(LumaPercentile(drawn.stats, 0.25)),
+              neutral(LumaPercentile(drawn.stats, 0.75)) - neutral(LumaPercentile(drawn.stats, 0.25)));
+    EXPECT_NEAR(strong(median), neutral(median), 0.005);
+    // -go a fifth of a log unit above neutral: the median e^0.2 times as
+    // bright.
+    const ToneCurve brighter = FitToneCurve(drawn.stats, drawn.input, {}, kNeutralOffset + 0.2);
+    EXPECT_NEAR(brighter(median), neutral(median) * std::exp(0.2), 0.005);
+    EXPECT_TRUE(Monotone(brighter, 0.0, 3.5));
+}
+
+TEST(ToneCurveFit, FlatPictureIsNotStretchedToTheFullScale)
+{
+    // Everything within a hundredth of a log unit: the range is widened to
+    // kMinRange, so the spread comes out at most about that much of the scale.
+    const Drawn drawn = EvenSpread(3.0, 3.01, 100, 104);
+    const ToneCurve tone = FitToneCurve(drawn.stats, drawn.input, {}, {});
+    EXPECT_TRUE(std::isfinite(tone(3.0)));
+    EXPECT_LT(tone(3.01) - tone(3.0), 0.05);
+}
+
+TEST(ToneCurveFit, SaturatedMiddleTonesArePlacedByHowBrightTheEyeSeesThem)
+{
+    // Yellow middle tones: red and green well above the mean of the logs,
+    // blue far below. The eye sees them brighter than their luminance, so
+    // their luminance is placed lower, where the eye sees it at no more than
+    // kMostSeenMedian; grey ones of the same luminance go to the target.
+    const double yellow[3] = {0.5, 0.5, -1.0};
+    const Drawn grey = EvenSpread(1.0, 2.5, 20, 180);
+    const Drawn drawn = EvenSpread(1.0, 2.5, 20, 180, yellow);
+    const double neutral = FitToneCurve(grey.stats, grey.input, {}, {})(LumaPercentile(grey.stats, 0.5));
+    const double seen = SeenOverLuminance(yellow);
+    ASSERT_GT(neutral * seen, kMostSeenMedian + 0.02);
+    const ToneCurve tone = FitToneCurve(drawn.stats, drawn.input, {}, {});
+    const double median = tone(LumaPercentile(drawn.stats, 0.5));
+    EXPECT_LE(median * seen, kMostSeenMedian + 0.005);
+    EXPECT_GT(median * seen, kMostSeenMedian - 0.05);
+    EXPECT_TRUE(Monotone(tone, 0.0, 3.5));
+}
+
+// ---------------------------------------------------------------------------
+// The cast measure
+// ---------------------------------------------------------------------------
+
+struct CastCase {
+    const char* name;
+    double mid[3];         // colour of the mid-tones
+    double highlights[3];  // colour of the brightest pixels
+    bool whiteBalance, blackBalance;
+    double shadows[3];     // colour of the darkest pixels
+    float shift[3];        // what white balance takes out
+    float shadow[3];       // what black balance takes out of the shadows
+};
+
+class CastMeasure : public testing::TestWithParam<CastCase> {};
+
+TEST_P(CastMeasure, TakesOutWhatMidTonesAndHighlightsAgreeOn)
+{
+    const CastCase c = GetParam();
+    ToneStats stats;
+    // 2 % shadows, 80 % mid-tones, 18 % highlights: the brightest 3 % and the
+    // darkest 2 % each lie in coarse bins of their own.
+    AddPixels(stats, -3.0, 200, c.shadows, false);
+    for (int i = 0; i < 8; ++i)
+        AddPixels(stats, 1.0 + 0.25 * i, 1000, c.mid);
+    AddPixels(stats, 5.0, 1800, c.highlights, false);
+    const ColourCasts casts = MeasureCasts(stats, c.whiteBalance, c.blackBalance);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(casts.shift[k], c.shift[k], 1e-4);
+        EXPECT_NEAR(casts.shadow[k], c.shadow[k], 1e-4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casts, CastMeasure,
+    testing::Values(
+        // Warm everywhere: 35 % of the smaller of the two, here the mean.
+        CastCase{"agreeing", {0.1, 0, -0.1}, {0.1, 0, -0.1}, true, false, {}, {0.035f, 0, -0.035f}, {}},
+        // A strong cast is taken out by no more than the limit.
+        CastCase{"limited", {0.8, 0, -0.8}, {0.8, 0, -0.8}, true, false, {}, {0.15f, 0, -0.15f}, {}},
+        // Warm light on cool mid-tones: they disagree, and nothing is taken.
+        CastCase{"disagreeing", {-0.1, 0, 0.1}, {0.2, 0, -0.2}, true, false, {}, {0, 0, 0}, {}},
+        CastCase{"white balance off", {0.1, 0, -0.1}, {0.1, 0, -0.1}, false, false, {}, {}, {}},
+        // Black balance takes the shadows' own colour, less what white
+        // balance already takes from every pixel.
+        CastCase{"black balance", {0.1, 0, -0.1}, {0.1, 0, -0.1}, true, true, {0, 0.3, 0}, {0.035f, 0, -0.035f},
+                 {-0.035f, 0.3f, 0.035f}},
+        CastCase{"black balance alone", {0.1, 0, -0.1}, {0.1, 0, -0.1}, false, true, {0, 0.3, 0}, {},
+                 {0, 0.3f, 0}}),
+    [](const testing::TestParamInfo<CastCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+}  // namespace
