@@ -412,17 +412,30 @@ std::vector<unsigned char> Greys(std::initializer_list<int> indices)
     return v;
 }
 
+// A made-up BMP and the pixels it must decode to.
+struct BmpCase
+{
+    const char* what;
+    std::string bytes;
+    std::vector<unsigned char> rgb;  // rows top to bottom
+};
+
+void ExpectPixels(const std::vector<BmpCase>& cases)
+{
+    for (const BmpCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxImage image;
+        const lmtool::ReadResult r = ReadAccepting(c.bytes, image);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(Pixels(image), c.rgb);
+    }
+}
+
 }  // namespace
 
 TEST(ImageReading, RleBmpRunsStayInsideThePicture)
 {
-    struct Case
-    {
-        const char* what;
-        std::string bytes;
-        std::vector<unsigned char> rgb;  // rows top to bottom
-    };
-    const Case cases[] = {
+    const std::vector<BmpCase> cases = {
         // Bottom row: a run of 2 colour 1, absolute 3 4 6 (padded); top row
         // after an end of line: delta right 1, run of 1 colour 5; end.
         {"sound RLE8",
@@ -442,13 +455,7 @@ TEST(ImageReading, RleBmpRunsStayInsideThePicture)
         {"RLE4 absolute run past the edge", RleBmp(3, 1, 4, std::string("\x00\x07\x12\x34\x56\x70\x00\x01", 8)),
          Greys({1, 2, 3})},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        wxImage image;
-        const lmtool::ReadResult r = ReadAccepting(c.bytes, image);
-        ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(Pixels(image), c.rgb);
-    }
+    ExpectPixels(cases);
     // A sound file reads as the toolkit reads it.
     wxImage ours, theirs;
     ASSERT_TRUE(ReadAccepting(cases[0].bytes, ours).ok);
@@ -464,13 +471,7 @@ TEST(ImageReading, RleBmpRunsStayInsideThePicture)
 // end of its palette: heap memory went into the picture).
 TEST(ImageReading, PaletteBmpIndexesStayInsideThePalette)
 {
-    struct Case
-    {
-        const char* what;
-        std::string bytes;
-        std::vector<unsigned char> rgb;  // rows top to bottom
-    };
-    const Case cases[] = {
+    ExpectPixels({
         // Rows are padded to 4 bytes and run bottom up.
         {"8-bit", PaletteBmp(3, 2, 8, 0, std::string("\x01\x02\x03\0\x04\x05\x06\0", 8)),
          Greys({4, 5, 6, 1, 2, 3})},
@@ -488,14 +489,7 @@ TEST(ImageReading, PaletteBmpIndexesStayInsideThePalette)
          PaletteBmp(4, 1, 4, 0, std::string("\x24\xf1\0\0", 4), 3), Greys({2, 0, 0, 1})},
         {"1-bit index beyond a palette of 1", PaletteBmp(2, 1, 1, 0, std::string("\x40\0\0\0", 4), 1),
          Greys({0, 0})},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        wxImage image;
-        const lmtool::ReadResult r = ReadAccepting(c.bytes, image);
-        ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(Pixels(image), c.rgb);
-    }
+    });
 
     // Sound files of every depth read as the toolkit reads them.
     const std::string sound[] = {
