@@ -1,4 +1,5 @@
-// BMP decoded here: the plain 24-bit exchange format and the RLE flavours.
+// BMP decoded here: the plain 24-bit exchange format, the uncompressed
+// palette flavours and the RLE flavours.
 #include "imaging/bmp_codec.h"
 
 #include "imaging/image_resolution.h"
@@ -38,6 +39,27 @@ void ForRows(size_t rows, size_t bytesPerRow, const Body& body)
         t.join();
 }
 
+// The colours of a 1-, 4- or 8-bit BMP, as RGB, for every index its pixels
+// can hold: the palette lies between the info header and the pixels, and an
+// index beyond the colours it holds is black.
+using Palette = unsigned char[256][3];
+
+void ReadPalette(const unsigned char* data, uint32_t headerSize, unsigned bpp, size_t offset,
+                 Palette& palette)
+{
+    std::memset(palette, 0, sizeof palette);
+    const size_t paletteAt = 14 + size_t(headerSize);
+    size_t colours = Le32(data + 46);
+    if (colours == 0 || colours > (1u << bpp))
+        colours = 1u << bpp;
+    colours = paletteAt <= offset ? std::min(colours, (offset - paletteAt) / 4) : 0;
+    for (size_t i = 0; i < colours; ++i) {
+        palette[i][0] = data[paletteAt + 4 * i + 2];
+        palette[i][1] = data[paletteAt + 4 * i + 1];
+        palette[i][2] = data[paletteAt + 4 * i];
+    }
+}
+
 }  // namespace
 
 bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
@@ -72,6 +94,58 @@ bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
     return true;
 }
 
+bool IsDecodedHere(const unsigned char* data, size_t size)
+{
+    if (size < 54 || Le32(data + 14) < 40)
+        return false;
+    const unsigned bpp = Le16(data + 28), compression = Le32(data + 30);
+    switch (bpp) {
+    case 1: return compression == 0;
+    case 4: return compression == 0 || compression == 2;
+    case 8: return compression == 0 || compression == 1;
+    case 24: return compression == 0;
+    default: return false;
+    }
+}
+
+bool DecodePaletteBmp(const unsigned char* data, size_t size, wxImage& image)
+{
+    if (size < 54)
+        return false;
+    const uint32_t headerSize = Le32(data + 14);
+    const unsigned bpp = Le16(data + 28);
+    const int32_t w = static_cast<int32_t>(Le32(data + 18));
+    const int32_t h = static_cast<int32_t>(Le32(data + 22));
+    if (headerSize < 40 || headerSize > size - 14 || (bpp != 1 && bpp != 4 && bpp != 8) ||
+        Le32(data + 30) != 0 || w <= 0 || h == 0 || h == INT32_MIN)
+        return false;
+    const bool topDown = h < 0;
+    const size_t width = size_t(w), height = size_t(topDown ? -int64_t(h) : h);
+    const size_t stride = ((width * bpp + 31) / 32) * 4;
+    const size_t offset = Le32(data + 10);
+    if (offset > size || (size - offset) / stride < height)
+        return false;
+    Palette palette;
+    ReadPalette(data, headerSize, bpp, offset, palette);
+    if (!CreateLargeImage(image, int(width), int(height)))
+        return false;
+    unsigned char* rgb = image.GetData();
+    // Pixels are packed from the high bits of each byte down.
+    const unsigned perByte = 8 / bpp, mask = (1u << bpp) - 1;
+    ForRows(height, stride, [&](size_t first, size_t end) {
+        for (size_t y = first; y < end; ++y) {
+            const unsigned char* src = data + offset + (topDown ? y : height - 1 - y) * stride;
+            unsigned char* dst = rgb + y * width * 3;
+            for (size_t x = 0; x < width; ++x, dst += 3) {
+                const unsigned shift = bpp * (perByte - 1 - x % perByte);
+                std::memcpy(dst, palette[(src[x / perByte] >> shift) & mask], 3);
+            }
+        }
+    });
+    lmimage::SetResolutionPixelsPerMetre(image, Le32(data + 38), Le32(data + 42));
+    return true;
+}
+
 bool DecodeRleBmp(const unsigned char* data, size_t size, wxImage& image)
 {
     if (size < 54)
@@ -87,23 +161,8 @@ bool DecodeRleBmp(const unsigned char* data, size_t size, wxImage& image)
     const size_t offset = Le32(data + 10);
     if (offset > size)
         return false;
-
-    // The palette lies between the header and the pixels; colours it does
-    // not hold are black.
-    unsigned char palette[256][3] = {};
-    const size_t paletteAt = 14 + size_t(headerSize);
-    size_t colours = Le32(data + 46);
-    if (colours == 0 || colours > (1u << bpp))
-        colours = 1u << bpp;
-    if (paletteAt <= offset)
-        colours = std::min(colours, (offset - paletteAt) / 4);
-    else
-        colours = 0;
-    for (size_t i = 0; i < colours; ++i) {
-        palette[i][0] = data[paletteAt + 4 * i + 2];
-        palette[i][1] = data[paletteAt + 4 * i + 1];
-        palette[i][2] = data[paletteAt + 4 * i];
-    }
+    Palette palette;
+    ReadPalette(data, headerSize, bpp, offset, palette);
 
     if (!CreateLargeImage(image, int(width), int(height)))
         return false;

@@ -173,8 +173,11 @@ ReadResult ReadImageData(const unsigned char* data, size_t size, wxImage& image,
         break;
     }
     case ImageFormat::Bmp:
-        if (DecodePlainBmp(data, size, image) || DecodeRleBmp(data, size, image)) {
-            ok = true;
+        if (IsDecodedHere(data, size)) {
+            ok = DecodePlainBmp(data, size, image) || DecodePaletteBmp(data, size, image) ||
+                 DecodeRleBmp(data, size, image);
+            if (!ok)
+                error = "not a readable BMP file";
             break;
         }
         [[fallthrough]];

@@ -1,11 +1,10 @@
 // The one way image files are read, by the application and by the tools:
 // the file's structure and size are checked before any decoder runs, the
 // memory decoding takes must be there, and formats whose toolkit decoders
-// are unsafe on malformed data (PNM, GIF, RLE BMP; XPM's reading of the
-// file's text) are decoded here. The
-// toolkit's image handlers are replaced by handlers of the same names, MIME
-// types and bitmap types that read through this path and write as the
-// toolkit's do.
+// are unsafe on malformed data (PNM, GIF, palette and RLE BMP; XPM's
+// reading of the file's text) are decoded here. The toolkit's image
+// handlers are replaced by handlers of the same names, MIME types and bitmap
+// types that read through this path and write as the toolkit's do.
 #pragma once
 
 #include "imaging/image_probe.h"

@@ -4,9 +4,18 @@
 namespace lmtool {
 
 std::string ToolkitErrorCapture::s_assertion;
+bool ToolkitErrorCapture::s_takingOver = false;
+
+wxLog* ToolkitErrorCapture::TakeOver(wxLog* capture)
+{
+    s_takingOver = true;
+    wxLog* previous = wxLog::SetActiveTarget(capture);
+    s_takingOver = false;
+    return previous;
+}
 
 ToolkitErrorCapture::ToolkitErrorCapture(bool passOnWarnings)
-    : m_previous(wxLog::SetActiveTarget(this)), m_passOnWarnings(passOnWarnings)
+    : m_previous(TakeOver(this)), m_passOnWarnings(passOnWarnings)
 {
     s_assertion.clear();
     m_previousAssert = wxSetAssertHandler(OnAssert);

@@ -10,6 +10,8 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev
   libgtest-dev googletest
   xvfb xauth xfonts-base fonts-dejavu-core
+  # for the image-reading tests under a memory checker
+  valgrind
   # for the test of window placement under a real window manager
   openbox
 )

@@ -7,6 +7,7 @@
 #include "imaging/image_reader.h"
 #include "imaging/large_allocation.h"
 #include "imaging/memory_budget.h"
+#include "imaging/tiff_options.h"
 #include "imaging/tool_error.h"
 #include "imaging/toolkit_capture.h"
 
@@ -210,9 +211,9 @@ void SaveImageFile(Image& image, const std::string& path, OutputFormat format,
         break;
     case OutputFormat::Tiff:
         type = wxBITMAP_TYPE_TIFF;
-        wx.SetOption(wxIMAGE_OPTION_TIFF_BITSPERSAMPLE, 8);
-        wx.SetOption(wxIMAGE_OPTION_TIFF_SAMPLESPERPIXEL, 3);
-        wx.SetOption(wxIMAGE_OPTION_TIFF_PHOTOMETRIC, 2);
+        // Not the layout or compression of a TIFF input, which may be made
+        // for bilevel or grey data.
+        lmimage::SetRgbTiffOptions(wx);
         break;
     case OutputFormat::Ppm:
         type = wxBITMAP_TYPE_PNM;

@@ -12,6 +12,7 @@
 #include "shell/main_window_frame.h"
 #include "imaging/retinex_directories.h"
 #include "tools/command_line.h"
+#include "tools/temp_files.h"
 #include "tools/tool_environment.h"
 
 #include <set>
@@ -71,6 +72,7 @@ bool BatchCommand::Do()
         outputFolders.insert(m_OutputDir.empty() ? wxFileName(file).GetPath() : m_OutputDir);
     for (const wxString& folder : outputFolders)
         lumenade::RemoveStaleTempFiles(std::string(folder.fn_str()));
+    RemoveLeftoverExchangeFiles();
 
     m_Document->ClearCancelled();
     m_Document->SetRunning(true);

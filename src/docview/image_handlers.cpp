@@ -5,6 +5,7 @@
 #include "shell/lumenade_app.h"
 
 #include "imaging/image_reader.h"
+#include "imaging/tiff_options.h"
 
 #include <cstdio>
 #include <vector>
@@ -40,23 +41,6 @@ void LogTIFFMessage(const char* module, bool error, const char* format, va_list 
         wxLogError("%s", text);
     else
         wxLogWarning("%s", text);
-}
-
-// Compressions libtiff writes for 8-bit RGB; any other one (fax codings of
-// bilevel pictures, for instance) would make saving the picture fail.
-bool IsRgbCompression(long compression)
-{
-    switch (compression) {
-    case COMPRESSION_NONE:
-    case COMPRESSION_LZW:
-    case COMPRESSION_JPEG:
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE:
-    case COMPRESSION_PACKBITS:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The sentence of a reason from the reader ("truncated BMP data").
@@ -169,18 +153,14 @@ void NormaliseLoadedImage(wxImage& image)
     }
     image.SetMask(false);
 
-    // A grey, bilevel or palette TIFF remembers its layout in the options,
-    // and the TIFF writer would use it again for a picture now in colour.
+    // A grey, bilevel or palette TIFF remembers its layout and compression
+    // in the options, and the TIFF writer would use them again for a
+    // picture now in colour.
     if (image.HasOption(wxIMAGE_OPTION_TIFF_SAMPLESPERPIXEL) ||
         image.HasOption(wxIMAGE_OPTION_TIFF_BITSPERSAMPLE) ||
-        image.HasOption(wxIMAGE_OPTION_TIFF_PHOTOMETRIC)) {
-        image.SetOption(wxIMAGE_OPTION_TIFF_SAMPLESPERPIXEL, 3);
-        image.SetOption(wxIMAGE_OPTION_TIFF_BITSPERSAMPLE, 8);
-        image.SetOption(wxIMAGE_OPTION_TIFF_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    }
-    if (image.HasOption(wxIMAGE_OPTION_TIFF_COMPRESSION) &&
-        !IsRgbCompression(image.GetOptionInt(wxIMAGE_OPTION_TIFF_COMPRESSION)))
-        image.SetOption(wxIMAGE_OPTION_TIFF_COMPRESSION, COMPRESSION_LZW);
+        image.HasOption(wxIMAGE_OPTION_TIFF_PHOTOMETRIC) ||
+        image.HasOption(wxIMAGE_OPTION_TIFF_COMPRESSION))
+        lmimage::SetRgbTiffOptions(image);
     // Likewise the PNG writer keeps a grey format or a bit depth it was given.
     if (image.HasOption(wxIMAGE_OPTION_PNG_FORMAT))
         image.SetOption(wxIMAGE_OPTION_PNG_FORMAT, wxPNG_TYPE_COLOUR);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -83,7 +84,27 @@ bool IsToolTempName(const std::string& name, long* pid)
     return true;
 }
 
-int RemoveStaleTempFiles(const std::string& folder)
+bool IsExchangeTempName(const std::string& name)
+{
+    if (name.size() != 3 + kMkstempSuffix ||
+        (name.compare(0, 3, "LMS") != 0 && name.compare(0, 3, "LMD") != 0 && name.compare(0, 3, "LMP") != 0))
+        return false;
+    for (size_t i = 3; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+namespace {
+
+// When this run of the program started: an exchange file changed since may
+// belong to a tool run of this run, or of another instance running now.
+const std::time_t g_runStart = std::time(nullptr);
+
+// Offers each name in folder to take (with the folder's descriptor), which
+// removes the file or not; returns how many it removed.
+template <typename Take>
+int ForEachName(const std::string& folder, Take take)
 {
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
@@ -94,25 +115,50 @@ int RemoveStaleTempFiles(const std::string& folder)
         return 0;
     }
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        long pid = 0;
-        if (IsToolTempName(name, &pid)) {
-            struct stat st;
-            if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                st.st_uid == ::geteuid() && ProcessGone(pid) && ::unlinkat(dirFd, name.c_str(), 0) == 0)
-                ++removed;
-        } else if (IsSaveTempName(name)) {
-            int lockFd = -1;
-            if (IsUnlockedLeftover(dirFd, name, lockFd)) {
-                if (::unlinkat(dirFd, name.c_str(), 0) == 0)
-                    ++removed;
-                ::close(lockFd);
-            }
-        }
-    }
+    while (const dirent* entry = ::readdir(dir))
+        if (take(dirFd, std::string(entry->d_name)))
+            ++removed;
     ::closedir(dir);
     return removed;
+}
+
+// A regular file of this user.
+bool OwnRegularFile(int dirFd, const std::string& name, struct stat& st)
+{
+    return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid();
+}
+
+}  // namespace
+
+int RemoveStaleTempFiles(const std::string& folder)
+{
+    return ForEachName(folder, [](int dirFd, const std::string& name) {
+        long pid = 0;
+        struct stat st;
+        if (IsToolTempName(name, &pid))
+            return OwnRegularFile(dirFd, name, st) && ProcessGone(pid) &&
+                   ::unlinkat(dirFd, name.c_str(), 0) == 0;
+        if (!IsSaveTempName(name))
+            return false;
+        int lockFd = -1;
+        if (!IsUnlockedLeftover(dirFd, name, lockFd))
+            return false;
+        const bool removed = ::unlinkat(dirFd, name.c_str(), 0) == 0;
+        ::close(lockFd);
+        return removed;
+    });
+}
+
+int RemoveStaleExchangeFiles(const std::string& folder)
+{
+    // Their names hold no process id: a file changed since this run began
+    // may belong to a run going on now.
+    return ForEachName(folder, [](int dirFd, const std::string& name) {
+        struct stat st;
+        return IsExchangeTempName(name) && OwnRegularFile(dirFd, name, st) &&
+               st.st_mtime < g_runStart && ::unlinkat(dirFd, name.c_str(), 0) == 0;
+    });
 }
 
 }  // namespace lumenade

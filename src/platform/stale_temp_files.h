@@ -1,6 +1,7 @@
 // Leftovers of saves and tool runs that were stopped before they could clean
 // up after themselves (the program or a tool killed outright, the machine
-// switched off): the half-written temporary files beside their targets.
+// switched off): the half-written temporary files beside their targets, and
+// the exchange files of tool runs in the temporary and scratch folders.
 #pragma once
 
 #include <string>
@@ -18,6 +19,10 @@ bool IsSaveTempName(const std::string& name);
 /// process id is stored in pid.
 bool IsToolTempName(const std::string& name, long* pid = nullptr);
 
+/// True for the name of a tool run's exchange file: "LMS", "LMD" or "LMP"
+/// and the six letters or digits mkstemp puts after them.
+bool IsExchangeTempName(const std::string& name);
+
 /// Removes the leftovers of saves and tool runs that have ended from folder,
 /// however new: regular files of this user named as the atomic writer names
 /// its temporary files, whose process has ended, and those named as earlier
@@ -25,5 +30,10 @@ bool IsToolTempName(const std::string& name, long* pid = nullptr);
 /// still going on, in this process or another, are never touched. Returns
 /// how many were removed.
 int RemoveStaleTempFiles(const std::string& folder);
+
+/// Removes the exchange files of earlier runs' tool runs from folder, with
+/// the same care: regular files of this user, last changed before this run
+/// of the program started. Returns how many were removed.
+int RemoveStaleExchangeFiles(const std::string& folder);
 
 }  // namespace lumenade

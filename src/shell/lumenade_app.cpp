@@ -9,9 +9,11 @@
 #include "docview/save_path_chooser.h"
 #include "platform/memory_info.h"
 #include "imaging/program_dir.h"
+#include "platform/same_file.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/help_book_fs_handler.h"
+#include "shell/lumenade_log.h"
 #include "shell/lumenade_dde_server.h"
 #include "shell/lumenade_doc_manager.h"
 #include "shell/lumenade_menu_bar.h"
@@ -25,6 +27,7 @@
 
 #include <cstdio>
 
+#include <wx/apptrait.h>
 #include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/dialog.h>
@@ -49,21 +52,34 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+/// The toolkit's services, with the program's own log target.
+class LumenadeAppTraits : public wxGUIAppTraits
+{
+public:
+    wxLog* CreateLogTarget() override { return new LumenadeLog; }
+};
+
 /// The folder of the program named by the first command-line argument; the
-/// running executable's folder when the argument holds no folder.
+/// running executable's folder when the argument holds no folder. A
+/// relative name is taken from the current folder as it stands ("~" is
+/// not the home folder).
 wxString ProgramFolderFromArgument(const wxString& arg0)
 {
     if (arg0.Find('/') == wxNOT_FOUND)
         return wxString::FromUTF8(lumenade::ProgramDirectory());
-    wxFileName name(arg0);
-    name.MakeAbsolute();
-    return name.GetPath();
+    const std::string absolute = lumenade::AbsoluteFileName(std::string(arg0.fn_str()));
+    return wxFileName(wxString(absolute.c_str(), *wxConvFileName)).GetPath();
 }
 
 }  // namespace
 
 LumenadeApp::LumenadeApp() = default;
 LumenadeApp::~LumenadeApp() = default;
+
+wxAppTraits* LumenadeApp::CreateTraits()
+{
+    return new LumenadeAppTraits;
+}
 
 // ---------------------------------------------------------------------------
 // Start-up and exit

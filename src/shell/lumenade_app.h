@@ -81,6 +81,11 @@ public:
     /// where the help book, the tools and the images folder are looked for.
     const wxString& GetProgramDirectory() const { return m_ProgramDirectory; }
 
+protected:
+    /// The toolkit's services for this program: its log target is a
+    /// LumenadeLog.
+    wxAppTraits* CreateTraits() override;
+
 private:
     // The single-instance rule with its service, and the splash screen.
     bool CheckSingleInstance();

@@ -3,6 +3,7 @@
 
 #include "docview/image_document.h"
 #include "docview/save_path_chooser.h"
+#include "platform/same_file.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
@@ -13,6 +14,7 @@
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/printdlg.h>
 
@@ -52,7 +54,7 @@ wxDocument* LumenadeDocManager::CreateDocument(const wxString& path, long flags)
         // toolkit would assert.
         if (path.empty())
             return nullptr;
-        return wxDocManager::CreateDocument(path, flags);
+        return OpenDocument(path, flags);
     }
 
     auto node = GetTemplates().GetFirst();
@@ -69,6 +71,51 @@ wxDocument* LumenadeDocManager::CreateDocument(const wxString& path, long flags)
         return nullptr;
     }
     return doc;
+}
+
+wxDocument* LumenadeDocManager::OpenDocument(const wxString& path, long flags)
+{
+    std::vector<wxDocTemplate*> visible = VisibleTemplates();
+    if (visible.empty())
+        return nullptr;
+    wxDocTemplate* t = nullptr;
+    if (flags & wxDOC_SILENT) {
+        t = FindTemplateForPath(path);
+        if (!t)
+            wxLogWarning("The format of file '%s' couldn't be determined.", path);
+    } else {
+        t = SelectDocumentType(visible.data(), static_cast<int>(visible.size()));
+    }
+    if (!t)
+        return nullptr;
+
+    if (wxDocument* open = FindOpenDocument(path)) {
+        open->Activate();
+        return open;
+    }
+    if (static_cast<int>(GetDocuments().GetCount()) >= m_maxDocsOpen &&
+        !CloseDocument(static_cast<wxDocument*>(GetDocuments().GetFirst()->GetData())))
+        return nullptr;
+    wxDocument* doc = MakeDocument(t, path);
+    if (!doc)
+        return nullptr;
+    // Only a file whose template its name finds again can be reopened from
+    // the file history.
+    if (t->FileMatchesTemplate(path))
+        AddFileToHistory(path);
+    doc->Activate();
+    return doc;
+}
+
+wxDocument* LumenadeDocManager::FindOpenDocument(const wxString& path) const
+{
+    const std::string wanted(path.fn_str());
+    for (wxDocument* doc : GetDocumentsVector()) {
+        const wxString name = doc->GetFilename();
+        if (!name.empty() && lumenade::SameFile(wanted, std::string(name.fn_str())))
+            return doc;
+    }
+    return nullptr;
 }
 
 wxDocTemplate* LumenadeDocManager::FindTemplateForPath(const wxString& path)

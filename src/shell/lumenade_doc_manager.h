@@ -7,6 +7,8 @@
 #include <wx/cmndata.h>
 #include <wx/docview.h>
 
+#include <vector>
+
 class wxWindow;
 
 class LumenadeDocManager : public wxDocManager
@@ -16,8 +18,11 @@ public:
     ~LumenadeDocManager() override;
 
     /// New documents always come from the first template (no template
-    /// choice); anything else is the toolkit's. An empty path without
-    /// wxDOC_NEW opens nothing.
+    /// choice). A file opens as the toolkit opens it, except that a file
+    /// already open is found without expanding anything in the names (the
+    /// toolkit's comparison expands environment variables, so that
+    /// "x$HOME.bmp" would find the document of a file named after the
+    /// value). An empty path without wxDOC_NEW opens nothing.
     wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
     /// Every path goes to the last generic image template ("image/unknown"),
     /// whose documents find the type from the file's contents.
@@ -51,6 +56,12 @@ public:
 private:
     /// The visible templates in list order.
     std::vector<wxDocTemplate*> VisibleTemplates();
+    /// Opens the file at path: the template the path finds (wxDOC_SILENT)
+    /// or the user chooses; the document already open for that file is
+    /// activated instead; a new one joins the file history.
+    wxDocument* OpenDocument(const wxString& path, long flags);
+    /// The open document of the file at path (SameFile), or null.
+    wxDocument* FindOpenDocument(const wxString& path) const;
 
     wxPrintDialogData m_printDialogData;
 

@@ -131,6 +131,9 @@ bool ExternalCommand::Do()
     if (!current || !current->IsOk())
         return false;
 
+    // What runs of the program killed during a tool run left behind goes
+    // first; this run's files are removed when it ends.
+    RemoveLeftoverExchangeFiles();
     ExchangeFiles files;
     wxString source, destination, progress;
     const bool named = MakeTempFileName("LMS", source) && (files.Add(source), true) &&

@@ -1,6 +1,8 @@
 // Naming and creating the exchange files of a tool run.
 #include "tools/temp_files.h"
 
+#include "platform/stale_temp_files.h"
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -38,6 +40,14 @@ bool MakeTempFileName(const wxString& prefix, const wxString& scratchDir, wxStri
 bool MakeProgressFileName(wxString& name)
 {
     return MakeTempFileIn(SystemTempFolder(), "LMP", name);
+}
+
+void RemoveLeftoverExchangeFiles(const wxString& scratchDir)
+{
+    const wxString images = ExchangeFileFolder(scratchDir), progress = SystemTempFolder();
+    RemoveStaleExchangeFiles(std::string(images.fn_str()));
+    if (progress != images)
+        RemoveStaleExchangeFiles(std::string(progress.fn_str()));
 }
 
 }  // namespace lumenade

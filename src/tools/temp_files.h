@@ -26,8 +26,17 @@ bool MakeTempFileName(const wxString& prefix, const wxString& scratchDir, wxStri
 /// A progress file ("LMP"), always in the system's temporary folder.
 bool MakeProgressFileName(wxString& name);
 
+/// Removes the exchange files that earlier runs of the program, killed
+/// during a tool run, left in the folders a tool run with the given scratch
+/// folder setting uses (RemoveStaleExchangeFiles).
+void RemoveLeftoverExchangeFiles(const wxString& scratchDir);
+
 }  // namespace lumenade
 
 /// An image exchange file in the folder chosen by the application's SCRATCHDIR
 /// setting; false, name untouched, when it cannot be made.
 bool MakeTempFileName(const wxString& prefix, wxString& name);
+
+/// The exchange-file leftovers of killed runs for the application's
+/// SCRATCHDIR setting (lumenade::RemoveLeftoverExchangeFiles).
+void RemoveLeftoverExchangeFiles();

@@ -4,11 +4,25 @@
 #include "shell/app_settings.h"
 #include "shell/lumenade_app.h"
 
-bool MakeTempFileName(const wxString& prefix, wxString& name)
+namespace {
+
+wxString ScratchDirSetting()
 {
     wxString scratch;
     if (wxTheApp)
         if (const AppSettings* settings = wxGetApp().GetSettings())
             scratch = settings->GetProgramSettings().m_ScratchDir;
-    return lumenade::MakeTempFileName(prefix, scratch, name);
+    return scratch;
+}
+
+}  // namespace
+
+bool MakeTempFileName(const wxString& prefix, wxString& name)
+{
+    return lumenade::MakeTempFileName(prefix, ScratchDirSetting(), name);
+}
+
+void RemoveLeftoverExchangeFiles()
+{
+    lumenade::RemoveLeftoverExchangeFiles(ScratchDirSetting());
 }

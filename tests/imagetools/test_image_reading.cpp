@@ -373,26 +373,36 @@ TEST(ImageReading, GifIsDecodedAsTheToolkitDecodesSoundFiles)
 
 namespace {
 
-// An RLE BMP of the given size and depth (8 or 4) whose palette is 16
-// shades (colour i is grey 16 * i), with the given pixel data.
-std::string RleBmp(int w, int h, int bpp, const std::string& runs)
+// A BMP with a palette of "colours" shades (colour i is grey 16 * i) and the
+// given pixel data: its depth, compression and info header size (40, or 124
+// for the latest kind, whose palette lies further on) as asked. A negative
+// height makes the rows run top down.
+std::string PaletteBmp(int w, int h, int bpp, int compression, const std::string& pixels,
+                       int colours = 16, uint32_t headerSize = 40)
 {
-    std::string b(54, '\0');
+    std::string b(14 + headerSize, '\0');
     b[0] = 'B';
     b[1] = 'M';
-    const uint32_t offset = 54 + 16 * 4;
-    Put32Le(b, 2, uint32_t(offset + runs.size()));
+    const uint32_t offset = 14 + headerSize + colours * 4;
+    Put32Le(b, 2, uint32_t(offset + pixels.size()));
     Put32Le(b, 10, offset);
-    Put32Le(b, 14, 40);
+    Put32Le(b, 14, headerSize);
     Put32Le(b, 18, uint32_t(w));
     Put32Le(b, 22, uint32_t(h));
     b[26] = 1;
     b[28] = char(bpp);
-    Put32Le(b, 30, bpp == 8 ? 1 : 2);
-    Put32Le(b, 46, 16);
-    for (int i = 0; i < 16; ++i)
+    Put32Le(b, 30, uint32_t(compression));
+    Put32Le(b, 46, uint32_t(colours));
+    for (int i = 0; i < colours; ++i)
         b += {char(16 * i), char(16 * i), char(16 * i), 0};
-    return b + runs;
+    return b + pixels;
+}
+
+// An RLE BMP of the given size and depth (8 or 4) whose palette is 16
+// shades, with the given runs.
+std::string RleBmp(int w, int h, int bpp, const std::string& runs)
+{
+    return PaletteBmp(w, h, bpp, bpp == 8 ? 1 : 2, runs);
 }
 
 std::vector<unsigned char> Greys(std::initializer_list<int> indices)
@@ -403,17 +413,30 @@ std::vector<unsigned char> Greys(std::initializer_list<int> indices)
     return v;
 }
 
+// A made-up BMP and the pixels it must decode to.
+struct BmpCase
+{
+    const char* what;
+    std::string bytes;
+    std::vector<unsigned char> rgb;  // rows top to bottom
+};
+
+void ExpectPixels(const std::vector<BmpCase>& cases)
+{
+    for (const BmpCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxImage image;
+        const lmtool::ReadResult r = ReadAccepting(c.bytes, image);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(Pixels(image), c.rgb);
+    }
+}
+
 }  // namespace
 
 TEST(ImageReading, RleBmpRunsStayInsideThePicture)
 {
-    struct Case
-    {
-        const char* what;
-        std::string bytes;
-        std::vector<unsigned char> rgb;  // rows top to bottom
-    };
-    const Case cases[] = {
+    const std::vector<BmpCase> cases = {
         // Bottom row: a run of 2 colour 1, absolute 3 4 6 (padded); top row
         // after an end of line: delta right 1, run of 1 colour 5; end.
         {"sound RLE8",
@@ -433,13 +456,7 @@ TEST(ImageReading, RleBmpRunsStayInsideThePicture)
         {"RLE4 absolute run past the edge", RleBmp(3, 1, 4, std::string("\x00\x07\x12\x34\x56\x70\x00\x01", 8)),
          Greys({1, 2, 3})},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        wxImage image;
-        const lmtool::ReadResult r = ReadAccepting(c.bytes, image);
-        ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(Pixels(image), c.rgb);
-    }
+    ExpectPixels(cases);
     // A sound file reads as the toolkit reads it.
     wxImage ours, theirs;
     ASSERT_TRUE(ReadAccepting(cases[0].bytes, ours).ok);
@@ -447,6 +464,48 @@ TEST(ImageReading, RleBmpRunsStayInsideThePicture)
     wxBMPHandler toolkit;
     ASSERT_TRUE(toolkit.LoadFile(&theirs, stream, false, 0));
     EXPECT_EQ(Pixels(ours), Pixels(theirs));
+}
+
+// Uncompressed palette BMPs: each depth's packing, both row orders, the
+// palette where the header's size puts it, and indexes the palette does not
+// hold, which are black (the toolkit's decoder read them from beyond the
+// end of its palette: heap memory went into the picture).
+TEST(ImageReading, PaletteBmpIndexesStayInsideThePalette)
+{
+    ExpectPixels({
+        // Rows are padded to 4 bytes and run bottom up.
+        {"8-bit", PaletteBmp(3, 2, 8, 0, std::string("\x01\x02\x03\0\x04\x05\x06\0", 8)),
+         Greys({4, 5, 6, 1, 2, 3})},
+        {"8-bit top down", PaletteBmp(3, -2, 8, 0, std::string("\x01\x02\x03\0\x04\x05\x06\0", 8)),
+         Greys({1, 2, 3, 4, 5, 6})},
+        {"4-bit: high nibble first", PaletteBmp(3, 1, 4, 0, std::string("\x12\x30\0\0", 4)),
+         Greys({1, 2, 3})},
+        {"1-bit: high bit first", PaletteBmp(10, 1, 1, 0, std::string("\xa0\x40\0\0", 4), 2),
+         Greys({1, 0, 1, 0, 0, 0, 0, 0, 0, 1})},
+        {"palette after a 124-byte header",
+         PaletteBmp(2, 1, 8, 0, std::string("\x07\x09\0\0", 4), 16, 124), Greys({7, 9})},
+        {"8-bit indexes beyond a palette of 2",
+         PaletteBmp(4, 1, 8, 0, std::string("\x01\x02\xc8\xff", 4), 2), Greys({1, 0, 0, 0})},
+        {"4-bit indexes beyond a palette of 3",
+         PaletteBmp(4, 1, 4, 0, std::string("\x24\xf1\0\0", 4), 3), Greys({2, 0, 0, 1})},
+        {"1-bit index beyond a palette of 1", PaletteBmp(2, 1, 1, 0, std::string("\x40\0\0\0", 4), 1),
+         Greys({0, 0})},
+    });
+
+    // Sound files of every depth read as the toolkit reads them.
+    const std::string sound[] = {
+        PaletteBmp(3, 2, 8, 0, std::string("\x01\x02\x03\0\x04\x05\x06\0", 8)),
+        PaletteBmp(3, -2, 4, 0, std::string("\x12\x30\0\0\x45\x60\0\0", 8)),
+        PaletteBmp(10, 1, 1, 0, std::string("\xa0\x40\0\0", 4), 2),
+    };
+    for (const std::string& bytes : sound) {
+        wxImage ours, theirs;
+        ASSERT_TRUE(ReadAccepting(bytes, ours).ok);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxBMPHandler toolkit;
+        ASSERT_TRUE(toolkit.LoadFile(&theirs, in, false, 0));
+        EXPECT_EQ(Pixels(ours), Pixels(theirs));
+    }
 }
 
 // Files the fuzzers found crashing a decoder or breaking a promise of the

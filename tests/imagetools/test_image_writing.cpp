@@ -1,4 +1,5 @@
-// Writing pictures: JPEG at full quality with full-resolution colour, and the
+// Writing pictures: JPEG at full quality with full-resolution colour, TIFF
+// output in a compression that fits colour whatever the input's, and the
 // printing resolution kept through the tools' exchange files and outputs.
 #include "tool_test_support.h"
 
@@ -11,8 +12,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <tiffio.h>
+#include <vector>
 #include <wx/image.h>
+#include <wx/imagtiff.h>
 #include <wx/mstream.h>
 
 using lumenade_test::MakeTempDir;
@@ -75,6 +80,72 @@ std::pair<int, int> Dpi(const wxImage& image)
     int x = 0, y = 0;
     lmimage::ResolutionDotsPerInch(image, x, y);
     return {x, y};
+}
+
+// A width x height TIFF in a compression the TIFF library cannot write 8-bit
+// colour with: bilevel fax (Group 3 or 4), 2-bit grey NeXT (written as
+// literal rows, as the library only decodes it) or LogL luminance (SGILog).
+// The picture is a pattern of light and dark stripes.
+bool WriteSpecialTiff(const std::string& path, uint16_t compression, int width, int height)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    const bool sgilog = compression == COMPRESSION_SGILOG, next = compression == COMPRESSION_NEXT;
+    const int bits = sgilog ? 32 : next ? 2 : 1;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 sgilog ? PHOTOMETRIC_LOGL : next ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE);
+    bool ok = TIFFSetField(tif, TIFFTAG_COMPRESSION, compression) == 1;
+    if (sgilog) {
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+        TIFFSetField(tif, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT);
+    }
+    const tmsize_t rowBytes = TIFFScanlineSize(tif);
+    std::vector<unsigned char> row(static_cast<size_t>(rowBytes));
+    std::string strip;
+    for (int y = 0; ok && y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool light = (x / 2 + y) % 2 == 0;
+            if (sgilog) {
+                const float luminance = light ? 0.8f : 0.05f;
+                std::memcpy(&row[size_t(x) * 4], &luminance, 4);
+            } else if (next) {
+                const unsigned shift = 6 - 2 * (x % 4);
+                row[x / 4] = static_cast<unsigned char>((row[x / 4] & ~(3u << shift)) | (light ? 3u : 0u) << shift);
+            } else {
+                const unsigned bit = 0x80u >> (x % 8);
+                row[x / 8] = static_cast<unsigned char>(light ? row[x / 8] & ~bit : row[x / 8] | bit);
+            }
+        }
+        if (next)
+            strip += '\0' + std::string(row.begin(), row.end());  // a literal row
+        else
+            ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+    }
+    if (ok && next)
+        ok = TIFFWriteRawStrip(tif, 0, strip.data(), tmsize_t(strip.size())) == tmsize_t(strip.size());
+    TIFFClose(tif);
+    return ok;
+}
+
+// The compression and samples a pixel of a TIFF file; 0 when it cannot be
+// read.
+std::pair<int, int> TiffLayout(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return {0, 0};
+    uint16_t compression = 0, samples = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFClose(tif);
+    return {compression, samples};
 }
 
 }  // namespace
@@ -183,4 +254,59 @@ TEST(ImageResolution, ToolOutputsKeepTheInputsResolution)
         ASSERT_TRUE(back.IsOk());
         EXPECT_EQ(Dpi(back), std::make_pair(300, 300));
     }
+}
+
+// Every tool that keeps the picture it read writes its TIFF output as 8-bit
+// colour in a compression that fits it, never in the input's fax, NeXT or
+// SGILog compression, which cannot hold colour ("Bits/sample must be 1 for
+// Group 3/4 encoding/decoding"). The input's compression goes on where it
+// fits.
+TEST(TiffWriting, ToolOutputOfSpecialTiffInputsIsColourInAFittingCompression)
+{
+    tooltest::UsePrivateRetinexHome();
+    lmtool::InitImageHandlers();
+    const std::string dir = MakeTempDir("tiff");
+    struct Tool { const char* name; std::vector<std::string> before, after; };
+    const Tool tools[] = {
+        {"autolevels", {}, {}}, {"gamma", {"-g", "1.400"}, {}}, {"chisteq", {}, {}},
+        {"negative", {}, {}},   {"rgb2gs", {}, {}},             {"sharpen", {}, {"-F", "0.200"}},
+        {"retinexp", {}, {}},   {"servo", {}, {}},              {"cnvrtim", {}, {}},
+    };
+    struct Input { const char* name; uint16_t compression; };
+    const Input inputs[] = {{"group3", COMPRESSION_CCITTFAX3}, {"group4", COMPRESSION_CCITTFAX4},
+                            {"next", COMPRESSION_NEXT}, {"sgilog", COMPRESSION_SGILOG}};
+    for (const Input& in : inputs) {
+        SCOPED_TRACE(in.name);
+        const std::string input = dir + "/" + in.name + ".tif";
+        ASSERT_TRUE(WriteSpecialTiff(input, in.compression, 12, 6));
+        const tooltest::Rgb source = tooltest::DecodeWithToolkit(input);
+        ASSERT_EQ(source.width, 12);
+        for (const Tool& t : tools) {
+            SCOPED_TRACE(t.name);
+            const std::string output = dir + "/" + in.name + "-" + t.name + ".tif";
+            std::vector<std::string> args = t.before;
+            for (const std::string& a : {std::string("-fT"), std::string("-i"), input, std::string("-o"), output})
+                args.push_back(a);
+            args.insert(args.end(), t.after.begin(), t.after.end());
+            const tooltest::RunResult r = RunTool(t.name, args);
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(TiffLayout(output), std::make_pair(int(COMPRESSION_LZW), 3));
+            const tooltest::Rgb written = tooltest::DecodeWithToolkit(output);
+            EXPECT_EQ(written.width, 12);
+            EXPECT_EQ(written.height, 6);
+            if (std::string(t.name) == "cnvrtim") {
+                EXPECT_EQ(written, source);
+            }
+        }
+    }
+
+    // A compression that fits colour is the output's too.
+    wxImage photo = Photo();
+    photo.SetOption(wxIMAGE_OPTION_TIFF_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    const std::string deflated = dir + "/deflated.tif";
+    ASSERT_TRUE(photo.SaveFile(wxString::FromUTF8(deflated), wxBITMAP_TYPE_TIFF));
+    const std::string output = dir + "/deflated-negative.tif";
+    const tooltest::RunResult r = RunTool("negative", {"-fT", "-i", deflated, "-o", output});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(TiffLayout(output), std::make_pair(int(COMPRESSION_ADOBE_DEFLATE), 3));
 }

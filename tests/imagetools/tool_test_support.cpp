@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #include <wx/image.h>
+#include <wx/palette.h>
 #include <wx/log.h>
 #include <wx/quantize.h>
 
@@ -198,7 +200,24 @@ bool SaveWithToolkit(const Rgb& image, const std::string& path)
                         : ext == ".gif" ? wxBITMAP_TYPE_GIF
                                         : wxBITMAP_TYPE_BMP;
     if (type == wxBITMAP_TYPE_GIF) {
-        // The GIF writer takes only images with a palette.
+        // The GIF writer takes only images with a palette: the picture's own
+        // colours when they fit in one. (The toolkit's quantizer leaves the
+        // entries it does not use uninitialised, and the writer writes them.)
+        std::vector<unsigned char> r, g, b;
+        for (size_t i = 0; i + 2 < image.pixels.size() && r.size() <= 256; i += 3) {
+            bool known = false;
+            for (size_t c = 0; c < r.size() && !known; ++c)
+                known = r[c] == image.pixels[i] && g[c] == image.pixels[i + 1] && b[c] == image.pixels[i + 2];
+            if (!known) {
+                r.push_back(image.pixels[i]);
+                g.push_back(image.pixels[i + 1]);
+                b.push_back(image.pixels[i + 2]);
+            }
+        }
+        if (r.size() <= 256) {
+            wx.SetPalette(wxPalette(int(r.size()), r.data(), g.data(), b.data()));
+            return wx.SaveFile(path, type);
+        }
         wxImage reduced;
         if (!wxQuantize::Quantize(wx, reduced, 236, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE))
             return false;

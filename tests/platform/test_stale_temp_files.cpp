@@ -1,4 +1,5 @@
-// Leftover temporary files of killed saves and tool runs: which go, which stay.
+// Leftover temporary files of killed saves and tool runs, and the exchange
+// files of tool runs: which go, which stay.
 #include "platform/stale_temp_files.h"
 
 #include "support/test_env.h"
@@ -22,8 +23,7 @@ bool Exists(const std::string& path)
 
 void MakeOld(const std::string& path)
 {
-    const struct timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    ASSERT_TRUE(lumenade_test::MakeOld(path)) << path;
 }
 
 // The id of a process that has ended.
@@ -51,6 +51,18 @@ TEST(StaleTempFiles, NamesOfSavesAndToolsAreRecognisedAndNothingElse)
         SCOPED_TRACE(other);
         EXPECT_FALSE(lumenade::IsSaveTempName(other));
         EXPECT_FALSE(lumenade::IsToolTempName(other));
+        EXPECT_FALSE(lumenade::IsExchangeTempName(other));
+    }
+    for (const char* exchange : {"LMSab12Cd", "LMD000000", "LMPzZzZzZ"}) {
+        SCOPED_TRACE(exchange);
+        EXPECT_TRUE(lumenade::IsExchangeTempName(exchange));
+        EXPECT_FALSE(lumenade::IsSaveTempName(exchange));
+        EXPECT_FALSE(lumenade::IsToolTempName(exchange));
+    }
+    for (const char* other : {"LMSab12C", "LMSab12Cde", "LMXab12Cd", "lmsab12Cd", "LMSab-2Cd", ".LMSab12C",
+                              "LMS.bmp", "LMSab12Cd.bmp"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(lumenade::IsExchangeTempName(other));
     }
 }
 
@@ -101,4 +113,57 @@ TEST(StaleTempFiles, OnlyLeftoversOfEndedRunsGo)
     for (int fd : locks)
         ::close(fd);
     EXPECT_EQ(lumenade::RemoveStaleTempFiles(dir), 2);
+}
+
+// The exchange files a killed application left in a temporary or scratch
+// folder go with the same care, and only by the clean-up of those folders:
+// the clean-up beside a saved picture leaves such names alone, as the
+// exchange clean-up leaves the saves' leftovers.
+TEST(StaleTempFiles, ExchangeFilesOfEndedRunsGoFromTheirFoldersOnly)
+{
+    const std::string dir = lumenade_test::MakeTempDir("exchange");
+    struct Case { const char* name; bool old; bool removed; };
+    const Case cases[] = {
+        {"LMSa1B2c3", true, true},       // the picture handed to a killed run's tool
+        {"LMDd4E5f6", true, true},       // its result
+        {"LMPg7H8i9", true, true},       // its progress file
+        {"LMSj0K1l2", false, false},     // a run going on now
+        {"LMSm3N4o5.bmp", true, false},  // a picture of the user's
+        {".photo.jpg.lmsave-a1B2c3", true, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(lumenade_test::WriteFile(dir + "/" + c.name, "half"));
+        if (c.old)
+            MakeOld(dir + "/" + c.name);
+    }
+    ASSERT_EQ(::mkdir((dir + "/LMSdir000").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((dir + "/LMSm3N4o5.bmp").c_str(), (dir + "/LMSlink00").c_str()), 0);
+    MakeOld(dir + "/LMSdir000");
+    MakeOld(dir + "/LMSlink00");
+
+    EXPECT_EQ(lumenade::RemoveStaleExchangeFiles(dir), 3);
+    for (const Case& c : cases)
+        EXPECT_EQ(Exists(dir + "/" + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(Exists(dir + "/LMSdir000"));
+    EXPECT_TRUE(Exists(dir + "/LMSlink00"));
+    EXPECT_EQ(lumenade::RemoveStaleExchangeFiles(dir + "/missing"), 0);
+
+    // Another user's file stays (only root can make one to try).
+    if (::geteuid() == 0) {
+        const std::string theirs = dir + "/LMSq1R2s3";
+        ASSERT_TRUE(lumenade_test::WriteFile(theirs, "theirs"));
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        MakeOld(theirs);
+        EXPECT_EQ(lumenade::RemoveStaleExchangeFiles(dir), 0);
+        EXPECT_TRUE(Exists(theirs));
+    }
+
+    // Beside a saved picture only the save's leftover goes.
+    const std::string photos = lumenade_test::MakeTempDir("photos");
+    for (const char* name : {"LMSa1B2c3", ".photo.jpg.lmsave-a1B2c3"}) {
+        ASSERT_TRUE(lumenade_test::WriteFile(photos + "/" + name, "half"));
+        MakeOld(photos + "/" + name);
+    }
+    EXPECT_EQ(lumenade::RemoveStaleTempFiles(photos), 1);
+    EXPECT_TRUE(Exists(photos + "/LMSa1B2c3"));
 }

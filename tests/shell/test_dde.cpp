@@ -5,6 +5,9 @@
 #include "shell/lumenade_dde_server.h"
 #include "shell/single_instance_rule.h"
 
+#include "docview/image_handlers.h"
+#include "shell/lumenade_log.h"
+
 #include "platform/instance_lock.h"
 #include "platform/local_socket.h"
 
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -25,7 +29,11 @@
 #include <vector>
 
 #include <wx/evtloop.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/utils.h>
 
 using lumenade_test::PumpEvents;
@@ -172,6 +180,69 @@ TEST_F(DDETest, RequestsArrivingWhileOneIsCarriedOutWaitTheirTurn)
     ASSERT_TRUE(PumpUntil([&] { return requests.size() == 4; }));
     const std::vector<std::string> expected = {"open /1.png", "end of /1.png", "open /2.png", "show"};
     EXPECT_EQ(requests, expected);
+}
+
+// Messages logged while handed-over files are opened are shown from the
+// event loop, never in the middle of reading the next handed-over picture:
+// reading takes the log over for the toolkit's errors, and a modal box shown
+// then kept every later hand-off waiting until the user pressed OK. While
+// the box is on screen, a later hand-off is served.
+TEST_F(DDETest, MessagesFromOpeningHandedOverFilesNeverHoldUpTheService)
+{
+    InitImageHandlers();
+    const std::string dir = lumenade_test::MakeTempDir("handed");
+    const wxString picture = wxString::FromUTF8(dir + "/photo.png");
+    ASSERT_TRUE(wxImage(6, 4).SaveFile(picture, wxBITMAP_TYPE_PNG));
+    const wxString missing = wxString::FromUTF8(dir + "/missing.png");
+
+    // Opens as documents do: the picture through the checked reading, a
+    // file that cannot be read reported to the log.
+    bool opening = false;
+    DDERequestHandlers handlers;
+    handlers.openFile = [&opening](const wxString& path) {
+        opening = true;
+        wxImage image;
+        const bool ok = wxFileExists(path) && image.LoadFile(path);
+        if (!ok)
+            wxLogError("Unable to open file\n%s", path);
+        opening = false;
+        return ok;
+    };
+    auto queue = std::make_shared<DDERequestQueue>(handlers);
+
+    struct BoxWatch : wxModalDialogHook
+    {
+        std::function<void()> onBox;
+        int Enter(wxDialog*) override
+        {
+            onBox();
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+    } watch;
+    std::vector<std::string> boxes;
+    bool laterServed = false;
+    watch.onBox = [&] {
+        boxes.push_back(opening ? "while opening" : "from the event loop");
+        if (boxes.size() > 1)
+            return;
+        bool done = false;
+        queue->PushOpenFile(picture, [&done](bool accepted) { done = accepted; });
+        laterServed = PumpUntil([&done] { return done; }, std::chrono::seconds(3));
+    };
+    watch.Register();
+    wxLog* previous = wxLog::SetActiveTarget(new LumenadeLog);
+
+    int answers = 0;
+    queue->PushOpenFile(missing, [&answers](bool) { ++answers; });
+    queue->PushOpenFile(picture, [&answers](bool) { ++answers; });
+    const bool shown = PumpUntil([&] { return answers == 2 && !boxes.empty(); });
+
+    delete wxLog::SetActiveTarget(previous);
+    watch.Unregister();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(boxes, std::vector<std::string>{"from the event loop"});
+    EXPECT_TRUE(laterServed);
 }
 
 TEST_F(DDETest, ServerHangsUpOnAPeerOfAnotherUser)

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/filehistory.h>
@@ -169,6 +172,47 @@ TEST_F(DocManagerTest, FilesThatCannotBeOpenedGetNoDocumentNorView)
         EXPECT_EQ(WindowlessView::s_made, views);
         EXPECT_EQ(m_manager->GetFileHistory()->GetCount(), 0u);
     }
+}
+
+// A silent open of a file already open shows its document again, however
+// the name is written, but nothing in a name is ever expanded: a "$NAME" is
+// part of the file's name, not the variable's value, and "$(" raises no
+// complaint.
+TEST_F(DocManagerTest, SilentOpenFindsAnOpenFileWithoutExpandingItsName)
+{
+    ASSERT_EQ(::setenv("LUMENADE_TEST_PART", "plain", 1), 0);
+    const std::string dollar = m_dir + "/x$LUMENADE_TEST_PART.png";
+    const std::string braces = m_dir + "/x${LUMENADE_TEST_PART}.png";
+    const std::string plain = m_dir + "/xplain.png";
+    const std::string paren = m_dir + "/a$(b.png";
+    for (const std::string& path : {dollar, braces, plain, paren})
+        ASSERT_TRUE(WriteImage(MakeTestImage(), path, "image/png"));
+    ASSERT_EQ(::symlink(plain.c_str(), (m_dir + "/link.png").c_str()), 0);
+    auto open = [this](const std::string& path) {
+        return m_manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    };
+
+    lumenade_test::ClearLog();
+    wxDocument* first = open(dollar);
+    ASSERT_TRUE(first);
+    for (const std::string& other : {braces, plain, paren}) {
+        SCOPED_TRACE(other);
+        wxDocument* doc = open(other);
+        ASSERT_TRUE(doc);
+        EXPECT_NE(doc, first);
+        EXPECT_EQ(doc->GetFilename(), wxString::FromUTF8(other));
+    }
+    EXPECT_EQ(Documents().size(), 4u);
+    EXPECT_EQ(m_manager->GetFileHistory()->GetCount(), 4u);
+
+    // The same files by other names.
+    EXPECT_EQ(open(m_dir + "/./sub/../x$LUMENADE_TEST_PART.png"), first);
+    EXPECT_EQ(open(m_dir + "//link.png"), Documents()[2]);
+    EXPECT_EQ(open(paren), Documents()[3]);
+    EXPECT_EQ(Documents().size(), 4u);
+    for (const lumenade_test::LoggedMessage& m : lumenade_test::CapturedLog())
+        EXPECT_GT(m.level, wxLOG_Warning) << m.text;
+    ::unsetenv("LUMENADE_TEST_PART");
 }
 
 TEST_F(DocManagerTest, OpenDialogFilesOpenInOrderAndMissingOnesAreReported)

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
 #include <csignal>
 #include <spawn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -162,6 +165,13 @@ std::vector<std::string> FileLines(const std::string& path)
 bool HaveTool(const std::string& program)
 {
     return access((BinDir() + "/" + program).c_str(), X_OK) == 0;
+}
+
+bool MakeOld(const std::string& path)
+{
+    const std::time_t then = std::time(nullptr) - 3600;
+    const struct timespec times[2] = {{then, 0}, {then, 0}};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::vector<std::string> ExchangeFilesIn(const std::string& folder)

@@ -104,6 +104,10 @@ std::vector<std::string> FileLines(const std::string& path);
 /// True when the build tree holds the named tool program, executable.
 bool HaveTool(const std::string& program);
 
+/// Sets a file's (or a link's own) times an hour back, as those of a file
+/// left by a run that ended before this one started; false on failure.
+bool MakeOld(const std::string& path);
+
 /// Names of the exchange files ("LMS", "LMD", "LMP") left in a folder.
 std::vector<std::string> ExchangeFilesIn(const std::string& folder);
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -113,6 +115,27 @@ TEST_F(ExternalCommandTest, ASuccessfulRunAddsTheToolsImageAndRemovesItsFiles)
     EXPECT_TRUE(SameImage(*m_doc->GetCurrentImage(), first));
     EXPECT_EQ(m_doc->GetBusyCount(), 0);
     ExpectNoExchangeFiles();
+}
+
+// A run first removes the exchange files that a run of the program killed
+// during a tool run left behind; a file of a run going on now stays.
+TEST_F(ExternalCommandTest, ARunRemovesTheExchangeFilesOfKilledRuns)
+{
+    const std::vector<std::string> killed = {m_tmp + "/LMSk1lled", m_tmp + "/LMDk1lled", m_tmp + "/LMPk1lled"};
+    for (const std::string& path : killed) {
+        ASSERT_TRUE(lumenade_test::WriteFile(path, "left"));
+        ASSERT_TRUE(lumenade_test::MakeOld(path));
+    }
+    const std::string current = m_tmp + "/LMSrunn1n";
+    ASSERT_TRUE(lumenade_test::WriteFile(current, "in use"));
+    WriteTool("cp \"$in\" \"$out\"\n");
+    NegativeCommand command(m_doc.get());
+    ProgressDialogDriver driver;
+    ASSERT_TRUE(command.Do());
+    for (const std::string& path : killed)
+        EXPECT_FALSE(wxFileExists(wxString::FromUTF8(path))) << path;
+    EXPECT_TRUE(wxFileExists(wxString::FromUTF8(current)));
+    wxRemoveFile(wxString::FromUTF8(current));
 }
 
 TEST_F(ExternalCommandTest, AFailedRunLeavesTheHistoryAndNoFiles)

@@ -1,9 +1,13 @@
-// Exchange files: where they are made, and that each is new, empty and private.
+// Exchange files: where they are made, that each is new, empty and private,
+// and that those of killed runs are cleaned up.
 #include "tools/temp_files.h"
+
+#include "platform/stale_temp_files.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -80,6 +84,31 @@ TEST(TempFiles, AFolderThatCannotHoldFilesFailsAndLeavesTheNameAlone)
     EXPECT_FALSE(MakeTempFileIn("/nonexistent-folder/deeper", "LMS", name));
     EXPECT_FALSE(MakeTempFileIn("", "LMS", name));
     EXPECT_EQ(name, "unchanged");
+}
+
+// The names exchange files get are those the clean-up knows: what a run
+// killed before this one started left in the scratch folder and in the
+// temporary folder goes, and the files of a run going on now stay.
+TEST(TempFiles, ExchangeFilesOfKilledRunsGoFromBothFolders)
+{
+    const std::string scratch = lumenade_test::MakeTempDir("scratch");
+    const wxString scratchDir = wxString::FromUTF8(scratch);
+    wxString image, result, progress, current;
+    ASSERT_TRUE(MakeTempFileName("LMS", scratchDir, image));
+    ASSERT_TRUE(MakeTempFileName("LMD", scratchDir, result));
+    ASSERT_TRUE(MakeProgressFileName(progress));
+    for (const wxString& killed : {image, result, progress}) {
+        EXPECT_TRUE(IsExchangeTempName(wxFileName(killed).GetFullName().utf8_string())) << killed;
+        ASSERT_TRUE(lumenade_test::MakeOld(killed.utf8_string()));
+    }
+    ASSERT_TRUE(MakeTempFileName("LMS", scratchDir, current));
+
+    RemoveLeftoverExchangeFiles(scratchDir);
+    EXPECT_FALSE(wxFileExists(image));
+    EXPECT_FALSE(wxFileExists(result));
+    EXPECT_FALSE(wxFileExists(progress));
+    EXPECT_TRUE(wxFileExists(current));
+    wxRemoveFile(current);
 }
 
 }  // namespace
