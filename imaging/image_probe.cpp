@@ -364,7 +364,10 @@ uint64_t TiffExpansion(uint64_t compression, bool& known)
     case 32773: return 64;            // PackBits: two bytes make a run of 128
     case 5: return 4096;              // LZW: a code of 9 or more bits makes at most 3839 bytes
     case 8: case 32946: return 1032;  // Deflate
-    case 2: case 3: case 4: case 7: case 34925: case 50000: case 50001: return 0;
+    // CCITT RLE, Group 3 and 4 fax, old and new JPEG, NeXT, CCITT RLEW,
+    // ThunderScan, PixarLog, SGILog, SGILog24, LZMA, ZSTD, WebP.
+    case 2: case 3: case 4: case 6: case 7: case 32766: case 32771: case 32809: case 32909:
+    case 34676: case 34677: case 34925: case 50000: case 50001: return 0;
     default: known = false; return 0;
     }
 }

@@ -193,12 +193,13 @@ TEST_F(ImageViewTest, TheOpenedZoomListHighlightsOnlyTheZoomInForce)
             ASSERT_TRUE(SendCommand(c.command));
         else
             TypeZoom(c.typed);
-        lumenade_test::PumpPending();
+        lumenade_test::PumpEvents();
         Combo()->Popup();
-        lumenade_test::PumpUntil([&] { return HighlightedZoomEntry(Combo()) == c.highlighted; });
+        lumenade_test::PumpUntil([&] { return HighlightedZoomEntry(Combo()) == c.highlighted; },
+                                 std::chrono::seconds(3));
         EXPECT_EQ(HighlightedZoomEntry(Combo()), c.highlighted) << "shown: " << Combo()->GetValue();
         Combo()->Dismiss();
-        lumenade_test::PumpPending();
+        lumenade_test::PumpEvents();
     }
 }
 

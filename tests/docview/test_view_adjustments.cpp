@@ -447,32 +447,6 @@ TEST_F(ViewAdjustmentsTest, TheWholePictureTakesTheLastStepWhateverTheViewsShowe
     }
 }
 
-// Pictures of both dialogs over a picture (LUMENADE_SHOTS_DIR).
-TEST_F(ViewAdjustmentsTest, DISABLED_Screenshots)
-{
-    const char* folder = std::getenv("LUMENADE_SHOTS_DIR");
-    if (!folder)
-        GTEST_SKIP();
-    const auto shoot = [&](const char* name) {
-        PumpEvents(std::chrono::milliseconds(500));
-        wxExecute(wxString("import -window root ") + folder + "/" + name, wxEXEC_SYNC);
-    };
-    wxImage source = *m_doc->GetCurrentImage();
-    wxImage working = source.Copy();
-    auto* curves = new CurvesDialog(m_view->GetMainFrame(), wxID_ANY, m_doc, &source, &working,
-                                    "Curves");
-    SetCurve(curves, 0, {{0, 0}, {100, 180}, {255, 255}});
-    curves->Show();
-    shoot("curves.png");
-    curves->Destroy();
-    auto* levels = new LevelsDialog(m_view->GetMainFrame(), wxID_ANY, m_doc, &source, &working,
-                                    "Levels");
-    levels->Show();
-    shoot("levels.png");
-    levels->Destroy();
-    PumpEvents();
-}
-
 TEST_F(ViewAdjustmentsTest, RefusedWhileAToolRunsOnTheDocument)
 {
     m_doc->SetBusy(true);
