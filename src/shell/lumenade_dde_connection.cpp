@@ -176,7 +176,6 @@ void LumenadeDDEConnection::OnReadWaiting()
         }
         if (m_reader.HasFrame()) {
             ++messages;
-            m_lastHeard = std::chrono::steady_clock::now();
             if (!HandleMessage(m_reader.Take())) {
                 Drop();
                 return;

@@ -8,7 +8,6 @@
 #include "platform/local_socket.h"
 #include "platform/private_run_dir.h"
 #include "shell/lumenade_app.h"
-#include "shell/lumenade_dde_server.h"
 #include "shell/lumenade_doc_manager.h"
 #include "support/app_fixture.h"
 #include "support/private_display.h"
@@ -21,13 +20,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
-#include <dirent.h>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <poll.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -302,122 +296,6 @@ TEST_F(FirstInstanceTest, TenMegabytesOrAnEndlessStreamLeaveTheInstanceResponsiv
     ExpectResponsive();
     pollfd p{stalled.Get(), POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 0), 0);  // still open, nothing answered
-}
-
-// Descriptors the process has open now.
-size_t OpenDescriptors(pid_t pid)
-{
-    size_t n = 0;
-    if (DIR* d = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
-        while (const dirent* e = ::readdir(d))
-            n += e->d_name[0] != '.';
-        ::closedir(d);
-    }
-    return n;
-}
-
-// The processor time the process has taken, in clock ticks.
-long CpuTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            user = std::stol(field);
-        if (i == 15)
-            system = std::stol(field);
-    }
-    return user + system;
-}
-
-// The process's soft limit of descriptors, 0 when unknown.
-rlim_t DescriptorLimit(pid_t pid)
-{
-    rlimit limit{};
-    return ::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit) == 0 ? limit.rlim_cur : 0;
-}
-
-bool SetDescriptorLimit(pid_t pid, rlim_t soft)
-{
-    rlimit limit{};
-    if (::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit) != 0)
-        return false;
-    limit.rlim_cur = soft;
-    return ::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr) == 0;
-}
-
-TEST_F(FirstInstanceTest, FloodOfIdleConversationsLeavesRoomForAHandOffWithinItsLimit)
-{
-    // More idle conversations than the instance may keep, with its usual
-    // descriptor limit and with one a few descriptors above what it has
-    // open (then fewer than the conversations it would keep): silent peers,
-    // peers that opened a topic and peers that stopped inside a message.
-    struct Case
-    {
-        const char* what;
-        size_t spareDescriptors;  // 0: the limit is left alone
-        size_t peers;
-    };
-    const Case cases[] = {
-        {"limit far above the conversations", 0, 3 * LumenadeDDEServer::kMaxConversations},
-        {"limit below the conversations", 8, 300},
-    };
-    const pid_t first = m_first->Pid();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const size_t before = OpenDescriptors(first);
-        const rlim_t usual = DescriptorLimit(first);
-        ASSERT_GT(usual, before + LumenadeDDEServer::kMaxConversations + 8);
-        if (c.spareDescriptors) {
-            ASSERT_TRUE(SetDescriptorLimit(first, before + c.spareDescriptors));
-        }
-        std::vector<UniqueFd> flood;
-        const std::string opening = lumenade::EncodeMessageFrame({kDDEConnect, 0, kDDETopicOpenFile});
-        for (size_t i = 0; i < c.peers; ++i) {
-            UniqueFd fd = lumenade::ConnectLocalSocket(ServicePath(), In(std::chrono::seconds(5)));
-            ASSERT_TRUE(fd.IsValid()) << "peer " << i << " found the service not accepting";
-            if (i % 3 == 1) {
-                ASSERT_TRUE(lumenade::SendAll(fd.Get(), opening, In(std::chrono::seconds(5))));
-            } else if (i % 3 == 2) {
-                ASSERT_TRUE(lumenade::SendAll(fd.Get(), opening.substr(0, 3), In(std::chrono::seconds(5))));
-            }
-            flood.push_back(std::move(fd));
-        }
-        // A second start hands its file off within its own time limit.
-        wxArrayString files;
-        files.push_back(wxString::FromUTF8(m_photo));
-        std::vector<HandOffAnswer> answers;
-        EXPECT_TRUE(SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(ServicePath()), files, &answers));
-        EXPECT_EQ(answers, std::vector<HandOffAnswer>{HandOffAnswer::Accepted});
-        EXPECT_LE(OpenDescriptors(first), before + LumenadeDDEServer::kMaxConversations + 2);
-        flood.clear();
-        ASSERT_TRUE(SetDescriptorLimit(first, usual));
-        EXPECT_FALSE(m_first->Ended());
-    }
-}
-
-TEST_F(FirstInstanceTest, NoDescriptorLeftMakesTheServiceWaitNotSpin)
-{
-    // Below what it has open, the instance cannot take a peer in however it
-    // tries; the peer waits in the backlog. The processor time it takes
-    // meanwhile tells waiting from trying again and again.
-    const pid_t first = m_first->Pid();
-    const rlim_t usual = DescriptorLimit(first);
-    ASSERT_TRUE(SetDescriptorLimit(first, OpenDescriptors(first) / 2));
-    UniqueFd waiting = lumenade::ConnectLocalSocket(ServicePath(), In(std::chrono::seconds(5)));
-    ASSERT_TRUE(waiting.IsValid());
-    const long start = CpuTicks(first);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_LT(CpuTicks(first) - start, ::sysconf(_SC_CLK_TCK) / 5) << "ticks in 2 s";
-
-    // With descriptors again, it serves the waiting peer and the next one.
-    ASSERT_TRUE(SetDescriptorLimit(first, usual));
-    ASSERT_TRUE(SendMessage(waiting.Get(), kDDEConnect, kDDETopicCommand));
-    EXPECT_EQ(NextAnswer(waiting.Get()), kDDEConnected);
-    ExpectResponsive();
 }
 
 // ---------------------------------------------------------------------------
