@@ -10,6 +10,7 @@
 #include "batch/batch_document.h"
 #include "bench_app.h"
 #include "bench_pairs.h"
+#include "bench_tools.h"
 #include "shell/lumenade_app.h"
 #include "shell/main_window_frame.h"
 #include "tools/command_line.h"
@@ -38,8 +39,6 @@
 #define LUMENADE_BIN_DIR "."
 #endif
 
-extern char** environ;
-
 namespace {
 
 /// A file through the batch may take at most this many times its tool run
@@ -64,34 +63,6 @@ wxImage MakePhoto(int width, int height, int seed)
             p[2] = static_cast<unsigned char>((x * 3 + y * seed) >> 2);
         }
     return image;
-}
-
-/// Starts the command line's program with its arguments and waits for it:
-/// the tool on its own. True on exit code 0.
-bool RunDirectly(const wxString& command)
-{
-    const wxArrayString args = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
-    std::vector<std::string> bytes;
-    for (const wxString& a : args)
-        bytes.push_back(a.utf8_string());
-    std::vector<char*> argv;
-    for (std::string& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    // Its messages go nowhere, as the batch keeps them in a hidden log.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct Row
@@ -150,7 +121,7 @@ int RunBench(int files)
             },
             [&] {
                 const auto start = Clock::now();
-                if (!RunDirectly(
+                if (!bench::RunDirectly(
                         row.commandLine->Build(inputs[runs++ / 2], output, true, wxString())))
                     rc = 1;
                 const double t = Seconds(Clock::now() - start);

@@ -8,6 +8,7 @@
 #include "docview/image_document.h"
 #include "docview/image_handlers.h"
 #include "bench_pairs.h"
+#include "bench_tools.h"
 
 #include <png.h>
 
@@ -41,25 +42,6 @@ long long FileSize(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
-/// Smooth shading with fine noise, as in a photograph.
-wxImage MakePhoto(int width, int height)
-{
-    wxImage image(width, height, false);
-    unsigned char* p = image.GetData();
-    unsigned state = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, p += 3) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = static_cast<int>(state >> 29) - 4;
-            const double v = 128 + 90 * std::sin(x * 0.003) * std::cos(y * 0.002);
-            p[0] = static_cast<unsigned char>(std::clamp(static_cast<int>(v) + noise, 0, 255));
-            p[1] = static_cast<unsigned char>(std::clamp(static_cast<int>(v * 0.8) + noise, 0, 255));
-            p[2] = static_cast<unsigned char>(
-                std::clamp(static_cast<int>(255 - v * 0.7) + noise, 0, 255));
-        }
-    return image;
 }
 
 /// The bare operation: libpng at the program's compression level and
@@ -111,7 +93,7 @@ int main(int argc, char** argv)
     const int height = width * 2 / 3;
     ImageDocument document;
     document.SetDocumentName("image/png");
-    document.AddImage(new wxImage(MakePhoto(width, height)));
+    document.AddImage(new wxImage(bench::MakeShadedPhoto(width, height)));
 
     const std::string plain = dir + "/plain.png", ours = dir + "/ours.png";
     bool ok = true;

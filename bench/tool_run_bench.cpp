@@ -7,6 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tool_run_bench [megapixels] [pairs]
 #include "bench_app.h"
 #include "bench_pairs.h"
+#include "bench_tools.h"
 #include "docview/image_document.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
@@ -38,8 +39,6 @@
 #ifndef LUMENADE_BIN_DIR
 #define LUMENADE_BIN_DIR "."
 #endif
-
-extern char** environ;
 
 namespace {
 
@@ -74,51 +73,6 @@ void RepaintAll()
         XSync(display, False);
 }
 
-/// Smooth shading with fine grain, as in a photograph.
-wxImage MakePhoto(int width, int height)
-{
-    wxImage image(width, height, false);
-    unsigned char* p = image.GetData();
-    unsigned state = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, p += 3) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 29) - 4;
-            const double v = 120 + 80 * std::sin(x * 0.004) * std::cos(y * 0.003);
-            p[0] = static_cast<unsigned char>(std::clamp(int(v) + grain, 0, 255));
-            p[1] = static_cast<unsigned char>(std::clamp(int(v * 0.8) + grain, 0, 255));
-            p[2] = static_cast<unsigned char>(std::clamp(int(250 - v) + grain, 0, 255));
-        }
-    return image;
-}
-
-/// Starts the command line's program with its arguments and waits for it.
-/// True on exit code 0.
-bool RunDirectly(const wxString& command)
-{
-    const wxArrayString args = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
-    std::vector<std::string> bytes;
-    for (const wxString& a : args)
-        bytes.push_back(a.utf8_string());
-    std::vector<char*> argv;
-    for (std::string& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int RunBench(double megapixels, int pairs)
 {
     const int width = int(std::lround(std::sqrt(megapixels * 1e6 * 3 / 2)));
@@ -126,7 +80,7 @@ int RunBench(double megapixels, int pairs)
     const std::string dir = std::getenv("TMPDIR");
     wxMkdir(dir + "/maskdir");
     std::string photo = dir + "/photo.bmp";
-    if (!MakePhoto(width, height).SaveFile(photo, wxBITMAP_TYPE_BMP)) {
+    if (!bench::MakeShadedPhoto(width, height).SaveFile(photo, wxBITMAP_TYPE_BMP)) {
         std::fprintf(stderr, "cannot write %s\n", photo.c_str());
         return 1;
     }
@@ -177,7 +131,7 @@ int RunBench(double megapixels, int pairs)
     };
     auto toolAlone = [&] {
         const auto start = Clock::now();
-        if (!RunDirectly(alone))
+        if (!bench::RunDirectly(alone))
             failed = true;
         return Seconds(Clock::now() - start);
     };
