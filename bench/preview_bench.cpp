@@ -18,6 +18,7 @@
 #include "shell/command_ids.h"
 #include "bench_app.h"
 #include "bench_pairs.h"
+#include "bench_screen.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
 #include "shell/main_window_frame.h"
@@ -31,7 +32,6 @@
 #include <wx/radiobut.h>
 #include <wx/utils.h>
 
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,10 +42,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#ifndef LUMENADE_BIN_DIR
-#define LUMENADE_BIN_DIR "."
-#endif
 
 namespace {
 
@@ -65,33 +61,6 @@ double Milliseconds(Clock::duration d)
 }
 
 using bench::Median;
-
-void SyncDisplay()
-{
-    if (Display* display = static_cast<Display*>(wxGetDisplay()))
-        XSync(display, False);
-}
-
-/// Everything on screen brought up to date: pending paints done, then the
-/// X server finished drawing.
-void RepaintAll()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        window->Update();
-    SyncDisplay();
-}
-
-void Pump()
-{
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    for (int i = 0; i < 20; ++i) {
-        while (loop && loop->Pending())
-            loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
 
 wxImage MakePhoto(int width, int height)
 {
@@ -155,7 +124,7 @@ Figures Steps(const std::function<void(int)>& step, const std::function<double()
         const auto start = Clock::now();
         step(i++);
         handlers.push_back(Milliseconds(Clock::now() - start));
-        RepaintAll();
+        bench::RepaintAll();
         times.push_back(Milliseconds(Clock::now() - start));
         return times.back();
     };
@@ -190,24 +159,12 @@ int RunBench(double megapixels)
         return 1;
     }
 
-    LumenadeApp& app = wxGetApp();
-    std::string program = std::string(LUMENADE_BIN_DIR) + "/lumenade";
-    char* argv[] = {program.data(), photo.data(), nullptr};
-    app.argc = 2;
-    app.argv.Init(2, argv);
-    if (!app.OnInit())
+    ImageDocument* document = bench::StartWithPhoto(photo);
+    if (!document)
         return 1;
-    MainWindowFrame* frame = app.FindMainFrame();
-    frame->SetSize(1600, 1000);
-    Pump();
-    auto* document = dynamic_cast<ImageDocument*>(app.GetDocManager()->GetCurrentDocument());
-    if (!document || !document->GetCurrentImage()) {
-        std::fprintf(stderr, "the picture did not open\n");
-        return 1;
-    }
+    MainWindowFrame* frame = wxGetApp().FindMainFrame();
     const wxImage& picture = *document->GetCurrentImage();
     const std::size_t pixels = std::size_t(picture.GetWidth()) * picture.GetHeight();
-    RepaintAll();
 
     // The bare operation: one preview pass over the whole picture.
     std::vector<std::uint8_t> target(3 * pixels);
@@ -234,7 +191,7 @@ int RunBench(double megapixels)
     {
         InsideNextDialog inside([&](wxDialog* d) {
             auto* dialog = dynamic_cast<CurvesDialog*>(d);
-            RepaintAll();
+            bench::RepaintAll();
             curves = Steps([&](int i) { SendCurvesStep(dialog, i); }, onePass);
         }, wxID_CANCEL);
         send(ID_CURVES);
@@ -242,7 +199,7 @@ int RunBench(double megapixels)
     {
         InsideNextDialog inside([&](wxDialog* d) {
             auto* dialog = dynamic_cast<LevelsDialog*>(d);
-            RepaintAll();
+            bench::RepaintAll();
             levels = Steps([&](int i) {
                 dialog->GetLevels(0)->SetGamma(0.5 + 0.1 * i);
                 dialog->UpdatePreview();
@@ -258,7 +215,7 @@ int RunBench(double megapixels)
         Clock::time_point start;
         InsideNextDialog inside([&](wxDialog* d) {
             auto* dialog = dynamic_cast<VariationsDialog*>(d);
-            RepaintAll();
+            bench::RepaintAll();
             opens.push_back(Milliseconds(Clock::now() - start));
             if (round != 0)
                 return;
@@ -313,14 +270,7 @@ int RunBench(double megapixels)
         std::printf("variation choice: the dialog handled %d of %d choices\n", choicesHandled,
                     kSteps);
     std::fflush(stdout);
-    frame->Close(true);
-    for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round) {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (!window->IsBeingDeleted())
-                window->Close(true);
-        Pump();
-    }
-    app.OnExit();
+    bench::CloseEverything();
     return missed || unhandled ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tool_run_bench [megapixels] [pairs]
 #include "bench_app.h"
 #include "bench_pairs.h"
+#include "bench_screen.h"
 #include "bench_tools.h"
 #include "docview/image_document.h"
 #include "shell/command_ids.h"
@@ -23,7 +24,6 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
-#include <X11/Xlib.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -36,10 +36,6 @@
 #include <string>
 #include <vector>
 
-#ifndef LUMENADE_BIN_DIR
-#define LUMENADE_BIN_DIR "."
-#endif
-
 namespace {
 
 /// Menu to picture may take at most this many times the tool run alone.
@@ -50,27 +46,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-void Pump()
-{
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    for (int i = 0; i < 20; ++i) {
-        while (loop && loop->Pending())
-            loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
-
-/// Pending paints done, then the X server finished drawing.
-void RepaintAll()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        window->Update();
-    if (Display* display = static_cast<Display*>(wxGetDisplay()))
-        XSync(display, False);
 }
 
 int RunBench(double megapixels, int pairs)
@@ -85,22 +60,10 @@ int RunBench(double megapixels, int pairs)
         return 1;
     }
 
-    LumenadeApp& app = wxGetApp();
-    std::string program = std::string(LUMENADE_BIN_DIR) + "/lumenade";
-    char* argv[] = {program.data(), photo.data(), nullptr};
-    app.argc = 2;
-    app.argv.Init(2, argv);
-    if (!app.OnInit())
+    ImageDocument* document = bench::StartWithPhoto(photo);
+    if (!document)
         return 1;
-    MainWindowFrame* frame = app.FindMainFrame();
-    frame->SetSize(1600, 1000);
-    Pump();
-    auto* document = dynamic_cast<ImageDocument*>(app.GetDocManager()->GetCurrentDocument());
-    if (!document || !document->GetCurrentImage()) {
-        std::fprintf(stderr, "the picture did not open\n");
-        return 1;
-    }
-    RepaintAll();
+    MainWindowFrame* frame = wxGetApp().FindMainFrame();
 
     // The tool on its own: the command the application builds, on an
     // exchange file written once beforehand.
@@ -117,13 +80,13 @@ int RunBench(double megapixels, int pairs)
         // Back to the picture as opened, alone in the history.
         document->GoToImage(0);
         document->RemoveAllOtherImages();
-        Pump();
+        bench::Pump();
         const int before = document->GetImageCount();
         const auto start = Clock::now();
         wxCommandEvent event(wxEVT_MENU, ID_RETINEX);
         event.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(event);
-        RepaintAll();
+        bench::RepaintAll();
         const double seconds = Seconds(Clock::now() - start);
         if (document->GetImageCount() != before + 1 || document->GetCurrentImageIndex() != before)
             failed = true;
@@ -146,14 +109,7 @@ int RunBench(double megapixels, int pairs)
                 figures.medianRatio, kTargetRatio, missed ? "  MISSED" : "");
     std::fflush(stdout);
     document->GoToImage(0);  // the picture as opened: nothing to save
-    frame->Close(true);
-    for (int round = 0; round < 5 && !wxTopLevelWindows.empty(); ++round) {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (!window->IsBeingDeleted())
-                window->Close(true);
-        Pump();
-    }
-    app.OnExit();
+    bench::CloseEverything();
     if (failed) {
         std::fprintf(stderr, "a tool run failed\n");
         return 1;
