@@ -254,21 +254,21 @@ std::vector<double> ToneElasticity(const std::vector<double>& curve, double offs
 class LocalSlope {
 public:
     LocalSlope(const Plane& si, const Plane& so, int block, double offset)
-        : block_(block), cols_((si.width - 2) / block), rows_((si.height - 2) / block)
+        : m_block(block), m_cols((si.width - 2) / block), m_rows((si.height - 2) / block)
     {
-        sums_.assign(static_cast<std::size_t>(cols_ + 1) * (rows_ + 1), {});
-        std::vector<Sums> cell(static_cast<std::size_t>(cols_) * rows_);
+        m_sums.assign(static_cast<std::size_t>(m_cols + 1) * (m_rows + 1), {});
+        std::vector<Sums> cell(static_cast<std::size_t>(m_cols) * m_rows);
         for (int y = 2; y < si.height - 2; y += 2)
             for (int x = 2; x < si.width - 2; x += 2) {
                 const int cx = (x - 1) / block, cy = (y - 1) / block;
-                if (cx >= cols_ || cy >= rows_)
+                if (cx >= m_cols || cy >= m_rows)
                     continue;
                 const float gx = 0.5f * (si.At(x + 1, y) - si.At(x - 1, y));
                 const float gy = 0.5f * (si.At(x, y + 1) - si.At(x, y - 1));
                 if (gx * gx + gy * gy > kEdge * kEdge)
                     continue;
                 const double a = std::log(si.At(x, y) + offset), b = std::log(so.At(x, y) + offset);
-                Sums& s = cell[static_cast<std::size_t>(cy) * cols_ + cx];
+                Sums& s = cell[static_cast<std::size_t>(cy) * m_cols + cx];
                 s.n += 1;
                 s.x += a;
                 s.y += b;
@@ -276,9 +276,9 @@ public:
                 s.xy += a * b;
             }
         // Summed over the blocks above and to the left.
-        for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < cols_; ++c) {
-                Sums s = cell[static_cast<std::size_t>(r) * cols_ + c];
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < m_cols; ++c) {
+                Sums s = cell[static_cast<std::size_t>(r) * m_cols + c];
                 s += SumAt(c, r + 1);
                 s += SumAt(c + 1, r);
                 s -= SumAt(c, r);
@@ -289,10 +289,10 @@ public:
     // The slope around the block whose top left pixel is (x, y).
     double At(int x, int y) const
     {
-        const int c = (x - 1) / block_, r = (y - 1) / block_;
+        const int c = (x - 1) / m_block, r = (y - 1) / m_block;
         for (int reach : {2, 4, 8, 16}) {
-            const int c0 = std::max(0, c - reach), c1 = std::min(cols_, c + reach + 1);
-            const int r0 = std::max(0, r - reach), r1 = std::min(rows_, r + reach + 1);
+            const int c0 = std::max(0, c - reach), c1 = std::min(m_cols, c + reach + 1);
+            const int r0 = std::max(0, r - reach), r1 = std::min(m_rows, r + reach + 1);
             Sums s = SumAt(c1, r1);
             s -= SumAt(c0, r1);
             s -= SumAt(c1, r0);
@@ -327,11 +327,11 @@ private:
             return *this;
         }
     };
-    const Sums& SumAt(int c, int r) const { return sums_[static_cast<std::size_t>(r) * (cols_ + 1) + c]; }
-    Sums& Ref(int c, int r) { return sums_[static_cast<std::size_t>(r) * (cols_ + 1) + c]; }
+    const Sums& SumAt(int c, int r) const { return m_sums[static_cast<std::size_t>(r) * (m_cols + 1) + c]; }
+    Sums& Ref(int c, int r) { return m_sums[static_cast<std::size_t>(r) * (m_cols + 1) + c]; }
 
-    int block_, cols_, rows_;
-    std::vector<Sums> sums_;
+    int m_block, m_cols, m_rows;
+    std::vector<Sums> m_sums;
 };
 
 NoiseFigures FlatNoise(const Plane& in, const Plane& out, const std::vector<double>& curve)
@@ -547,12 +547,12 @@ public:
     {
         for (int v = 0; v < 256; ++v) {
             const double c = v / 255.0;
-            linear_[v] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+            m_linear[v] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
         }
     }
     Lab operator()(const unsigned char* px) const
     {
-        const float r = linear_[px[0]], g = linear_[px[1]], b = linear_[px[2]];
+        const float r = m_linear[px[0]], g = m_linear[px[1]], b = m_linear[px[2]];
         // sRGB to XYZ (D65), each scaled by the white point's.
         const float x = (0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f;
         const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
@@ -563,7 +563,7 @@ public:
 
 private:
     static float F(float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f; }
-    std::array<float, 256> linear_;
+    std::array<float, 256> m_linear;
 };
 
 struct ColourFigures {

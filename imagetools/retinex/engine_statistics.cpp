@@ -37,7 +37,7 @@ LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surr
     int j = 0;
     for (; j + 1 < count; j += 2) {
         add(j, hist.data(), byLevel.data(), cast[0], weight[0]);
-        add(j + 1, other_.hist.data(), other_.byLevel.data(), cast[1], weight[1]);
+        add(j + 1, m_other.hist.data(), m_other.byLevel.data(), cast[1], weight[1]);
     }
     if (j < count)
         add(j, hist.data(), byLevel.data(), cast[0], weight[0]);
@@ -49,13 +49,13 @@ LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surr
 void ToneStats::Add(const ToneStats& o)
 {
     for (int i = 0; i < kBins; ++i)
-        hist[i] += o.hist[i] + o.other_.hist[i];
+        hist[i] += o.hist[i] + o.m_other.hist[i];
     for (int c = 0; c < 3; ++c)
         castSum[c] += o.castSum[c];
     castWeight += o.castWeight;
     for (int i = 0; i < kCoarseBins; ++i)
         for (int k = 0; k < 4; ++k)
-            byLevel[i][k] += o.byLevel[i][k] + o.other_.byLevel[i][k];
+            byLevel[i][k] += o.byLevel[i][k] + o.m_other.byLevel[i][k];
 }
 
 ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const PixelModel& model)

@@ -41,7 +41,7 @@ private:
         std::vector<std::uint64_t> hist = std::vector<std::uint64_t>(kBins, 0);
         std::vector<std::array<double, 4>> byLevel = std::vector<std::array<double, 4>>(kCoarseBins, {0, 0, 0, 0});
     };
-    Bins other_;
+    Bins m_other;
 };
 
 // The statistics of the model's result over the picture.

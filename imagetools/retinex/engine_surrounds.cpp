@@ -80,14 +80,14 @@ ScaleSplit SplitScales(const std::vector<RetinexScale>& scales)
 
 ColourLight::ColourLight(const RgbImage& image, const float logPixel[256], const float logColour[256],
                          float colourFromLog)
-    : width_(image.width),
-      cols_((image.width + kLightCell - 1) / kLightCell),
-      rows_((image.height + kLightCell - 1) / kLightCell)
+    : m_width(image.width),
+      m_cols((image.width + kLightCell - 1) / kLightCell),
+      m_rows((image.height + kLightCell - 1) / kLightCell)
 {
-    const int w = image.width, h = image.height, cols = cols_, rows = rows_;
+    const int w = image.width, h = image.height, cols = m_cols, rows = m_rows;
     const std::size_t n = static_cast<std::size_t>(cols) * rows;
-    luma_ = LargeBuffer<float>(n);
-    colour_ = LargeBuffer<float>(n);
+    m_luma = LargeBuffer<float>(n);
+    m_colour = LargeBuffer<float>(n);
     // Each task blurs the cells' means along the rows it needs, two more on
     // either side of its own, into a buffer of its own, and those across
     // them: no full plane of the first blur is kept. Tasks of many rows make
@@ -176,8 +176,8 @@ ColourLight::ColourLight(const RgbImage& image, const float logPixel[256], const
         }
         // Across the rows.
         for (int r = r0; r < r1; ++r) {
-            float* l = luma_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
-            float* c = colour_.Data() + static_cast<std::ptrdiff_t>(r) * cols;
+            float* l = m_luma.Data() + static_cast<std::ptrdiff_t>(r) * cols;
+            float* c = m_colour.Data() + static_cast<std::ptrdiff_t>(r) * cols;
             std::fill(l, l + cols, 0.0f);
             std::fill(c, c + cols, 0.0f);
             for (int k = -2; k <= 2; ++k) {
@@ -201,28 +201,28 @@ LUMENADE_WIDE_VECTORS void ColourLight::Row(int y, float* ofLuma, float* ofColou
     // Rows 2r and 2r + 1 lie between cell rows r - 1 and r, and r and r + 1.
     const int above = (y + 1) / 2 - 1;
     const float ty = (y & 1) ? 0.25f : 0.75f;
-    const std::ptrdiff_t ra = static_cast<std::ptrdiff_t>(std::clamp(above, 0, rows_ - 1)) * cols_;
-    const std::ptrdiff_t rb = static_cast<std::ptrdiff_t>(std::clamp(above + 1, 0, rows_ - 1)) * cols_;
+    const std::ptrdiff_t ra = static_cast<std::ptrdiff_t>(std::clamp(above, 0, m_rows - 1)) * m_cols;
+    const std::ptrdiff_t rb = static_cast<std::ptrdiff_t>(std::clamp(above + 1, 0, m_rows - 1)) * m_cols;
     // Between the two rows of cells, with a cell repeated at either end.
-    std::vector<float> across(static_cast<std::size_t>(cols_) + 2);
-    const float* planes[2] = {luma_.Data(), colour_.Data()};
+    std::vector<float> across(static_cast<std::size_t>(m_cols) + 2);
+    const float* planes[2] = {m_luma.Data(), m_colour.Data()};
     float* out[2] = {ofLuma, ofColour};
-    const int pairs = width_ / 2;
+    const int pairs = m_width / 2;
     for (int k = 0; k < 2; ++k) {
         const float* a = planes[k] + ra;
         const float* b = planes[k] + rb;
         float* m = across.data() + 1;
-        for (int c = 0; c < cols_; ++c)
+        for (int c = 0; c < m_cols; ++c)
             m[c] = a[c] + ty * (b[c] - a[c]);
         m[-1] = m[0];
-        m[cols_] = m[cols_ - 1];
+        m[m_cols] = m[m_cols - 1];
         float* o = out[k];
         for (int c = 0; c < pairs; ++c) {
             o[2 * c] = 0.25f * m[c - 1] + 0.75f * m[c];
             o[2 * c + 1] = 0.75f * m[c] + 0.25f * m[c + 1];
         }
-        if (width_ & 1)
-            o[width_ - 1] = 0.25f * m[pairs - 1] + 0.75f * m[pairs];
+        if (m_width & 1)
+            o[m_width - 1] = 0.25f * m[pairs - 1] + 0.75f * m[pairs];
     }
 }
 
@@ -319,8 +319,8 @@ SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, 
         std::vector<RetinexScale> shares = scales.fine;
         for (RetinexScale& s : shares)
             s.weight /= scales.fineWeight;
-        guided_.emplace(w, h, shares, kEdge);
-        guided_->Prepare(image.pixels, image.stride, logPixel);
+        m_guided.emplace(w, h, shares, kEdge);
+        m_guided->Prepare(image.pixels, image.stride, logPixel);
     }
     tell(kProgressFineSurround);
     if (scales.hasWide) {
@@ -328,26 +328,26 @@ SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, 
         std::vector<RetinexScale> shares = scales.wide;
         for (RetinexScale& s : shares)
             s.weight /= std::abs(scales.wideWeight);
-        edges_.emplace(w, h, shares, kWideEdge);
-        if (guided_)
-            edges_->Prepare(image.pixels, image.stride, logPixel, &guided_->BlockMeans(), guided_->BlockFactor());
+        m_edges.emplace(w, h, shares, kWideEdge);
+        if (m_guided)
+            m_edges->Prepare(image.pixels, image.stride, logPixel, &m_guided->BlockMeans(), m_guided->BlockFactor());
         else
-            edges_->Prepare(image.pixels, image.stride, logPixel);
-        wide_.reserve(3);
-        wide_.emplace_back(w, h, scales.wide, kLogFloor);
-        logBase_ = scales.WideSign() * wide_[0].LogBase();
-        logStep_ = scales.WideSign() * wide_[0].LogStep();
-        const bool byRows = wide_[0].Decimated();
+            m_edges->Prepare(image.pixels, image.stride, logPixel);
+        m_wide.reserve(3);
+        m_wide.emplace_back(w, h, scales.wide, kLogFloor);
+        m_logBase = scales.WideSign() * m_wide[0].LogBase();
+        m_logStep = scales.WideSign() * m_wide[0].LogStep();
+        const bool byRows = m_wide[0].Decimated();
         if (!byRows)
-            planes_ = LargeBuffer<std::uint16_t>(static_cast<std::size_t>(3 * n));
+            m_planes = LargeBuffer<std::uint16_t>(static_cast<std::size_t>(3 * n));
         for (int c = 0; c < 3; ++c) {
             const ChannelView channel{image.pixels + c, w, h, image.stride, 3};
             if (byRows) {
                 if (c > 0)
-                    wide_.emplace_back(w, h, scales.wide, kLogFloor);
-                wide_[c].Prepare(channel);
+                    m_wide.emplace_back(w, h, scales.wide, kLogFloor);
+                m_wide[c].Prepare(channel);
             } else {
-                wide_[0].Compute(channel, planes_.Data() + c * n);
+                m_wide[0].Compute(channel, m_planes.Data() + c * n);
             }
             tell(kProgressFineSurround + kProgressWideSurrounds * (c + 1) / 3);
         }
@@ -364,24 +364,24 @@ SurroundRows SurroundPlanes::Rows(const RgbImage& image, const float logPixel[25
     rows.stride = image.stride;
     rows.logPixel = logPixel;
     rows.logColour = logColour;
-    rows.fine = guided_ ? &*guided_ : nullptr;
-    rows.edges = edges_ ? &*edges_ : nullptr;
+    rows.fine = m_guided ? &*m_guided : nullptr;
+    rows.edges = m_edges ? &*m_edges : nullptr;
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(image.width) * image.height;
-    if (planes_.Data())
+    if (m_planes.Data())
         for (int c = 0; c < 3; ++c)
-            rows.widePlanes[c] = planes_.Data() + c * n;
-    else if (wide_.size() == 3)
+            rows.widePlanes[c] = m_planes.Data() + c * n;
+    else if (m_wide.size() == 3)
         for (int c = 0; c < 3; ++c)
-            rows.wide[c] = &wide_[c];
+            rows.wide[c] = &m_wide[c];
     rows.light = &light;
     return rows;
 }
 
 void SurroundPlanes::Release()
 {
-    planes_ = {};
-    wide_.clear();
-    guided_.reset();
+    m_planes = {};
+    m_wide.clear();
+    m_guided.reset();
 }
 
 }  // namespace lumenade::retinex::engine

@@ -81,8 +81,8 @@ public:
     void Row(int y, float* ofLuma, float* ofColour) const;
 
 private:
-    int width_, cols_, rows_;
-    LargeBuffer<float> luma_, colour_;
+    int m_width, m_cols, m_rows;
+    LargeBuffer<float> m_luma, m_colour;
 };
 
 // Where the surrounds of a row come from: made on the spot from the
@@ -125,8 +125,8 @@ public:
                    const std::function<void(int)>& tell);
 
     // The log surround a wide code stands for: base + step * code.
-    float LogBase() const { return logBase_; }
-    float LogStep() const { return logStep_; }
+    float LogBase() const { return m_logBase; }
+    float LogStep() const { return m_logStep; }
 
     SurroundRows Rows(const RgbImage& image, const float logPixel[256], const float logColour[256],
                       const ColourLight& light) const;
@@ -135,11 +135,11 @@ public:
     void Release();
 
 private:
-    std::optional<GuidedSurround> guided_;
-    std::vector<LogSurround> wide_;
-    LargeBuffer<std::uint16_t> planes_;
-    std::optional<WideEdges> edges_;
-    float logBase_ = 0, logStep_ = 0;
+    std::optional<GuidedSurround> m_guided;
+    std::vector<LogSurround> m_wide;
+    LargeBuffer<std::uint16_t> m_planes;
+    std::optional<WideEdges> m_edges;
+    float m_logBase = 0, m_logStep = 0;
 };
 
 }  // namespace lumenade::retinex::engine

@@ -116,7 +116,7 @@ void AddInterpolated(const float* a, const float* b, int count, int factor, cons
 }  // namespace
 
 GuidedSurround::GuidedSurround(int width, int height, const std::vector<RetinexScale>& scales, float edge)
-    : width_(width), height_(height), epsilon_(edge * edge), scales_(scales)
+    : m_width(width), m_height(height), m_epsilon(edge * edge), m_scales(scales)
 {
 }
 
@@ -133,31 +133,31 @@ void GuidedSurround::Compute(const std::uint8_t* pixels, std::ptrdiff_t stride, 
                              float* out)
 {
     Prepare(pixels, stride, logValue);
-    ParallelFor(0, height_, 16, [&](int y0, int y1) {
+    ParallelFor(0, m_height, 16, [&](int y0, int y1) {
         RowScratch scratch;
         for (int y = y0; y < y1; ++y)
-            Row(y, out + static_cast<std::ptrdiff_t>(y) * width_, scratch);
+            Row(y, out + static_cast<std::ptrdiff_t>(y) * m_width, scratch);
     });
 }
 
 void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256])
 {
-    const int w = width_, h = height_;
-    pixels_ = pixels;
-    stride_ = stride;
-    logValue_ = logValue;
-    planes_.clear();
-    lookups_.clear();
-    blockMeans_.clear();
-    blockFactor_ = 0;
-    if (scales_.empty())
+    const int w = m_width, h = m_height;
+    m_pixels = pixels;
+    m_stride = stride;
+    m_logValue = logValue;
+    m_planes.clear();
+    m_lookups.clear();
+    m_blockMeans.clear();
+    m_blockFactor = 0;
+    if (m_scales.empty())
         return;
     auto logLuma = [&](const std::uint8_t* px) {
         return (logValue[px[0]] + logValue[px[1]] + logValue[px[2]]) * (1.0f / 3.0f);
     };
-    std::vector<Plane>& planes = planes_;
+    std::vector<Plane>& planes = m_planes;
     int finest = kMaxDecimation;
-    for (const RetinexScale& scale : scales_) {
+    for (const RetinexScale& scale : m_scales) {
         const int s = DecimationOf(scale.sigma, w, h);
         const int dw = (w + s - 1) / s, dh = (h + s - 1) / s;
         const std::size_t m = static_cast<std::size_t>(dw) * dh;
@@ -241,14 +241,14 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     for (const Plane& plane : planes)
         if (plane.factor > coarsest->factor)
             coarsest = &plane;
-    blockMeans_.assign(coarsest->mean.Data(), coarsest->mean.Data() + coarsest->mean.Size());
-    blockFactor_ = coarsest->factor;
+    m_blockMeans.assign(coarsest->mean.Data(), coarsest->mean.Data() + coarsest->mean.Size());
+    m_blockFactor = coarsest->factor;
     // On each plane: the window means, the coefficients, their means.
-    const float epsilon = epsilon_;
+    const float epsilon = m_epsilon;
     for (std::size_t k = 0; k < planes.size(); ++k) {
         Plane& plane = planes[k];
         const int s = plane.factor, dw = plane.width, dh = plane.height;
-        const double sigma = scales_[k].sigma;
+        const double sigma = m_scales[k].sigma;
         float* bm = plane.mean.Data();
         float* aq = plane.square.Data();
         // The box averaging has spread the plane already.
@@ -270,10 +270,10 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     }
 
     // Where the full-resolution pixels fall between each plane's samples.
-    lookups_.resize(planes.size());
+    m_lookups.resize(planes.size());
     for (std::size_t k = 0; k < planes.size(); ++k) {
-        DecimatedInterpolation(w, planes[k].width, planes[k].factor, lookups_[k].column, lookups_[k].columnShare);
-        DecimatedInterpolation(h, planes[k].height, planes[k].factor, lookups_[k].row, lookups_[k].rowShare);
+        DecimatedInterpolation(w, planes[k].width, planes[k].factor, m_lookups[k].column, m_lookups[k].columnShare);
+        DecimatedInterpolation(h, planes[k].height, planes[k].factor, m_lookups[k].row, m_lookups[k].rowShare);
     }
 }
 
@@ -282,8 +282,8 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
 LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, float* out, RowScratch& scratch,
                                                                           const float* luma) const
 {
-    const int w = width_;
-    const std::vector<Plane>& planes = planes_;
+    const int w = m_width;
+    const std::vector<Plane>& planes = m_planes;
     if (planes.empty()) {
         std::fill(out, out + w, 0.0f);
         return;
@@ -303,14 +303,14 @@ LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, f
     sb.resize(w);
     for (std::size_t k = 0; k < planes.size(); ++k) {
         const Plane& plane = planes[k];
-        const Lookup& at = lookups_[k];
+        const Lookup& at = m_lookups[k];
         const int dw = plane.width;
         const float* pa = plane.square.Data();
         const float* pb = plane.mean.Data();
         const float f = at.rowShare[y];
         const std::size_t top = static_cast<std::size_t>(at.row[y]) * dw;
         const std::size_t bottom = f > 0 ? top + dw : top;
-        const float weight = static_cast<float>(scales_[k].weight);
+        const float weight = static_cast<float>(m_scales[k].weight);
         float* a = ra[k].data();
         float* b = rb[k].data();
         for (int i = 0; i < dw; ++i) {
@@ -326,8 +326,8 @@ LUMENADE_WIDE_VECTORS __attribute__((flatten)) void GuidedSurround::Row(int y, f
     // The pixels' log luminance by table first, unless given, then the rest
     // in a loop that vectorises.
     if (!luma) {
-        const float* logValue = logValue_;
-        const std::uint8_t* px = pixels_ + y * stride_;
+        const float* logValue = m_logValue;
+        const std::uint8_t* px = m_pixels + y * m_stride;
         scratch.luma.resize(w);
         float* own = scratch.luma.data();
         for (int x = 0; x < w; ++x)

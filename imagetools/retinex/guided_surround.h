@@ -49,8 +49,8 @@ public:
     /// plane (before any filtering), blocks of BlockFactor() pixels square,
     /// rows of ceil(width / BlockFactor()); those at the right and bottom
     /// edges average the pixels they have.
-    const std::vector<float>& BlockMeans() const { return blockMeans_; }
-    int BlockFactor() const { return blockFactor_; }
+    const std::vector<float>& BlockMeans() const { return m_blockMeans; }
+    int BlockFactor() const { return m_blockFactor; }
 
     /// How much smaller than the picture the plane is on which a scale of
     /// this sigma is filtered (a power of two).
@@ -69,16 +69,16 @@ private:
         std::vector<float> columnShare, rowShare;
     };
 
-    int width_, height_;
-    float epsilon_;
-    std::vector<RetinexScale> scales_;
-    std::vector<Plane> planes_;
-    std::vector<Lookup> lookups_;
-    const std::uint8_t* pixels_ = nullptr;
-    std::ptrdiff_t stride_ = 0;
-    const float* logValue_ = nullptr;
-    std::vector<float> blockMeans_;
-    int blockFactor_ = 0;
+    int m_width, m_height;
+    float m_epsilon;
+    std::vector<RetinexScale> m_scales;
+    std::vector<Plane> m_planes;
+    std::vector<Lookup> m_lookups;
+    const std::uint8_t* m_pixels = nullptr;
+    std::ptrdiff_t m_stride = 0;
+    const float* m_logValue = nullptr;
+    std::vector<float> m_blockMeans;
+    int m_blockFactor = 0;
 };
 
 }  // namespace lumenade::retinex

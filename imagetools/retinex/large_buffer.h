@@ -19,33 +19,33 @@ public:
     LargeBuffer() = default;
     /// `count` elements, uninitialised.
     explicit LargeBuffer(std::size_t count)
-        : data_(static_cast<T*>(AllocateLarge((count ? count : 1) * sizeof(T)))), size_(count)
+        : m_data(static_cast<T*>(AllocateLarge((count ? count : 1) * sizeof(T)))), m_size(count)
     {
     }
-    ~LargeBuffer() { ReleaseLarge(data_); }
+    ~LargeBuffer() { ReleaseLarge(m_data); }
     LargeBuffer(LargeBuffer&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
     {
     }
     LargeBuffer& operator=(LargeBuffer&& other) noexcept
     {
         if (this != &other) {
-            ReleaseLarge(data_);
-            data_ = std::exchange(other.data_, nullptr);
-            size_ = std::exchange(other.size_, 0);
+            ReleaseLarge(m_data);
+            m_data = std::exchange(other.m_data, nullptr);
+            m_size = std::exchange(other.m_size, 0);
         }
         return *this;
     }
     LargeBuffer(const LargeBuffer&) = delete;
     LargeBuffer& operator=(const LargeBuffer&) = delete;
 
-    T* Data() { return data_; }
-    const T* Data() const { return data_; }
-    std::size_t Size() const { return size_; }
+    T* Data() { return m_data; }
+    const T* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
 
 private:
-    T* data_ = nullptr;
-    std::size_t size_ = 0;
+    T* m_data = nullptr;
+    std::size_t m_size = 0;
 };
 
 }  // namespace lumenade::retinex

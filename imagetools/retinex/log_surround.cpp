@@ -180,7 +180,7 @@ inline __attribute__((always_inline)) void AddSteps(const float* r, int steps, c
 
 LogSurround::LogSurround(int width, int height, const std::vector<RetinexScale>& scales, float offset,
                          int maxDecimation)
-    : width_(width), height_(height), offset_(offset), maxDecimation_(std::max(1, maxDecimation))
+    : m_width(width), m_height(height), m_offset(offset), m_maxDecimation(std::max(1, maxDecimation))
 {
     int top = 0;
     for (const auto& s : scales) {
@@ -193,19 +193,19 @@ LogSurround::LogSurround(int width, int height, const std::vector<RetinexScale>&
         // pixels, and the interpolation back by factor^2 / 6 on average.
         const double spread = (static_cast<double>(factor) * factor - 1.0) / 12.0 + factor * factor / 6.0;
         const double onLevel = std::sqrt(std::max(sigma * sigma - spread, 0.25 * factor * factor)) / factor;
-        scales_.push_back({level ? onLevel : sigma, static_cast<float>(s.weight), level});
+        m_scales.push_back({level ? onLevel : sigma, static_cast<float>(s.weight), level});
         top = std::max(top, level);
     }
-    levels_.resize(top + 1);
-    for (const auto& s : scales_) {
-        levels_[s.level].used = true;
-        ++levels_[s.level].scales;
+    m_levels.resize(top + 1);
+    for (const auto& s : m_scales) {
+        m_levels[s.level].used = true;
+        ++m_levels[s.level].scales;
     }
     int w = width, h = height;
     for (int l = 1; l <= top; ++l) {
         w = (w + 1) / 2;
         h = (h + 1) / 2;
-        Level& level = levels_[l];
+        Level& level = m_levels[l];
         level.width = w;
         level.height = h;
         if (!level.used)
@@ -222,41 +222,41 @@ LogSurround::LogSurround(int width, int height, const std::vector<RetinexScale>&
     }
     // The codes: blurred values over 0..65535 for offset .. offset + 255,
     // log surrounds over the range their weighted logs can take.
-    valueScale_ = 65535.0f / (offset + 255.0f);
-    valueStep_ = 1.0f / valueScale_;
+    m_valueScale = 65535.0f / (offset + 255.0f);
+    m_valueStep = 1.0f / m_valueScale;
     double weights = 0;
-    for (const auto& s : scales_)
+    for (const auto& s : m_scales)
         weights += s.weight;
-    weights_ = static_cast<float>(weights);
-    logOffset_ = std::log(offset);
-    logBase_ = static_cast<float>(weights * std::log(offset));
+    m_weights = static_cast<float>(weights);
+    m_logOffset = std::log(offset);
+    m_logBase = static_cast<float>(weights * std::log(offset));
     const double span = weights * (std::log(offset + 255.0) - std::log(offset));
-    logStep_ = span > 0 ? static_cast<float>(span / 65535.0) : 1.0f;
-    logScale_ = 1.0f / logStep_;
+    m_logStep = span > 0 ? static_cast<float>(span / 65535.0) : 1.0f;
+    m_logScale = 1.0f / m_logStep;
     int full = 0;
-    for (const auto& s : scales_)
+    for (const auto& s : m_scales)
         full += s.level == 0;
     if (full > 1)
-        work_ = LargeBuffer<float>(static_cast<std::size_t>(width) * height);
+        m_work = LargeBuffer<float>(static_cast<std::size_t>(width) * height);
 }
 
 int LogSurround::DecimationOf(double sigma) const
 {
     int factor = 1;
-    while (2 * factor <= maxDecimation_ && sigma / (2 * factor) >= kMinSigma &&
-           std::min(width_, height_) / (2 * factor) >= kMinSide)
+    while (2 * factor <= m_maxDecimation && sigma / (2 * factor) >= kMinSigma &&
+           std::min(m_width, m_height) / (2 * factor) >= kMinSide)
         factor *= 2;
     return factor;
 }
 
 void LogSurround::FillFull(const ChannelView& channel, float* plane) const
 {
-    ParallelFor(0, height_, 32, [&](int y0, int y1) {
+    ParallelFor(0, m_height, 32, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* src = channel.first + y * channel.stride;
-            float* dst = plane + static_cast<std::ptrdiff_t>(y) * width_;
-            for (int x = 0; x < width_; ++x)
-                dst[x] = static_cast<float>(src[x * channel.step]) + offset_;
+            float* dst = plane + static_cast<std::ptrdiff_t>(y) * m_width;
+            for (int x = 0; x < m_width; ++x)
+                dst[x] = static_cast<float>(src[x * channel.step]) + m_offset;
         }
     });
 }
@@ -273,23 +273,23 @@ LogSurround::LastPass LogSurround::Levels(const ChannelView& channel, std::uint1
 {
     // The decimated planes, each from the nearest finer one built.
     int from = 0;
-    for (std::size_t l = 1; l < levels_.size(); ++l) {
-        Level& level = levels_[l];
+    for (std::size_t l = 1; l < m_levels.size(); ++l) {
+        Level& level = m_levels[l];
         if (!level.used)
             continue;
         const int factor = 1 << (l - from);
         if (from == 0) {
             // The picture's edge pixels are what lies beyond its edges.
             const std::uint8_t* o = channel.first;
-            const std::ptrdiff_t right = static_cast<std::ptrdiff_t>(width_ - 1) * channel.step;
-            const std::ptrdiff_t bottom = static_cast<std::ptrdiff_t>(height_ - 1) * channel.stride;
+            const std::ptrdiff_t right = static_cast<std::ptrdiff_t>(m_width - 1) * channel.step;
+            const std::ptrdiff_t bottom = static_cast<std::ptrdiff_t>(m_height - 1) * channel.stride;
             const Source<std::uint8_t> src{
-                o, channel.step, channel.stride, width_, height_, o, o + bottom, o, o + right,
-                {float(o[0]), float(o[right]), float(o[bottom]), float(o[bottom + right])}, offset_};
+                o, channel.step, channel.stride, m_width, m_height, o, o + bottom, o, o + right,
+                {float(o[0]), float(o[right]), float(o[bottom]), float(o[bottom + right])}, m_offset};
             BoxDown(src, factor, level.plane.Data(), level.width, level.height);
         } else {
             // The finer plane's margin is what lies beyond its edges.
-            const Level& fine = levels_[from];
+            const Level& fine = m_levels[from];
             const std::ptrdiff_t pw = fine.width + 2;
             const float* p = fine.plane.Data();
             const float* inner = p + pw + 1;
@@ -305,15 +305,15 @@ LogSurround::LastPass LogSurround::Levels(const ChannelView& channel, std::uint1
     // Each scale's log surround into its level's sum. The first
     // full-resolution scale is blurred into `out` as 16-bit codes of the
     // values; its log is taken in the last pass.
-    std::vector<bool> started(levels_.size(), false);
+    std::vector<bool> started(m_levels.size(), false);
     Pending pending = Pending::Nothing;
     float firstWeight = 0, done = 0;
-    const float floor = offset_;
-    for (const Scale& s : scales_) {
+    const float floor = m_offset;
+    for (const Scale& s : m_scales) {
         if (s.level == 0) {
             if (pending == Pending::Nothing) {
-                RecursiveGaussian(s.sigma).BlurInto(channel.first, channel.step, channel.stride, offset_, width_,
-                                                    height_, out, width_, valueScale_);
+                RecursiveGaussian(s.sigma).BlurInto(channel.first, channel.step, channel.stride, m_offset, m_width,
+                                                    m_height, out, m_width, m_valueScale);
                 pending = Pending::LogOfValue;
                 firstWeight = s.weight;
                 continue;
@@ -324,27 +324,27 @@ LogSurround::LastPass LogSurround::Levels(const ChannelView& channel, std::uint1
             // add, (total - done) log(offset), so it stays in the codes'
             // range.
             if (pending == Pending::LogOfValue) {
-                const float lift = (weights_ - firstWeight) * logOffset_;
-                ParallelFor(0, height_, 32, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
-                    for (std::ptrdiff_t i = std::ptrdiff_t(y0) * width_; i < std::ptrdiff_t(y1) * width_; ++i)
-                        out[i] = EncodeLog(firstWeight * FastLog(std::max(out[i] * valueStep_, floor)) + lift);
+                const float lift = (m_weights - firstWeight) * m_logOffset;
+                ParallelFor(0, m_height, 32, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
+                    for (std::ptrdiff_t i = std::ptrdiff_t(y0) * m_width; i < std::ptrdiff_t(y1) * m_width; ++i)
+                        out[i] = EncodeLog(firstWeight * FastLog(std::max(out[i] * m_valueStep, floor)) + lift);
                 });
                 pending = Pending::Log;
                 done = firstWeight;
             }
-            float* work = work_.Data();
+            float* work = m_work.Data();
             FillFull(channel, work);
-            RecursiveGaussian(s.sigma).Blur(work, width_, height_, width_);
+            RecursiveGaussian(s.sigma).Blur(work, m_width, m_height, m_width);
             const float weight = s.weight;
             // The log is added and the lift lowered by its weight.
-            ParallelFor(0, height_, 32, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
-                for (std::ptrdiff_t i = std::ptrdiff_t(y0) * width_; i < std::ptrdiff_t(y1) * width_; ++i)
-                    out[i] = EncodeLog(DecodeLog(out[i]) + weight * (FastLog(std::max(work[i], floor)) - logOffset_));
+            ParallelFor(0, m_height, 32, [&](int y0, int y1) LUMENADE_WIDE_VECTORS {
+                for (std::ptrdiff_t i = std::ptrdiff_t(y0) * m_width; i < std::ptrdiff_t(y1) * m_width; ++i)
+                    out[i] = EncodeLog(DecodeLog(out[i]) + weight * (FastLog(std::max(work[i], floor)) - m_logOffset));
             });
             done += weight;
             continue;
         }
-        Level& level = levels_[s.level];
+        Level& level = m_levels[s.level];
         const int pw = level.width + 2, ph = level.height + 2;
         const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(pw) * ph;
         // All the level's planes were built above, so a level with one
@@ -369,12 +369,12 @@ LogSurround::LastPass LogSurround::Levels(const ChannelView& channel, std::uint1
             }
         });
     }
-    return {pending, firstWeight, (weights_ - done) * logOffset_};
+    return {pending, firstWeight, (m_weights - done) * m_logOffset};
 }
 
 bool LogSurround::Decimated() const
 {
-    for (const Scale& s : scales_)
+    for (const Scale& s : m_scales)
         if (s.level == 0)
             return false;
     return true;
@@ -396,36 +396,36 @@ void LogSurround::Row(int y, std::uint16_t* out, RowScratch& scratch) const
 // interpolated, as codes.
 void LogSurround::Upsample(std::uint16_t* out, Pending pending, float firstWeight, float lift) const
 {
-    ParallelFor(0, height_, 16, [&](int y0, int y1) {
+    ParallelFor(0, m_height, 16, [&](int y0, int y1) {
         RowScratch scratch;
         for (int y = y0; y < y1; ++y)
-            UpsampleRow(y, out + static_cast<std::ptrdiff_t>(y) * width_, pending, firstWeight, lift, scratch);
+            UpsampleRow(y, out + static_cast<std::ptrdiff_t>(y) * m_width, pending, firstWeight, lift, scratch);
     });
 }
 
 LUMENADE_WIDE_VECTORS void LogSurround::UpsampleRow(int y, std::uint16_t* o, Pending pending, float firstWeight,
                                                     float lift, RowScratch& scratch) const
 {
-    const float floor = offset_;
+    const float floor = m_offset;
     std::vector<float>& total = scratch.total;
     std::vector<std::vector<float>>& rows = scratch.rows;
     // Sized on first use; a scratch used with another surround is sized anew.
-    total.resize(width_);
+    total.resize(m_width);
     std::size_t used = 0;
-    for (std::size_t l = 1; l < levels_.size(); ++l)
-        if (levels_[l].used) {
+    for (std::size_t l = 1; l < m_levels.size(); ++l)
+        if (m_levels[l].used) {
             if (rows.size() <= used)
                 rows.emplace_back();
-            rows[used++].resize(levels_[l].width + 2);
+            rows[used++].resize(m_levels[l].width + 2);
         }
     float* t = total.data();
     switch (pending) {
     case Pending::LogOfValue:
-        for (int x = 0; x < width_; ++x)
-            t[x] = firstWeight * FastLog(std::max(o[x] * valueStep_, floor));
+        for (int x = 0; x < m_width; ++x)
+            t[x] = firstWeight * FastLog(std::max(o[x] * m_valueStep, floor));
         break;
     case Pending::Log:
-        for (int x = 0; x < width_; ++x)
+        for (int x = 0; x < m_width; ++x)
             t[x] = DecodeLog(o[x]) - lift;
         break;
     case Pending::Nothing:
@@ -433,10 +433,10 @@ LUMENADE_WIDE_VECTORS void LogSurround::UpsampleRow(int y, std::uint16_t* o, Pen
         break;
     }
     std::size_t a = 0;
-    for (std::size_t l = 1; l < levels_.size(); ++l) {
-        if (!levels_[l].used)
+    for (std::size_t l = 1; l < m_levels.size(); ++l) {
+        if (!m_levels[l].used)
             continue;
-        const Level& level = levels_[l];
+        const Level& level = m_levels[l];
         const int pw = level.width + 2;
         // The two sample rows around y, mixed.
         const float f = level.rowShare[y];
@@ -464,10 +464,10 @@ LUMENADE_WIDE_VECTORS void LogSurround::UpsampleRow(int y, std::uint16_t* o, Pen
         case 32: AddSteps<32>(r, steps, share + begin, t + begin); break;
         default: steps = 0; break;
         }
-        byTable(0, std::min(begin, width_));
-        byTable(std::min(begin + steps * factor, width_), width_);
+        byTable(0, std::min(begin, m_width));
+        byTable(std::min(begin + steps * factor, m_width), m_width);
     }
-    for (int x = 0; x < width_; ++x)
+    for (int x = 0; x < m_width; ++x)
         o[x] = EncodeLog(t[x]);
 }
 

@@ -61,9 +61,9 @@ public:
     /// The log surround a code of Compute's output stands for. The codes
     /// span the logs of offset .. offset + 255 in 65536 steps (a few
     /// hundred-thousandths of the log range each).
-    float DecodeLog(std::uint16_t code) const { return logBase_ + logStep_ * static_cast<float>(code); }
-    float LogBase() const { return logBase_; }
-    float LogStep() const { return logStep_; }
+    float DecodeLog(std::uint16_t code) const { return m_logBase + m_logStep * static_cast<float>(code); }
+    float LogBase() const { return m_logBase; }
+    float LogStep() const { return m_logStep; }
 
 private:
     struct Scale {
@@ -104,19 +104,19 @@ private:
                      RowScratch& scratch) const;
     std::uint16_t EncodeLog(float v) const
     {
-        const float code = (v - logBase_) * logScale_ + 0.5f;
+        const float code = (v - m_logBase) * m_logScale + 0.5f;
         return static_cast<std::uint16_t>(code < 0.0f ? 0.0f : (code > 65535.0f ? 65535.0f : code));
     }
 
-    int width_, height_;
-    float offset_;
-    int maxDecimation_;
-    std::vector<Scale> scales_;
-    std::vector<Level> levels_;  // levels_[l] has decimation 2^l; [0] unused
-    LargeBuffer<float> work_;    // second and later full-resolution scales
-    float valueScale_ = 1, valueStep_ = 1;
-    float logBase_ = 0, logStep_ = 1, logScale_ = 1;
-    float weights_ = 0, logOffset_ = 0;  // sum of the weights, log(offset)
+    int m_width, m_height;
+    float m_offset;
+    int m_maxDecimation;
+    std::vector<Scale> m_scales;
+    std::vector<Level> m_levels;  // m_levels[l] has decimation 2^l; [0] unused
+    LargeBuffer<float> m_work;    // second and later full-resolution scales
+    float m_valueScale = 1, m_valueStep = 1;
+    float m_logBase = 0, m_logStep = 1, m_logScale = 1;
+    float m_weights = 0, m_logOffset = 0;  // sum of the weights, log(offset)
 };
 
 }  // namespace lumenade::retinex

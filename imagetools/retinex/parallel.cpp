@@ -52,64 +52,64 @@ public:
     explicit Pool(int workers)
     {
         for (int i = 0; i < workers; ++i)
-            threads_.emplace_back([this] { Serve(); });
+            m_threads.emplace_back([this] { Serve(); });
     }
     ~Pool()
     {
         {
-            std::lock_guard<std::mutex> hold(lock_);
-            stopping_ = true;
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_stopping = true;
         }
-        wake_.notify_all();
-        for (auto& t : threads_)
+        m_wake.notify_all();
+        for (auto& t : m_threads)
             t.join();
     }
 
     void Run(Job& job)
     {
         // One job at a time; callers from several threads take turns.
-        std::lock_guard<std::mutex> turn(runLock_);
+        std::lock_guard<std::mutex> turn(m_runLock);
         {
-            std::lock_guard<std::mutex> hold(lock_);
-            job_ = &job;
-            ++generation_;
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_job = &job;
+            ++m_generation;
         }
-        wake_.notify_all();
+        m_wake.notify_all();
         int mine = job.Work();
-        std::unique_lock<std::mutex> hold(lock_);
-        done_.wait(hold, [&] { return job.finished.load() + mine >= job.chunks && busy_ == 0; });
-        job_ = nullptr;
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_done.wait(hold, [&] { return job.finished.load() + mine >= job.chunks && m_busy == 0; });
+        m_job = nullptr;
     }
 
 private:
     void Serve()
     {
         unsigned long seen = 0;
-        std::unique_lock<std::mutex> hold(lock_);
+        std::unique_lock<std::mutex> hold(m_lock);
         for (;;) {
-            wake_.wait(hold, [&] { return stopping_ || (job_ && generation_ != seen); });
-            if (stopping_)
+            m_wake.wait(hold, [&] { return m_stopping || (m_job && m_generation != seen); });
+            if (m_stopping)
                 return;
-            seen = generation_;
-            Job* job = job_;
-            ++busy_;
+            seen = m_generation;
+            Job* job = m_job;
+            ++m_busy;
             hold.unlock();
             const int ran = job->Work();
             job->finished.fetch_add(ran);
             hold.lock();
-            --busy_;
-            done_.notify_all();
+            --m_busy;
+            m_done.notify_all();
         }
     }
 
-    std::vector<std::thread> threads_;
-    std::mutex runLock_;
-    std::mutex lock_;
-    std::condition_variable wake_, done_;
-    Job* job_ = nullptr;
-    unsigned long generation_ = 0;
-    int busy_ = 0;
-    bool stopping_ = false;
+    std::vector<std::thread> m_threads;
+    std::mutex m_runLock;
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_done;
+    Job* m_job = nullptr;
+    unsigned long m_generation = 0;
+    int m_busy = 0;
+    bool m_stopping = false;
 };
 
 Pool& SharedPool()

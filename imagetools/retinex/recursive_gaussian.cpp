@@ -28,10 +28,10 @@ constexpr int kColumnChunk = 128;
 }  // namespace
 
 RecursiveGaussian::RecursiveGaussian(double sigma)
-    : sigma_(sigma), identity_(!(sigma >= 0.5)), wide_(sigma > kWideSigma),
-      b_(1), a1_(0), a2_(0), a3_(0), tail_{}
+    : m_sigma(sigma), m_identity(!(sigma >= 0.5)), m_wide(sigma > kWideSigma),
+      m_b(1), m_a1(0), m_a2(0), m_a3(0), m_tail{}
 {
-    if (identity_)
+    if (m_identity)
         return;
     // The poles of Young and van Vliet's third-order filter for sigma 2,
     // taken to the power 1/k with k chosen so that the forward-backward
@@ -63,10 +63,10 @@ RecursiveGaussian::RecursiveGaussian(double sigma)
     //   w[n] = b x[n] + a1 w[n-1] + a2 w[n-2] + a3 w[n-3].
     const std::complex<double> p1 = 1.0 / d1;
     const double p3 = 1.0 / d3, pp = std::norm(p1), ps = 2.0 * p1.real();
-    a1_ = ps + p3;
-    a2_ = -(pp + ps * p3);
-    a3_ = pp * p3;
-    b_ = 1.0 - (a1_ + a2_ + a3_);
+    m_a1 = ps + p3;
+    m_a2 = -(pp + ps * p3);
+    m_a3 = pp * p3;
+    m_b = 1.0 - (m_a1 + m_a2 + m_a3);
 
     // The start of the backward pass. Past the last sample the input stays at
     // its last value u, so the forward output relaxes towards u from its last
@@ -80,19 +80,19 @@ RecursiveGaussian::RecursiveGaussian(double sigma)
         fwd.assign(length, 0.0);
         fwd[2 - j] = 1.0;
         for (int n = 3; n < length; ++n)
-            fwd[n] = a1_ * fwd[n - 1] + a2_ * fwd[n - 2] + a3_ * fwd[n - 3];
+            fwd[n] = m_a1 * fwd[n - 1] + m_a2 * fwd[n - 2] + m_a3 * fwd[n - 3];
         bwd.assign(length + 3, 0.0);
         for (int n = length - 1; n >= 3; --n)
-            bwd[n] = b_ * fwd[n] + a1_ * bwd[n + 1] + a2_ * bwd[n + 2] + a3_ * bwd[n + 3];
+            bwd[n] = m_b * fwd[n] + m_a1 * bwd[n + 1] + m_a2 * bwd[n + 2] + m_a3 * bwd[n + 3];
         // bwd[3], bwd[4], bwd[5] are y[N], y[N+1], y[N+2] minus u.
         for (int m = 0; m < 3; ++m)
-            tail_[m][j] = bwd[3 + m];
+            m_tail[m][j] = bwd[3 + m];
     }
 }
 
 void RecursiveGaussian::Blur(float* plane, int width, int height, std::ptrdiff_t stride) const
 {
-    if (identity_ || width <= 0 || height <= 0)
+    if (m_identity || width <= 0 || height <= 0)
         return;
     ParallelFor(0, height, kRowChunk, [&](int y0, int y1) { FilterRows(plane, width, stride, y0, y1); });
     ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) { FilterColumns(plane, height, stride, x0, x1); });
@@ -101,14 +101,14 @@ void RecursiveGaussian::Blur(float* plane, int width, int height, std::ptrdiff_t
 // The filters proper are inlined into these, compiled for wide vectors too.
 LUMENADE_WIDE_VECTORS __attribute__((flatten)) void RecursiveGaussian::FilterRows(float* plane, int width, std::ptrdiff_t stride, int y0, int y1) const
 {
-    if (identity_ || width <= 0)
+    if (m_identity || width <= 0)
         return;
     Rows(plane, stride, 1, 1.0f, 0.0f, plane, stride, 1.0f, width, y0, y1);
 }
 
 LUMENADE_WIDE_VECTORS __attribute__((flatten)) void RecursiveGaussian::FilterColumns(float* plane, int height, std::ptrdiff_t stride, int x0, int x1) const
 {
-    if (identity_ || height <= 0)
+    if (m_identity || height <= 0)
         return;
     Columns(plane, height, stride, 1.0f, x0, x1);
 }
@@ -118,7 +118,7 @@ void RecursiveGaussian::BlurInto(const std::uint8_t* src, int step, std::ptrdiff
 {
     if (width <= 0 || height <= 0)
         return;
-    if (identity_) {
+    if (m_identity) {
         ParallelFor(0, height, kRowChunk, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < width; ++x) {
@@ -139,7 +139,7 @@ template <typename In, typename Out>
 void RecursiveGaussian::Rows(const In* src, std::ptrdiff_t srcStride, int srcStep, float inScale, float inAdd,
                              Out* dst, std::ptrdiff_t dstStride, float outScale, int width, int y0, int y1) const
 {
-    if (wide_)
+    if (m_wide)
         RowsImpl<double>(src, srcStride, srcStep, inScale, inAdd, dst, dstStride, outScale, width, y0, y1);
     else
         RowsImpl<float>(src, srcStride, srcStep, inScale, inAdd, dst, dstStride, outScale, width, y0, y1);
@@ -148,7 +148,7 @@ void RecursiveGaussian::Rows(const In* src, std::ptrdiff_t srcStride, int srcSte
 template <typename S>
 void RecursiveGaussian::Columns(S* plane, int height, std::ptrdiff_t stride, float scale, int x0, int x1) const
 {
-    if (wide_)
+    if (m_wide)
         ColumnsImpl<double>(plane, height, stride, scale, x0, x1);
     else
         ColumnsImpl<float>(plane, height, stride, scale, x0, x1);
@@ -240,8 +240,8 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
                                  Out* dst, std::ptrdiff_t dstStride, float outScale, int width, int y0,
                                  int y1) const
 {
-    const T b = static_cast<T>(b_), a1 = static_cast<T>(a1_), a2 = static_cast<T>(a2_),
-            a3 = static_cast<T>(a3_);
+    const T b = static_cast<T>(m_b), a1 = static_cast<T>(m_a1), a2 = static_cast<T>(m_a2),
+            a3 = static_cast<T>(m_a3);
     std::vector<T> buf(static_cast<std::size_t>(width) * kLanes);
     T p1[kLanes], p2[kLanes], p3[kLanes], u[kLanes];
     // One pass over the buffer from x = from in steps of step, with the
@@ -291,7 +291,7 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
         }
         sweep(0, 1);
         for (int r = 0; r < kLanes; ++r)
-            StartBackward(tail_, u[r], p1[r], p2[r], p3[r]);
+            StartBackward(m_tail, u[r], p1[r], p2[r], p3[r]);
         sweep(width - 1, -1);
         const T scale = static_cast<T>(outScale);
         if (rows == kLanes) {
@@ -318,8 +318,8 @@ void RecursiveGaussian::RowsImpl(const In* src, std::ptrdiff_t srcStride, int sr
 template <typename T, typename S>
 void RecursiveGaussian::ColumnsImpl(S* plane, int height, std::ptrdiff_t stride, float scale, int x0, int x1) const
 {
-    const T b = static_cast<T>(b_), a1 = static_cast<T>(a1_), a2 = static_cast<T>(a2_),
-            a3 = static_cast<T>(a3_);
+    const T b = static_cast<T>(m_b), a1 = static_cast<T>(m_a1), a2 = static_cast<T>(m_a2),
+            a3 = static_cast<T>(m_a3);
     const T put = static_cast<T>(scale), get = static_cast<T>(1.0 / scale);
     for (int xs = x0; xs < x1; xs += kColumnChunk) {
         const int n = std::min(kColumnChunk, x1 - xs);
@@ -349,7 +349,7 @@ void RecursiveGaussian::ColumnsImpl(S* plane, int height, std::ptrdiff_t stride,
         }
         sweep(0, 1);
         for (int i = 0; i < n; ++i)
-            StartBackward(tail_, u[i], p1[i], p2[i], p3[i]);
+            StartBackward(m_tail, u[i], p1[i], p2[i], p3[i]);
         sweep(height - 1, -1);
     }
 }

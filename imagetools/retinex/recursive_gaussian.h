@@ -15,7 +15,7 @@ public:
     /// A filter for one sigma in pixels; sigmas below 0.5 leave the data alone.
     explicit RecursiveGaussian(double sigma);
 
-    double Sigma() const { return sigma_; }
+    double Sigma() const { return m_sigma; }
 
     /// Blurs a plane of `height` rows of `width` floats (rows `stride` floats
     /// apart) in place, in both directions, on all cores.
@@ -47,15 +47,15 @@ private:
     template <typename S>
     void Columns(S* plane, int height, std::ptrdiff_t stride, float scale, int x0, int x1) const;
 
-    double sigma_;
-    bool identity_;
+    double m_sigma;
+    bool m_identity;
     // Large sigmas put the poles so close to 1 that single precision drifts:
     // those filters keep their state in double precision.
-    bool wide_;
-    double b_, a1_, a2_, a3_;
+    bool m_wide;
+    double m_b, m_a1, m_a2, m_a3;
     // Backward-pass start state from the last three forward outputs, each
     // taken relative to the last input sample.
-    double tail_[3][3];
+    double m_tail[3][3];
 };
 
 }  // namespace lumenade::retinex

@@ -9,7 +9,7 @@ namespace lumenade::retinex {
 
 using namespace engine;
 
-RetinexEngine::RetinexEngine(RetinexOptions options) : options_(std::move(options)) {}
+RetinexEngine::RetinexEngine(RetinexOptions options) : m_options(std::move(options)) {}
 
 RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>& progress) const
 {
@@ -23,20 +23,20 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     tell(0);
 
     // 1. The negative.
-    if (options_.negative)
+    if (m_options.negative)
         Invert(image);
 
     // 2. Measuring the input.
-    const InputMeasure input = MeasureInput(image, options_.detectPriorEditing);
+    const InputMeasure input = MeasureInput(image, m_options.detectPriorEditing);
     report.inputMedian = input.luma.median;
     report.priorEditingFound = input.looksEdited;
 
     // 3. How strongly to render.
-    const Rendering render = RenderingFor(options_.mode, input.looksEdited);
+    const Rendering render = RenderingFor(m_options.mode, input.looksEdited);
 
     // 4. The surrounds, and 5. the pixel model over them.
-    const ScaleSplit scales = SplitScales(EffectiveScales(options_));
-    PixelModel model = MakePixelModel(render, scales, input.noise, options_.colorRestoration);
+    const ScaleSplit scales = SplitScales(EffectiveScales(m_options));
+    PixelModel model = MakePixelModel(render, scales, input.noise, m_options.colorRestoration);
     SurroundPlanes surrounds(image, scales, model.logPixel, tell);
     model.logBase = surrounds.LogBase();
     model.logStep = surrounds.LogStep();
@@ -48,21 +48,21 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     tell(kProgressStatistics);
 
     // 7. The tone curve, and 8. the colour casts.
-    const ToneCurve tone = FitToneCurve(stats, input.luma, options_.gain, options_.offset);
-    const ColourCasts casts = MeasureCasts(stats, options_.whiteBalance, options_.blackBalance);
+    const ToneCurve tone = FitToneCurve(stats, input.luma, m_options.gain, m_options.offset);
+    const ColourCasts casts = MeasureCasts(stats, m_options.whiteBalance, m_options.blackBalance);
 
     // 9. Rendering. Where nothing acts on the result after, the output's
     // luminance is counted as each row is written, while it is at hand.
-    const bool finished = !(options_.sharpen > 0) && !options_.autoLevels && options_.gamma == 1.0;
+    const bool finished = !(m_options.sharpen > 0) && !m_options.autoLevels && m_options.gamma == 1.0;
     const Histogram256 output = RenderImage(image, rows, model, MakeToneTables(tone, input.luma), casts, finished);
     tell(kProgressRendered);
     surrounds.Release();
 
     // 10. Finishing.
-    if (options_.sharpen > 0)
-        Sharpen(image, options_.sharpen);
-    if (options_.autoLevels || options_.gamma != 1.0)
-        LevelsAndGamma(image, options_.autoLevels, options_.gamma);
+    if (m_options.sharpen > 0)
+        Sharpen(image, m_options.sharpen);
+    if (m_options.autoLevels || m_options.gamma != 1.0)
+        LevelsAndGamma(image, m_options.autoLevels, m_options.gamma);
     report.outputMedian = finished ? Percentile(output, 0.5) : MeasureLuma(image).median;
     tell(kProgressDone);
     return report;

@@ -83,10 +83,10 @@ public:
     /// std::bad_alloc when that cannot be had.
     RetinexReport Run(RgbImage image, const std::function<void(int)>& progress = {}) const;
 
-    const RetinexOptions& Options() const { return options_; }
+    const RetinexOptions& Options() const { return m_options; }
 
 private:
-    RetinexOptions options_;
+    RetinexOptions m_options;
 };
 
 }  // namespace lumenade::retinex

@@ -109,32 +109,32 @@ inline __attribute__((always_inline)) void BlockByVectors(const float* levelRows
 }  // namespace
 
 WideEdges::WideEdges(int width, int height, const std::vector<RetinexScale>& scales, float range)
-    : width_(width), height_(height), factor_(1), range_(range), scales_(scales)
+    : m_width(width), m_height(height), m_factor(1), m_range(range), m_scales(scales)
 {
     double least = 0;
-    for (RetinexScale& s : scales_) {
+    for (RetinexScale& s : m_scales) {
         s.sigma = std::min(s.sigma, kWidestSurround * std::max(width, height));
         least = least > 0 ? std::min(least, s.sigma) : s.sigma;
     }
-    while (2 * factor_ <= kMaxDecimation && least / (2 * factor_) >= kMinSigma &&
-           std::min(width, height) / (2 * factor_) >= kMinSide)
-        factor_ *= 2;
+    while (2 * m_factor <= kMaxDecimation && least / (2 * m_factor) >= kMinSigma &&
+           std::min(width, height) / (2 * m_factor) >= kMinSide)
+        m_factor *= 2;
 }
 
 void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256],
                         const std::vector<float>* blockMeans, int blockFactor)
 {
-    pixels_ = pixels;
-    stride_ = stride;
-    logValue_ = logValue;
-    levels_ = 0;
-    if (scales_.empty())
+    m_pixels = pixels;
+    m_stride = stride;
+    m_logValue = logValue;
+    m_levels = 0;
+    if (m_scales.empty())
         return;
-    const int w = width_, h = height_, s = factor_;
+    const int w = m_width, h = m_height, s = m_factor;
     const int dw = (w + s - 1) / s, dh = (h + s - 1) / s;
     const std::size_t m = static_cast<std::size_t>(dw) * dh;
-    planeWidth_ = dw;
-    planeHeight_ = dh;
+    m_planeWidth = dw;
+    m_planeHeight = dh;
     // Block means of the log luminance; blocks at the right and bottom edges
     // average the pixels they have.
     std::vector<float> mean(m);
@@ -181,47 +181,47 @@ void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const
     const auto [lo, hi] = std::minmax_element(mean.begin(), mean.end());
     const float lowest = *lo, span = *hi - *lo;
     // A picture without two sides to any edge needs no correction.
-    if (!(span > range_))
+    if (!(span > m_range))
         return;
-    levels_ = std::min(kMaxLevels, static_cast<int>(std::ceil(span / range_)) + 1);
-    lowest_ = lowest;
-    step_ = span / static_cast<float>(levels_ - 1);
-    correction_ = Bilateral(mean, range_);
+    m_levels = std::min(kMaxLevels, static_cast<int>(std::ceil(span / m_range)) + 1);
+    m_lowest = lowest;
+    m_step = span / static_cast<float>(m_levels - 1);
+    m_correction = Bilateral(mean, m_range);
     // The band along moderate edges that the narrower range takes away
     // beyond the full one, at each sample's own level, the same for every
     // level.
-    const LargeBuffer<float> narrower = Bilateral(mean, kNarrower * range_);
-    const std::vector<float> fullMeans = LevelMeans(mean, correction_), narrowerMeans = LevelMeans(mean, narrower);
+    const LargeBuffer<float> narrower = Bilateral(mean, kNarrower * m_range);
+    const std::vector<float> fullMeans = LevelMeans(mean, m_correction), narrowerMeans = LevelMeans(mean, narrower);
     std::vector<float> band(m);
     for (std::size_t i = 0; i < m; ++i) {
         int k;
         float t;
         BetweenLevels(mean[i], k, t);
         auto at = [&](int q) {
-            return (narrower.Data()[m * q + i] - narrowerMeans[q]) - (correction_.Data()[m * q + i] - fullMeans[q]);
+            return (narrower.Data()[m * q + i] - narrowerMeans[q]) - (m_correction.Data()[m * q + i] - fullMeans[q]);
         };
         band[i] = (1.0f - t) * at(k) + t * at(k + 1);
     }
-    for (int k = 0; k < levels_; ++k) {
-        float* c = correction_.Data() + m * k;
+    for (int k = 0; k < m_levels; ++k) {
+        float* c = m_correction.Data() + m * k;
         for (std::size_t i = 0; i < m; ++i)
             c[i] += band[i];
     }
-    DecimatedInterpolation(w, dw, s, column_, columnShare_);
-    DecimatedInterpolation(h, dh, s, row_, rowShare_);
+    DecimatedInterpolation(w, dw, s, m_column, m_columnShare);
+    DecimatedInterpolation(h, dh, s, m_row, m_rowShare);
 }
 
 LargeBuffer<float> WideEdges::Bilateral(const std::vector<float>& mean, float range) const
 {
-    const int s = factor_, dw = planeWidth_, dh = planeHeight_;
+    const int s = m_factor, dw = m_planeWidth, dh = m_planeHeight;
     const std::size_t m = mean.size();
-    LargeBuffer<float> planes(m * levels_);
-    std::fill(planes.Data(), planes.Data() + m * levels_, 0.0f);
+    LargeBuffer<float> planes(m * m_levels);
+    std::fill(planes.Data(), planes.Data() + m * m_levels, 0.0f);
     std::vector<float> value(m), plain(m), weighted(m), weight(m);
     for (std::size_t i = 0; i < m; ++i)
         value[i] = std::exp(mean[i]);
     const float spread = 1.0f / (2.0f * range * range);
-    for (const RetinexScale& scale : scales_) {
+    for (const RetinexScale& scale : m_scales) {
         // The box averaging has spread the plane already.
         const double sigma = scale.sigma;
         const double boxSpread = (static_cast<double>(s) * s - 1.0) / 12.0;
@@ -230,8 +230,8 @@ LargeBuffer<float> WideEdges::Bilateral(const std::vector<float>& mean, float ra
         plain = value;
         blur.Blur(plain.data(), dw, dh, dw);
         const float share = static_cast<float>(scale.weight);
-        for (int k = 0; k < levels_; ++k) {
-            const float level = lowest_ + step_ * static_cast<float>(k);
+        for (int k = 0; k < m_levels; ++k) {
+            const float level = m_lowest + m_step * static_cast<float>(k);
             for (std::size_t i = 0; i < m; ++i) {
                 const float d = mean[i] - level;
                 weight[i] = std::exp(-d * d * spread);
@@ -253,15 +253,15 @@ LargeBuffer<float> WideEdges::Bilateral(const std::vector<float>& mean, float ra
 
 void WideEdges::BetweenLevels(float logLuma, int& k, float& t) const
 {
-    const float u = std::clamp((logLuma - lowest_) / step_, 0.0f, static_cast<float>(levels_ - 1));
-    k = std::min(static_cast<int>(u), levels_ - 2);
+    const float u = std::clamp((logLuma - m_lowest) / m_step, 0.0f, static_cast<float>(m_levels - 1));
+    k = std::min(static_cast<int>(u), m_levels - 2);
     t = u - static_cast<float>(k);
 }
 
 std::vector<float> WideEdges::LevelMeans(const std::vector<float>& mean, const LargeBuffer<float>& planes) const
 {
     const std::size_t m = mean.size();
-    const int levels = levels_;
+    const int levels = m_levels;
     std::vector<double> sum(levels, 0.0), weight(levels, 0.0);
     for (std::size_t i = 0; i < m; ++i) {
         int k;
@@ -300,41 +300,41 @@ std::vector<float> WideEdges::LevelMeans(const std::vector<float>& mean, const L
 
 LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch, const float* luma) const
 {
-    const int w = width_;
-    if (levels_ == 0) {
+    const int w = m_width;
+    if (m_levels == 0) {
         std::fill(out, out + w, 0.0f);
         return;
     }
-    const int dw = planeWidth_, levels = levels_, factor = factor_;
-    const std::size_t m = static_cast<std::size_t>(dw) * planeHeight_;
+    const int dw = m_planeWidth, levels = m_levels, factor = m_factor;
+    const std::size_t m = static_cast<std::size_t>(dw) * m_planeHeight;
     scratch.levels.resize(static_cast<std::size_t>(levels) * dw);
     scratch.at.resize(w);
     // The levels' rows, mixed between the two sample rows around y.
-    const float f = rowShare_[y];
-    const std::size_t top = static_cast<std::size_t>(row_[y]) * dw;
+    const float f = m_rowShare[y];
+    const std::size_t top = static_cast<std::size_t>(m_row[y]) * dw;
     const std::size_t bottom = f > 0 ? top + dw : top;
     for (int k = 0; k < levels; ++k) {
-        const float* c = correction_.Data() + m * k;
+        const float* c = m_correction.Data() + m * k;
         float* r = scratch.levels.data() + static_cast<std::size_t>(k) * dw;
         for (int i = 0; i < dw; ++i)
             r[i] = c[top + i] + f * (c[bottom + i] - c[top + i]);
     }
     // Each pixel's place among the levels, 0 .. levels - 1.
-    const float* logValue = logValue_;
-    const std::uint8_t* px = pixels_ + y * stride_;
-    const float perStep = 1.0f / step_, last = static_cast<float>(levels - 1);
+    const float* logValue = m_logValue;
+    const std::uint8_t* px = m_pixels + y * m_stride;
+    const float perStep = 1.0f / m_step, last = static_cast<float>(levels - 1);
     float* at = scratch.at.data();
     scratch.below.resize(w);
     int* below = scratch.below.data();
     if (luma) {
         for (int x = 0; x < w; ++x) {
-            const float u = (luma[x] - lowest_) * perStep;
+            const float u = (luma[x] - m_lowest) * perStep;
             at[x] = u < 0.0f ? 0.0f : (u > last ? last : u);
         }
     } else {
         for (int x = 0; x < w; ++x) {
             const float l = (logValue[px[3 * x]] + logValue[px[3 * x + 1]] + logValue[px[3 * x + 2]]) * (1.0f / 3.0f);
-            const float u = (l - lowest_) * perStep;
+            const float u = (l - m_lowest) * perStep;
             at[x] = u < 0.0f ? 0.0f : (u > last ? last : u);
         }
     }
@@ -346,9 +346,9 @@ LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch
     // the tables.
     auto byTable = [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x) {
-            const int i = column_[x];
+            const int i = m_column[x];
             const int next = std::min(i + 1, dw - 1);
-            const float g = columnShare_[x];
+            const float g = m_columnShare[x];
             for (int k = 0; k < levels; ++k) {
                 const float* r = scratch.levels.data() + static_cast<std::size_t>(k) * dw;
                 const float d = at[x] - static_cast<float>(k);

@@ -56,11 +56,11 @@ public:
     void Row(int y, float* out, RowScratch& scratch, const float* luma = nullptr) const;
 
     /// How much smaller than the picture the plane is (a power of two).
-    int Decimation() const { return factor_; }
+    int Decimation() const { return m_factor; }
 
 private:
-    int width_, height_, factor_;
-    int planeWidth_ = 0, planeHeight_ = 0;
+    int m_width, m_height, m_factor;
+    int m_planeWidth = 0, m_planeHeight = 0;
     // The correction's planes for the levels, bilateral of the given range.
     LargeBuffer<float> Bilateral(const std::vector<float>& mean, float range) const;
     // Each level's mean over the plane's samples of log luminance `mean` of
@@ -71,18 +71,18 @@ private:
     // the level above.
     void BetweenLevels(float logLuma, int& k, float& t) const;
 
-    float range_;
-    std::vector<RetinexScale> scales_;
+    float m_range;
+    std::vector<RetinexScale> m_scales;
     // The levels: the first, the step between them and how many.
-    float lowest_ = 0, step_ = 1;
-    int levels_ = 0;
-    // levels_ planes of the correction, each planeWidth_ x planeHeight_.
-    LargeBuffer<float> correction_;
-    std::vector<int> column_, row_;
-    std::vector<float> columnShare_, rowShare_;
-    const std::uint8_t* pixels_ = nullptr;
-    std::ptrdiff_t stride_ = 0;
-    const float* logValue_ = nullptr;
+    float m_lowest = 0, m_step = 1;
+    int m_levels = 0;
+    // m_levels planes of the correction, each m_planeWidth x m_planeHeight.
+    LargeBuffer<float> m_correction;
+    std::vector<int> m_column, m_row;
+    std::vector<float> m_columnShare, m_rowShare;
+    const std::uint8_t* m_pixels = nullptr;
+    std::ptrdiff_t m_stride = 0;
+    const float* m_logValue = nullptr;
 };
 
 }  // namespace lumenade::retinex
