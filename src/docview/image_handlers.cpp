@@ -1,9 +1,6 @@
 // Image file handlers, TIFF message handlers and load normalisation.
 #include "docview/image_handlers.h"
 
-#include "shell/app_settings.h"
-#include "shell/lumenade_app.h"
-
 #include "imaging/image_reader.h"
 #include "imaging/tiff_options.h"
 
@@ -25,11 +22,8 @@ std::function<bool()>& ShowTIFFMessagesQuery()
 
 bool ShowTIFFMessages()
 {
-    if (const auto& query = ShowTIFFMessagesQuery())
-        return query();
-    auto* app = dynamic_cast<LumenadeApp*>(wxTheApp);
-    const AppSettings* settings = app ? app->GetSettings() : nullptr;
-    return settings && settings->GetProgramSettings().m_ShowTIFFErrors;
+    const auto& query = ShowTIFFMessagesQuery();
+    return query && query();
 }
 
 void LogTIFFMessage(const char* module, bool error, const char* format, va_list args)

@@ -58,8 +58,9 @@ void LogTIFFWarning(const char* module, const char* format, va_list args);
 /// "<module>: Error, <message>." or "<module>: Warning, <message>.".
 wxString FormatTIFFMessage(const char* module, bool error, const char* format, va_list args);
 
-/// Where the handlers ask whether TIFF messages are shown to the user. The
-/// default reads the "ShowTIFFErrors" program setting.
+/// Where the handlers ask whether TIFF messages are shown to the user; until
+/// it is set they are not. The application sets it to read the
+/// "ShowTIFFErrors" program setting when it starts.
 void SetShowTIFFMessagesQuery(std::function<bool()> query);
 
 /// The error shown when a picture file cannot be opened: "Unable to open
