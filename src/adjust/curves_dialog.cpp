@@ -70,8 +70,7 @@ CurvesDialog::CurvesDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE),
       m_sourceImage(source),
       m_workingImage(working),
-      m_document(document),
-      m_preview(document, source, working)
+      m_document(document)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* upper = new wxBoxSizer(wxHORIZONTAL);
@@ -123,7 +122,6 @@ bool CurvesDialog::Show(bool show)
 {
     if (!show && IsShown()) {
         m_closed = true;
-        m_preview.Stop();
     }
     return wxDialog::Show(show);
 }
@@ -146,7 +144,7 @@ void CurvesDialog::UpdatePreview()
 {
     if (m_closed)
         return;
-    m_preview.Show(CurrentTables());
+    ApplyTablesToImage(m_sourceImage, m_workingImage, CurrentTables());
     UpdateViews();
 }
 
@@ -194,18 +192,14 @@ void CurvesDialog::OnRealTimePreview(wxCommandEvent& event)
     }
     if (m_closed)
         return;
-    m_preview.ShowSource();
+    CopyImagePixels(m_sourceImage, m_workingImage);
     UpdateViews();
 }
 
 void CurvesDialog::OnOK(wxCommandEvent& event)
 {
-    // The preview may have written only the pixels on view: the whole
-    // picture now.
-    if (!m_closed) {
-        m_preview.Finish(CurrentTables());
-        UpdateViews();
-    }
+    if (!m_realTimePreview)
+        UpdatePreview();
     event.Skip();
 }
 

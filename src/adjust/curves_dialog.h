@@ -4,7 +4,6 @@
 // once when OK is pressed. The source image is never written.
 #pragma once
 
-#include "adjust/image_tables.h"
 #include "adjust/rgb_tables.h"
 
 #include <wx/dialog.h>
@@ -23,9 +22,8 @@ public:
                  wxImage* working, const wxString& title,
                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
 
-    /// Writes the source through the curves into the working image (where
-    /// the document's views show it, only the pixels they show) and has the
-    /// views redisplay.
+    /// Writes the whole source through the curves into the working image and
+    /// has the views redisplay.
     void UpdatePreview();
 
     /// Hiding the dialog (the end of ShowModal) ends its writes: events that
@@ -54,7 +52,6 @@ private:
     wxImage* m_sourceImage;
     wxImage* m_workingImage;
     ImageDocument* m_document;
-    TablesPreview m_preview;
     bool m_realTimePreview = true;
     bool m_closed = false;
 

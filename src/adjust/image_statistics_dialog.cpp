@@ -80,8 +80,9 @@ ImageStatisticsDialog::ImageStatisticsDialog(wxWindow* parent, wxWindowID id, co
         event.Skip();
         CallAfter([okButton] { okButton->SetFocus(); });
     });
-    // With no Cancel button, Escape closes the dialog as OK does.
-    SetEscapeId(wxID_OK);
+    // OK is the only way out besides the close box: Escape does nothing
+    // (with no Cancel button the toolkit would take it for OK).
+    SetEscapeId(wxID_NONE);
 }
 
 void ImageStatisticsDialog::ComputeStatistics(const wxImage* image)

@@ -330,12 +330,7 @@ void LevelsData::OnInputTextEnter(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    const auto before = Numbers();
     UpdateFromInputText(index);
-    // Enter applies a typed number; on a number already applied it goes on
-    // to the dialog's default button, as Enter does in other dialogs' fields.
-    if (Numbers() == before)
-        event.Skip();
 }
 
 void LevelsData::OnInputTextKillFocus(wxFocusEvent& event)
@@ -353,15 +348,7 @@ void LevelsData::OnOutputTextEnter(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    const auto before = Numbers();
     UpdateFromOutputText(index);
-    if (Numbers() == before)
-        event.Skip();
-}
-
-std::tuple<int, double, int, int, int> LevelsData::Numbers() const
-{
-    return {m_inBlack, m_gamma, m_inWhite, m_outBlack, m_outWhite};
 }
 
 void LevelsData::OnOutputTextKillFocus(wxFocusEvent& event)

@@ -6,8 +6,6 @@
 // their proxy validators.
 #pragma once
 
-#include <tuple>
-
 #include <cstdint>
 
 #include <wx/event.h>
@@ -94,8 +92,6 @@ public:
     void UpdateFromOutputText(int index);
 
 private:
-    /// The channel's numbers, to tell whether an entry changed any.
-    std::tuple<int, double, int, int, int> Numbers() const;
     void UpdatePreview();
     void RefreshSliders();
 

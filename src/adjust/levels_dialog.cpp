@@ -46,7 +46,6 @@ wxBEGIN_EVENT_TABLE(LevelsDialog, wxDialog)
     EVT_BUTTON(ID_LEVELS_RESET_ALL, LevelsDialog::OnResetAll)
     EVT_BUTTON(ID_LEVELS_AUTO, LevelsDialog::OnAuto)
     EVT_BUTTON(wxID_HELP, LevelsDialog::OnHelp)
-    EVT_BUTTON(wxID_OK, LevelsDialog::OnOK)
 wxEND_EVENT_TABLE()
 
 LevelsDialog::LevelsDialog(wxWindow* parent, wxWindowID id, ImageDocument* document,
@@ -55,8 +54,7 @@ LevelsDialog::LevelsDialog(wxWindow* parent, wxWindowID id, ImageDocument* docum
     : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE),
       m_sourceImage(source),
       m_targetImage(target),
-      m_document(document),
-      m_preview(document, source, target)
+      m_document(document)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
@@ -150,7 +148,6 @@ bool LevelsDialog::Show(bool show)
 {
     if (!show && IsShown()) {
         m_closed = true;
-        m_preview.Stop();
     }
     return wxDialog::Show(show);
 }
@@ -167,21 +164,9 @@ void LevelsDialog::UpdatePreview()
 {
     if (m_closed)
         return;
-    m_preview.Show(CurrentTables());
+    ApplyTablesToImage(m_sourceImage, m_targetImage, CurrentTables());
     if (m_document)
         m_document->UpdateAllViews();
-}
-
-void LevelsDialog::OnOK(wxCommandEvent& event)
-{
-    // The preview may have written only the pixels on view: the whole
-    // picture now.
-    if (!m_closed) {
-        m_preview.Finish(CurrentTables());
-        if (m_document)
-            m_document->UpdateAllViews();
-    }
-    event.Skip();
 }
 
 void LevelsDialog::ResetChannel(int channel)

@@ -4,7 +4,6 @@
 // document's views show. The source image is never written.
 #pragma once
 
-#include "adjust/image_tables.h"
 #include "adjust/rgb_tables.h"
 
 #include <memory>
@@ -30,9 +29,8 @@ public:
                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
     ~LevelsDialog() override;
 
-    /// Writes the source through the four channels' mappings into the target
-    /// (where the document's views show it, only the pixels they show) and
-    /// has the views redisplay.
+    /// Writes the whole source through the four channels' mappings into the
+    /// target and has the views redisplay.
     void UpdatePreview();
 
     /// Hiding the dialog (the end of ShowModal) ends its writes: a field that
@@ -45,7 +43,6 @@ public:
     void OnAuto(wxCommandEvent& event);
     void OnResetAll(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
-    void OnOK(wxCommandEvent& event);
 
 private:
     /// The four channels' mappings composed into one table per colour.
@@ -58,7 +55,6 @@ private:
     wxImage* m_sourceImage;
     wxImage* m_targetImage;
     ImageDocument* m_document;
-    TablesPreview m_preview;
     std::unique_ptr<LevelsData> m_levels[kChannelCount];
     lmPanelChoice* m_choice = nullptr;
     bool m_closed = false;

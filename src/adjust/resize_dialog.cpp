@@ -95,9 +95,7 @@ ResizeDialog::ResizeDialog(wxWindow* parent, wxWindowID id, wxSize* size, int* m
     buttons->Add(20, 1, 1, wxEXPAND);
     buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0,
                  wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    auto* ok = new wxButton(this, wxID_OK, "&OK");
-    buttons->Add(ok, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    ok->SetDefault();
+    buttons->Add(new wxButton(this, wxID_OK, "&OK"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     top->Add(buttons, 0, wxEXPAND, 0);
 
     SetAutoLayout(true);

@@ -61,28 +61,3 @@ void ApplyRgbTables(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixe
         ApplyRange(src + 3 * begin, dst + 3 * begin, end - begin, tables);
     });
 }
-
-void ApplyRgbTablesAt(const std::uint8_t* src, std::uint8_t* dst, std::size_t width,
-                      const std::vector<int>& rows, const std::vector<int>& columns,
-                      const RgbTables& t, unsigned threads)
-{
-    if (!src || !dst || rows.empty() || columns.empty())
-        return;
-    const std::size_t rowCount = rows.size();
-    const unsigned parts = lumenade::PixelParts(rowCount * columns.size(), threads);
-    lumenade::RunParts(parts, [&](unsigned i) {
-        const std::size_t end = lumenade::PartBegin(rowCount, i + 1, parts);
-        for (std::size_t r = lumenade::PartBegin(rowCount, i, parts); r < end; ++r) {
-            const std::size_t row = static_cast<std::size_t>(rows[r]) * width * 3;
-            const std::uint8_t* in = src + row;
-            std::uint8_t* out = dst + row;
-            for (const int column : columns) {
-                const std::size_t at = static_cast<std::size_t>(column) * 3;
-                const std::uint8_t red = in[at], green = in[at + 1], blue = in[at + 2];
-                out[at] = t.red[red];
-                out[at + 1] = t.green[green];
-                out[at + 2] = t.blue[blue];
-            }
-        }
-    });
-}

@@ -35,11 +35,3 @@ RgbTables ComposeRgbTables(const ByteTable& master, const ByteTable& red, const 
 /// the machine and the image size; small images run on the calling thread.
 void ApplyRgbTables(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixelCount,
                     const RgbTables& tables, unsigned threads = 0);
-
-/// ApplyRgbTables on the pixels at the crossings of the given rows and
-/// columns only, in an image `width` pixels wide (rows of 3 * width bytes):
-/// what a preview needs where only some pixels are shown. Rows and columns
-/// must lie inside the image.
-void ApplyRgbTablesAt(const std::uint8_t* src, std::uint8_t* dst, std::size_t width,
-                      const std::vector<int>& rows, const std::vector<int>& columns,
-                      const RgbTables& tables, unsigned threads = 0);

@@ -35,7 +35,6 @@ constexpr int kThumbnailSize = 128;
 wxBEGIN_EVENT_TABLE(VariationsDialog, wxDialog)
     EVT_RADIOBOX(VariationsDialog::ID_VARIATION_GROUP, VariationsDialog::OnVariationSelected)
     EVT_BUTTON(wxID_HELP, VariationsDialog::OnHelp)
-    EVT_BUTTON(wxID_OK, VariationsDialog::OnOK)
 wxEND_EVENT_TABLE()
 
 VariationsDialog::VariationsDialog(wxWindow* parent, wxWindowID id, ImageDocument* document,
@@ -45,8 +44,7 @@ VariationsDialog::VariationsDialog(wxWindow* parent, wxWindowID id, ImageDocumen
     : wxDialog(parent, id, title, pos, size, style, name),
       m_document(document),
       m_source(source),
-      m_working(working),
-      m_preview(document, source, working)
+      m_working(working)
 {
     MakeThumbnails();
 
@@ -86,7 +84,6 @@ bool VariationsDialog::Show(bool show)
 {
     if (!show && IsShown()) {
         m_closed = true;
-        m_preview.Stop();
     }
     return wxDialog::Show(show);
 }
@@ -128,25 +125,12 @@ void VariationsDialog::OnVariationSelected(wxCommandEvent& event)
         // others off.
         if (!m_radioButtons[index]->GetValue())
             m_radioButtons[index]->SetValue(true);
-        m_choice = index;
-        m_preview.Show(lumenade::GammaTables(kVariations[index].red, kVariations[index].green,
-                                             kVariations[index].blue));
+        if (m_source && m_working)
+            ApplyGammaTables(*m_source, *m_working, kVariations[index].red,
+                             kVariations[index].green, kVariations[index].blue);
     }
     if (m_document)
         m_document->UpdateAllViews(nullptr, nullptr);
-}
-
-void VariationsDialog::OnOK(wxCommandEvent& event)
-{
-    // The previews may have written only the pixels on view, each choice
-    // others: the whole picture now, "Original" too.
-    if (!m_closed) {
-        const Variation& chosen = kVariations[m_choice];
-        m_preview.Finish(lumenade::GammaTables(chosen.red, chosen.green, chosen.blue));
-        if (m_document)
-            m_document->UpdateAllViews(nullptr, nullptr);
-    }
-    event.Skip();
 }
 
 void VariationsDialog::OnHelp(wxCommandEvent&)

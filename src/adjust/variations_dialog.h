@@ -8,8 +8,6 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 
-#include "adjust/image_tables.h"
-
 class ImageDocument;
 class RadioImageWindow;
 class wxRadioButton;
@@ -49,14 +47,12 @@ public:
 private:
     void OnVariationSelected(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
-    void OnOK(wxCommandEvent& event);
     /// The source scaled to fit 128 x 128 and its five variations.
     void MakeThumbnails();
 
     ImageDocument* m_document;
     wxImage* m_source;
     wxImage* m_working;
-    TablesPreview m_preview;
     wxImage m_thumbnails[kVariationCount];
     wxRadioButton* m_radioButtons[kVariationCount] = {};
     RadioImageWindow* m_imageWindows[kVariationCount] = {};
@@ -64,8 +60,6 @@ private:
     // destroys the children first).
     std::unique_ptr<wxRadioGroup> m_group;
     bool m_closed = false;
-    /// The last choice: the one the whole picture gets on OK.
-    int m_choice = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -300,11 +300,6 @@ void ImageCanvas::RedrawBuffer()
     const wxPoint origin = GetImageOrigin();
     m_bufferOrigin = origin;
     wxLogDebug("RedrawBuffer origin=%s", PointToString(origin));
-    if (m_beforeRedraw) {
-        std::vector<int> columns, rows;
-        GetShownPixels(columns, rows);
-        m_beforeRedraw(columns, rows);
-    }
     const wxRect clip(0, 0, m_buffer.GetWidth(), m_buffer.GetHeight());
     DrawDIBZoomed(m_buffer, *m_dib, origin.x, origin.y, m_xScale, m_yScale, &clip);
 }

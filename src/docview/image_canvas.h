@@ -9,7 +9,6 @@
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,13 +83,6 @@ public:
     /// The image columns and rows whose crossings the client area shows at
     /// the present zoom and scroll position (what a paint draws), ascending.
     void GetShownPixels(std::vector<int>& columns, std::vector<int>& rows) const;
-    /// Called by every redraw of the buffer with the image columns and rows it
-    /// is about to draw (as GetShownPixels gives them), before it reads them:
-    /// a live preview that writes only the pixels on view writes those that
-    /// come into view there. An empty function for none.
-    using BeforeRedraw =
-        std::function<void(const std::vector<int>& columns, const std::vector<int>& rows)>;
-    void SetBeforeRedraw(BeforeRedraw hook) { m_beforeRedraw = std::move(hook); }
     /// The off-screen buffer (empty without an image or client area).
     const wxBitmap& GetBuffer() const { return m_buffer; }
 
@@ -136,7 +128,6 @@ private:
     bool m_autoZoom = true;
     bool m_rectangleSelection = false;
     wxEvtHandler* m_eventTarget = nullptr;
-    BeforeRedraw m_beforeRedraw;
 
     wxDECLARE_CLASS(ImageCanvas);
     wxDECLARE_EVENT_TABLE();

@@ -218,9 +218,6 @@ bool ImageDocument::OnOpenDocument(const wxString& filename)
     // contents, which are read as what they are in either case.
     if (GetMimeType().empty())
         SetDocumentName(read.mimeType);
-    if (!read.damage.empty())
-        wxLogWarning("%s", filename + "\nThe file is damaged (" + read.damage +
-                               "): the picture is incomplete.");
     if (!read.metadataDamage.empty())
         wxLogWarning("%s", filename + "\nThe photograph's metadata is damaged (" + read.metadataDamage +
                                "): it is left out, and the picture is saved without it.");

@@ -46,14 +46,13 @@ wxString Sentence(const std::string& reason)
     return text + ".";
 }
 
-// How documents read their pictures: a damaged file opens with what it
-// holds, and the display's bitmap of 4 bytes a pixel must fit beside the
-// picture.
+// How documents read their pictures: the display's bitmap of 4 bytes a
+// pixel must fit beside the picture. A file that ends early is refused, as
+// any other the handler cannot read whole.
 lmtool::ReadOptions DocumentReadOptions()
 {
     lmtool::ReadOptions options;
     options.extraBytesPerPixel = 4;
-    options.acceptDamaged = true;
     options.showWarnings = true;
     return options;
 }
@@ -79,7 +78,6 @@ PictureRead ReadDocumentPicture(wxInputStream& stream, const wxString& mimeType,
         read.error = Sentence(result.error);
         return read;
     }
-    read.damage = wxString::FromUTF8(result.damage);
     read.metadata = result.metadata;
     read.orientation = result.orientation;
     read.metadataDamage = wxString::FromUTF8(result.metadataDamage);

@@ -26,14 +26,12 @@ void InitImageHandlers();
 constexpr int kPngCompressionLevel = 3;
 
 /// What reading a document's picture gave: on success the MIME type of the
-/// handler that read it, and when the file is damaged why the picture is
-/// incomplete ("truncated JPEG data"); on failure why it could not be read
-/// (a sentence).
+/// handler that read it; on failure why it could not be read (a sentence,
+/// "Truncated JPEG data.").
 struct PictureRead
 {
     bool ok = false;
     wxString mimeType;
-    wxString damage;
     wxString error;
     /// The photograph's metadata, the EXIF orientation the picture was
     /// turned upright by (1 for none), and why the metadata was left out when

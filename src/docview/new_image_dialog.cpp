@@ -38,9 +38,7 @@ NewImageDialog::NewImageDialog(wxWindow* parent, wxWindowID id, const wxSize& in
     top->Add(grid, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    buttons->Add(ok, 0, wxALL, 5);
-    ok->SetDefault();
+    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 5);
     buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 5);
     top->Add(buttons, 0, wxEXPAND | wxALL, 5);
 

@@ -67,11 +67,9 @@ wxString OpenDialogWildcard(const std::vector<SaveFileType>& types)
 {
     wxString wildcard;
     for (const SaveFileType& t : types) {
-        const wxString filter =
-            t.typeName == UnknownImageType() ? t.filter + ";*.pgm;*.pbm;*.pnm;*.gif" : t.filter;
         if (!wildcard.empty())
             wildcard += "|";
-        wildcard += t.description + " (" + filter + ") |" + filter;
+        wildcard += t.description + " (" + t.filter + ") |" + t.filter;
     }
     return wildcard;
 }

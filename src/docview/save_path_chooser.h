@@ -27,9 +27,8 @@ const wxString& UnknownImageType();
 /// registers their document templates (the generic entry first).
 const std::vector<SaveFileType>& ImageFileTypes();
 
-/// The Open dialog's filter list, one entry a type in the given order. The
-/// generic entry also lists the files that open but cannot be saved as
-/// such (GIF, and PNM files other than PPM).
+/// The Open dialog's filter list, one "description (filter) |filter" entry a
+/// type in the given order.
 wxString OpenDialogWildcard(const std::vector<SaveFileType>& types);
 
 /// Whether documents of this MIME type can be written (TIFF, PPM, PNG, JPEG

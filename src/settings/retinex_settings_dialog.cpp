@@ -31,8 +31,6 @@ wxBEGIN_EVENT_TABLE(RetinexSettingsDialog, wxDialog)
                     RetinexSettingsDialog::OnProcessMode)
     EVT_RADIOBUTTON(RetinexSettingsDialog::ID_PORTRAIT_MODE, RetinexSettingsDialog::OnProcessMode)
     EVT_BUTTON(wxID_HELP, RetinexSettingsDialog::OnHelp)
-    EVT_INIT_DIALOG(RetinexSettingsDialog::OnInitDialog)
-    EVT_CHAR_HOOK(RetinexSettingsDialog::OnCharHook)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -61,12 +59,7 @@ RetinexSettingsDialog::RetinexSettingsDialog(wxWindow* parent, wxWindowID id,
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
-    // Default throws every edit away: a click or its mnemonic runs it, never
-    // a key that lands on it by Tab.
-    auto* defaults = new wxButton(this, ID_DEFAULT, "&Default");
-    defaults->DisableFocusFromKeyboard();
-    defaults->SetCanFocus(false);
-    fileRow->Add(defaults, 0, wxALL, 3);
+    fileRow->Add(new wxButton(this, ID_DEFAULT, "Default"), 0, wxALL, 3);
     fileRow->Add(0, 0, 1, wxALL, 0);
     fileRow->Add(new wxButton(this, ID_LOAD, "Load"), 0, wxALL, 3);
     fileRow->Add(new wxButton(this, ID_SAVE, "Save"), 0, wxALL, 3);
@@ -221,37 +214,6 @@ void RetinexSettingsDialog::EnableScalesFor(int processmode)
 {
     if (m_scalesButton)
         m_scalesButton->Enable(processmode != RETINEX_MODE_PORTRAIT);
-}
-
-void RetinexSettingsDialog::OnInitDialog(wxInitDialogEvent& event)
-{
-    wxDialog::OnInitDialog(event);
-    // The first field: the mode button that is on.
-    for (int id : {ID_SCENIC_MODE, ID_HIGH_CONTRAST_MODE, ID_PORTRAIT_MODE}) {
-        auto* mode = dynamic_cast<wxRadioButton*>(FindWindow(id));
-        if (mode && mode->GetValue()) {
-            mode->SetFocus();
-            break;
-        }
-    }
-}
-
-void RetinexSettingsDialog::OnCharHook(wxKeyEvent& event)
-{
-    const int key = event.GetKeyCode();
-    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers()) {
-        // Enter is OK wherever the focus is, except on a button that does
-        // something else (Cancel, Help, Load, Save, Scales...).
-        auto* button = dynamic_cast<wxButton*>(FindFocus());
-        if (!button || button->GetId() == ID_DEFAULT || button->GetId() == wxID_OK) {
-            wxWindow* ok = FindWindow(wxID_OK);
-            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
-            press.SetEventObject(ok);
-            ProcessWindowEvent(press);
-            return;
-        }
-    }
-    event.Skip();
 }
 
 void RetinexSettingsDialog::OnDefault(wxCommandEvent& /*event*/)

@@ -53,10 +53,6 @@ private:
     void OnScales(wxCommandEvent& event);
     void OnProcessMode(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
-    /// Shows the data, then puts the focus on the first field.
-    void OnInitDialog(wxInitDialogEvent& event);
-    /// Enter means OK.
-    void OnCharHook(wxKeyEvent& event);
 
     /// "Scales..." is for every mode but portrait.
     void EnableScalesFor(int processmode);

@@ -2,19 +2,11 @@
 #include "tools/command_progress_dialog.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <functional>
 #include <memory>
-#include <vector>
-
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
-#include <wx/evtloopsrc.h>
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -29,105 +21,12 @@
 namespace {
 
 const int kPollMilliseconds = 500;
-const int kLinesPerWake = 2000;
 const int kLogHeight = 200;
 
 const char kRunningText[] = "Larger images may take several minutes to process.\n"
                             "Please Wait...";
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Waking on the run's own events
-// ---------------------------------------------------------------------------
-
-/// Watches the tool's output pipes and its progress file, and reads what
-/// they have as soon as they have it: nothing waits on a timer while the
-/// tool runs. A pipe the tool has closed is watched no more (its last bytes
-/// are read when the process ends).
-class RunWatch
-{
-public:
-    /// onOutput reads the pipes until they have nothing more; onProgress
-    /// reads the progress file.
-    RunWatch(ExternalCommandProcess* process, const wxString& progressFile,
-             std::function<void()> onOutput, std::function<void()> onProgress)
-        : m_onOutput(std::move(onOutput)), m_onProgress(std::move(onProgress))
-    {
-        Add(process->GetOutputFd(), false);
-        Add(process->GetErrorFd(), false);
-        if (!progressFile.empty()) {
-            m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            if (m_inotify >= 0 &&
-                ::inotify_add_watch(m_inotify, progressFile.fn_str(),
-                                    IN_MODIFY | IN_CLOSE_WRITE) >= 0 &&
-                Add(m_inotify, true)) {
-                m_watchesProgress = true;
-            }
-        }
-    }
-    ~RunWatch()
-    {
-        m_sources.clear();
-        if (m_inotify >= 0)
-            ::close(m_inotify);
-    }
-    RunWatch(const RunWatch&) = delete;
-    RunWatch& operator=(const RunWatch&) = delete;
-
-    /// False when the progress file's changes cannot be waited for.
-    bool WatchesProgress() const { return m_watchesProgress; }
-
-private:
-    struct Source : wxEventLoopSourceHandler
-    {
-        RunWatch* watch = nullptr;
-        int fd = -1;
-        bool inotify = false;
-        std::unique_ptr<wxEventLoopSource> source;
-
-        void OnReadWaiting() override
-        {
-            if (inotify) {
-                // What changed is the progress file: its events say no more.
-                char events[4096];
-                while (::read(fd, events, sizeof events) > 0) {
-                }
-                watch->m_onProgress();
-                return;
-            }
-            watch->m_onOutput();
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-                !(p.revents & POLLIN))
-                source.reset();
-        }
-        void OnWriteWaiting() override {}
-        void OnExceptionWaiting() override { OnReadWaiting(); }
-    };
-
-    bool Add(int fd, bool inotify)
-    {
-        if (fd < 0)
-            return false;
-        auto watched = std::make_unique<Source>();
-        watched->watch = this;
-        watched->fd = fd;
-        watched->inotify = inotify;
-        watched->source.reset(
-            wxEventLoopBase::AddSourceForFD(fd, watched.get(), wxEVENT_SOURCE_INPUT));
-        if (!watched->source)
-            return false;
-        m_sources.push_back(std::move(watched));
-        return true;
-    }
-
-    std::function<void()> m_onOutput;
-    std::function<void()> m_onProgress;
-    std::vector<std::unique_ptr<Source>> m_sources;
-    int m_inotify = -1;
-    bool m_watchesProgress = false;
-};
 
 wxBEGIN_EVENT_TABLE(CommandProgressDialog, wxDialog)
     EVT_END_PROCESS(CommandProgressDialog::ID_PROCESS, CommandProgressDialog::OnEndProcess)
@@ -166,23 +65,7 @@ CommandProgressDialog::CommandProgressDialog(wxWindow* parent, const wxString& c
         Finish();
         return;
     }
-    m_Watch = std::make_unique<RunWatch>(
-        m_Process, m_ProgressFile,
-        [this] {
-            // A bounded share at a time, so a tool that writes without pause
-            // cannot hold up the window; the rest comes at the next wake-up.
-            for (int lines = 0; lines < kLinesPerWake && m_Process && m_Process->PollOutput();
-                 ++lines) {
-            }
-        },
-        [this] {
-            if (ReadProgress())
-                m_Gauge->Update();
-        });
-    // Where the progress file cannot be watched, the timer wakes the idle
-    // handling that reads it.
-    if (!m_Watch->WatchesProgress())
-        m_PollTimer.Start(kPollMilliseconds);
+    m_PollTimer.Start(kPollMilliseconds);
 }
 
 CommandProgressDialog::~CommandProgressDialog()
@@ -200,7 +83,6 @@ void CommandProgressDialog::LetGo()
 {
     m_PollTimer.Stop();
     m_Result = nullptr;
-    m_Watch.reset();
     if (m_Process) {
         // After a forced cancel the spawner may still be running: its end
         // must not reach this dialog, so the process object outlives it.
@@ -279,9 +161,7 @@ int CommandProgressDialog::WaitForCompletion()
         while (!loop->Pending() && wxTheApp->ProcessIdle()) {
             wxTheApp->ProcessPendingEvents();
         }
-        // Waits for the next event: the tool's output, a change of its
-        // progress file, its end or the user (the time limit only bounds a
-        // wait that nothing would end).
+        // The poll timer wakes this at least every 500 ms while the tool runs.
         loop->DispatchTimeout(kPollMilliseconds);
     }
     return GetReturnCode();
@@ -291,7 +171,7 @@ void CommandProgressDialog::OnIdle(wxIdleEvent& event)
 {
     if (m_State == STATE_RUNNING || m_State == STATE_CANCELLING) {
         if (ReadProgress()) {
-            m_Gauge->Update();
+            wxYieldIfNeeded();
             event.RequestMore();
         }
         if (m_Process && m_Process->PollOutput())
@@ -327,7 +207,6 @@ void CommandProgressDialog::OnEndProcess(wxProcessEvent& event)
     while (ReadProgress()) {
     }
     const int code = event.GetExitCode();
-    m_ExitCode = code;
     if (m_Result)
         *m_Result = code;
     if (code == 0)
@@ -341,10 +220,8 @@ void CommandProgressDialog::OnEndProcess(wxProcessEvent& event)
 void CommandProgressDialog::Finish()
 {
     m_PollTimer.Stop();
-    m_Watch.reset();
     m_OkButton->Enable();
     m_CancelButton->Disable();
-    ShowEndOfRun();
     if (m_CloseWhenDone)
         Close(false);
 }
@@ -352,25 +229,6 @@ void CommandProgressDialog::Finish()
 wxString CommandProgressDialog::GetStatusText() const
 {
     return m_StatusText->GetLabel();
-}
-
-void CommandProgressDialog::ShowEndOfRun()
-{
-    // The request to wait is wrong once the run is over, above all when the
-    // dialog stays open to show why the tool failed.
-    wxString text;
-    if (m_State == STATE_STOPPED)
-        text = m_Pid == 0 ? "The tool could not be started." : "The tool was cancelled.";
-    else if (m_ExitCode != 0)
-        text = wxString::Format("The tool failed (return value %d).", m_ExitCode);
-    else
-        text = "The tool has finished.";
-    if (text == m_StatusText->GetLabel())
-        return;
-    m_StatusText->SetLabel(text);
-    m_MainSizer->Layout();
-    m_MainSizer->SetSizeHints(this);
-    Fit();
 }
 
 // ---------------------------------------------------------------------------

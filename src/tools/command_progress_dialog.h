@@ -2,13 +2,10 @@
 // of the tool's output, Cancel and forced cancel.
 #pragma once
 
-#include <memory>
-
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
 class ExternalCommandProcess;
-class RunWatch;
 class lmProcessEvent;
 class wxBoxSizer;
 class wxButton;
@@ -92,8 +89,7 @@ public:
     wxString GetLogText() const;
     int GetGaugeValue() const;
     bool AreDetailsShown() const { return m_DetailsShown; }
-    /// The text above the gauge: a request to wait while the tool runs,
-    /// then how the run ended.
+    /// The text above the gauge.
     wxString GetStatusText() const;
 
 private:
@@ -103,7 +99,6 @@ private:
     void HideWithCode(int code);
     /// Forgets the caller's result and detaches the process.
     void LetGo();
-    void ShowEndOfRun();
 
     void OnEndProcess(wxProcessEvent& event);
     void OnIdle(wxIdleEvent& event);
@@ -113,9 +108,8 @@ private:
     void OnOk(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
-    /// Wakes the event loop when the tool writes output or its progress
-    /// file changes; the poll timer stands in only where that cannot be had.
-    std::unique_ptr<RunWatch> m_Watch;
+    /// Keeps idle processing, which reads the progress file and the
+    /// output, going while the tool runs.
     wxNullTimer m_PollTimer;
     State m_State = STATE_RUNNING;
     ExternalCommandProcess* m_Process = nullptr;
@@ -131,7 +125,6 @@ private:
     wxTextCtrl* m_Log = nullptr;
     wxStaticLine* m_Separator = nullptr;
     wxStaticText* m_StatusText = nullptr;
-    int m_ExitCode = 0;
     bool m_DetailsShown;
     bool m_CloseWhenDone;
     int m_LastPercent = -1;

@@ -270,16 +270,6 @@ void ExternalCommandProcess::Deliver(const std::string& line)
     ProcessEvent(event);
 }
 
-int ExternalCommandProcess::GetOutputFd()
-{
-    return StreamFd(GetInputStream());
-}
-
-int ExternalCommandProcess::GetErrorFd()
-{
-    return StreamFd(GetErrorStream());
-}
-
 bool ExternalCommandProcess::PollOutput()
 {
     bool delivered = DeliverOneLine(m_Out, GetInputStream(), false);

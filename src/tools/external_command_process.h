@@ -72,11 +72,6 @@ public:
     /// Delivers everything still readable, a last unterminated line included.
     void DrainOutput();
 
-    /// Descriptors of the redirected standard output and error, for a wait
-    /// on them; -1 when there is none.
-    int GetOutputFd();
-    int GetErrorFd();
-
     /// True once the spawner's end has been seen.
     bool HasEnded() const { return m_Ended; }
 

@@ -1,7 +1,7 @@
-// The keyboard in the adjustment dialogs and the New Image dialog: Enter
-// presses the default button, Escape cancels or closes, and Tab visits the
-// controls in the order they are seen, with no stop on a window that shows no
-// focus. Keys go through the X server, as a user's would.
+// The keyboard in the adjustment dialogs and the New Image dialog: no
+// default button, Escape cancels where there is a Cancel button, and Tab
+// visits the controls in the order they are seen, with no stop on a window
+// that shows no focus. Keys go through the X server, as a user's would.
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,64 +125,77 @@ struct DialogCase
 
 }  // namespace
 
-TEST_F(DialogKeyboardTest, EnterPressesOkAndEscapeCancels)
+// No default button: Enter in a field or on a choice leaves the dialog open;
+// Escape is the toolkit's Cancel.
+TEST_F(DialogKeyboardTest, EnterLeavesTheDialogOpenAndEscapeCancels)
 {
-    const DialogCase cases[] = {
-        {"curves", [](DialogKeyboardTest& t) { return t.Curves(); }},
-        {"levels", [](DialogKeyboardTest& t) { return t.Levels(); }},
-        {"variations", [](DialogKeyboardTest& t) { return t.Variations(); }},
-        {"resize", [](DialogKeyboardTest& t) { return t.Resize(); }},
-        {"new image", [](DialogKeyboardTest& t) { return t.NewImage(); }},
+    const struct
+    {
+        const char* name;
+        std::function<wxDialog*(DialogKeyboardTest&)> make;
+        std::function<wxWindow*(wxDialog*)> focus;  // where Enter is pressed
+    } cases[] = {
+        {"curves", [](DialogKeyboardTest& t) { return t.Curves(); },
+         [](wxDialog* d) { return FirstOfClass(d, "wxRadioButton"); }},
+        {"levels", [](DialogKeyboardTest& t) { return t.Levels(); },
+         [](wxDialog* d) { return FirstOfClass(d, "wxTextCtrl"); }},
+        {"variations", [](DialogKeyboardTest& t) { return t.Variations(); },
+         [](wxDialog* d) { return FirstOfClass(d, "wxRadioButton"); }},
+        {"resize", [](DialogKeyboardTest& t) { return t.Resize(); },
+         [](wxDialog* d) { return d->FindWindow(ResizeDialog::ID_WIDTH); }},
+        {"new image", [](DialogKeyboardTest& t) { return t.NewImage(); },
+         [](wxDialog* d) { return FirstOfClass(d, "wxTextCtrl"); }},
     };
-    for (const DialogCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int key : {WXK_RETURN, WXK_ESCAPE}) {
             SCOPED_TRACE(key);
             wxDialog* dialog = c.make(*this);
-            // Where the dialog puts the focus; in Levels, whose first stop is
-            // the channel choice (where GTK's Enter opens the list), in a
-            // number field.
-            wxWindow* focus = nullptr;
-            if (auto* levels = dynamic_cast<LevelsDialog*>(dialog))
-                focus = FirstOfClass(levels, "wxTextCtrl");
+            EXPECT_EQ(dialog->GetDefaultItem(), nullptr);
+            wxWindow* focus = c.focus(dialog);
+            ASSERT_NE(focus, nullptr);
             wxWindow* at = nullptr;
             EXPECT_EQ(ShowModalAndPress(dialog, focus, {key}, [&](wxWindow* f) { at = f; }),
-                      key == WXK_RETURN ? wxID_OK : wxID_CANCEL)
+                      key == WXK_RETURN ? lumenade_test::kDialogStayedOpen : wxID_CANCEL)
                 << Describe({at});
+            EXPECT_EQ(at, focus) << Describe({at});
             lumenade_test::DestroyAndWait(dialog);
         }
     }
 }
 
-TEST_F(DialogKeyboardTest, EnterInALevelsFieldAppliesANewNumberAndOtherwiseGoesOnToOk)
+TEST_F(DialogKeyboardTest, EnterInALevelsFieldAppliesItsNumberAndGoesNoFurther)
 {
     LevelsDialog* dialog = Levels();
     auto* field = dynamic_cast<wxTextCtrl*>(FirstOfClass(dialog, "wxTextCtrl"));
     ASSERT_NE(field, nullptr);
-    // The field's Enter as the toolkit sends it: a handled event stops there,
-    // one that goes on presses the dialog's default button.
+    // The field's Enter as the toolkit sends it: the field's channel handles
+    // it, whether or not it changes a number.
     const auto enter = [field] {
         wxCommandEvent event(wxEVT_TEXT_ENTER, field->GetId());
         event.SetEventObject(field);
         return field->GetEventHandler()->ProcessEvent(event);
     };
     field->ChangeValue("40");  // the input black point
-    EXPECT_TRUE(enter()) << "a new number is applied and the dialog stays";
+    EXPECT_TRUE(enter());
     // The preview took it: the input level 40 is black now.
     EXPECT_EQ(m_source.GetRed(1, 0), 40);
     EXPECT_EQ(m_working.GetRed(1, 0), 0);
-    EXPECT_FALSE(enter()) << "Enter again goes on to OK";
+    EXPECT_TRUE(enter()) << "the same number again";
     dialog->Destroy();
 }
 
-TEST_F(DialogKeyboardTest, StatisticsStartOnOkAndEscapeClosesThem)
+// OK is the default item and has the focus when the dialog appears; with no
+// Cancel button, Escape does nothing.
+TEST_F(DialogKeyboardTest, StatisticsStartOnOkAndEscapeDoesNothing)
 {
     for (int key : {WXK_RETURN, WXK_ESCAPE}) {
         SCOPED_TRACE(key);
         auto* dialog = new ImageStatisticsDialog(nullptr, wxID_ANY, &m_source);
+        EXPECT_EQ(dialog->GetDefaultItem(), dialog->FindWindow(wxID_OK));
         wxWindow* initial = nullptr;
         EXPECT_EQ(ShowModalAndPress(dialog, nullptr, {key}, [&](wxWindow* focus) { initial = focus; }),
-                  wxID_OK);
+                  key == WXK_RETURN ? wxID_OK : lumenade_test::kDialogStayedOpen);
         ASSERT_NE(initial, nullptr);
         EXPECT_EQ(initial->GetId(), wxID_OK);
         lumenade_test::DestroyAndWait(dialog);

@@ -66,28 +66,4 @@ TEST(RgbTables, ThreadedRunsMatchOneThreadInPlaceToo)
     EXPECT_EQ(single[2], src[2]);
 }
 
-TEST(RgbTables, AtCrossingsWritesThoseAndLeavesTheRest)
-{
-    const int width = 5, height = 4;
-    std::vector<std::uint8_t> src(3 * width * height);
-    for (std::size_t i = 0; i < src.size(); ++i)
-        src[i] = static_cast<std::uint8_t>(i * 11 + 3);
-    const RgbTables tables = ComposeRgbTables(Inverted(), IdentityTable(), IdentityTable(),
-                                              IdentityTable());
-    const std::vector<int> rows{0, 2, 3}, columns{1, 4};
-    for (unsigned threads : {1u, 2u, 8u}) {
-        SCOPED_TRACE(threads);
-        std::vector<std::uint8_t> dst(src.size(), 0);
-        ApplyRgbTablesAt(src.data(), dst.data(), width, rows, columns, tables, threads);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const bool crossing = (y != 1) && (x == 1 || x == 4);
-                for (int c = 0; c < 3; ++c) {
-                    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3 + c;
-                    EXPECT_EQ(dst[at], crossing ? 255 - src[at] : 0) << x << "," << y << "," << c;
-                }
-            }
-    }
-}
-
 }  // namespace

@@ -174,12 +174,18 @@ TEST_F(ImageDocumentTest, UnreadableFilesFailWithTheMessage)
     }
 }
 
-// Files that would crash a decoder, take more memory than there is, or
-// hold almost none of what their header declares: refused, with the reason
-// under the path, whatever their names say.
+// Files that would crash a decoder, take more memory than there is, or end
+// before their picture does: refused, with the reason under the path,
+// whatever their names say, and no window is made for them.
 TEST_F(ImageDocumentTest, DamagedOrOversizedFilesAreRefusedWithTheReason)
 {
     const std::string gif = lumenade_test::TransparentGif();
+    std::string jpeg;
+    {
+        const std::string full = m_dir + "/full.jpg";
+        ASSERT_TRUE(WriteImage(MakeTestImage(64, 64), full, "image/jpeg"));
+        jpeg = ReadFile(full);
+    }
     struct Case
     {
         const char* name;
@@ -193,6 +199,10 @@ TEST_F(ImageDocumentTest, DamagedOrOversizedFilesAreRefusedWithTheReason)
         {"huge.ppm", "P6\n100000 100000\n255\n", "PNM image of 100000x100000 pixels is too large."},
         {"short.ppm", "P6\n20000 20000\n255\nab", "Truncated PNM data."},
         {"cut.gif", gif.substr(0, gif.size() / 2), "Truncated GIF data."},
+        // Cut inside their pixel data: part of the picture is there.
+        {"cut.jpg", jpeg.substr(0, jpeg.size() * 2 / 3), "Truncated JPEG data."},
+        {"cut.ppm", std::string("P6 3 2 255\n\1\2\3\4\5\6\7\10\11\12", 20), "Truncated PNM data."},
+        {"cut-plain.pgm", "P2 2 2 255\n1 2 3", "Truncated PNM data."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,53 +211,16 @@ TEST_F(ImageDocumentTest, DamagedOrOversizedFilesAreRefusedWithTheReason)
         ASSERT_TRUE(WriteFile(path, c.bytes));
         EXPECT_EQ(Open(path), nullptr);
         EXPECT_TRUE(LogContains("Unable to open file\n" + path + "\n" + c.reason, wxLOG_Error));
+        EXPECT_FALSE(LogContains("damaged", wxLOG_Warning));
     }
-}
-
-// A file that ends early opens with what it holds, and a warning says that
-// it is damaged and the picture incomplete.
-TEST_F(ImageDocumentTest, CutFilesOpenWithAWarning)
-{
-    std::string jpeg;
-    {
-        const std::string full = m_dir + "/full.jpg";
-        ASSERT_TRUE(WriteImage(MakeTestImage(64, 64), full, "image/jpeg"));
-        jpeg = ReadFile(full);
-    }
-    struct Case
-    {
-        const char* name;
-        std::string bytes;
-        const char* damage;  // empty: a sound file
-        int width, height;
-    };
-    const Case cases[] = {
-        {"cut.jpg", jpeg.substr(0, jpeg.size() * 2 / 3), "truncated JPEG data", 64, 64},
-        {"cut.ppm", std::string("P6 3 2 255\n\1\2\3\4\5\6\7\10\11\12", 20), "truncated PNM data", 3, 2},
-        {"whole.pbm", std::string("P4 3 1\n\xa0", 8), "", 3, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        lumenade_test::ClearLog();
-        const std::string path = m_dir + "/" + c.name;
-        ASSERT_TRUE(WriteFile(path, c.bytes));
-        ImageDocument* doc = Open(path);
-        ASSERT_TRUE(doc);
-        EXPECT_EQ(doc->GetCurrentImage()->GetWidth(), c.width);
-        EXPECT_EQ(doc->GetCurrentImage()->GetHeight(), c.height);
-        EXPECT_FALSE(doc->IsImageModified());
-        const std::string warning =
-            path + "\nThe file is damaged (" + c.damage + "): the picture is incomplete.";
-        EXPECT_EQ(LogContains(warning, wxLOG_Warning), *c.damage != 0);
-        EXPECT_EQ(LogContains("damaged", wxLOG_Warning), *c.damage != 0);
-    }
-    // The rows that are there are the file's; the rest is grey.
-    ImageDocument* doc = Open(m_dir + "/cut.ppm");
+    // A whole bitmap beside them opens.
+    const std::string pbm = m_dir + "/whole.pbm";
+    ASSERT_TRUE(WriteFile(pbm, std::string("P4 3 1\n\xa0", 8)));
+    ImageDocument* doc = Open(pbm);
     ASSERT_TRUE(doc);
-    const wxImage* image = doc->GetCurrentImage();
-    EXPECT_EQ(image->GetRed(0, 0), 1);
-    EXPECT_EQ(image->GetBlue(2, 0), 9);
-    EXPECT_EQ(image->GetRed(0, 1), 128);
+    EXPECT_EQ(doc->GetCurrentImage()->GetSize(), wxSize(3, 1));
+    EXPECT_EQ(doc->GetCurrentImage()->GetRed(0, 0), 0);
+    EXPECT_EQ(doc->GetCurrentImage()->GetRed(1, 0), 255);
 }
 
 TEST_F(ImageDocumentTest, TransparencyIsFlattenedOntoWhite)

@@ -112,7 +112,7 @@ TEST(ImageHandlers, FuzzFoundFilesAreReadOrRefusedSafely)
         }
         wxLogNull quiet;
         wxImage loaded;
-        EXPECT_EQ(loaded.LoadFile(wxString::FromUTF8(path)), read.ok && read.damage.empty());
+        EXPECT_EQ(loaded.LoadFile(wxString::FromUTF8(path)), read.ok);
     }
 }
 

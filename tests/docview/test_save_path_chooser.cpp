@@ -227,17 +227,17 @@ TEST(SaveableTypes, OnlyTheFiveWrittenTypes)
 
 }  // namespace
 
-TEST(OpenDialogWildcard, ListsEveryTypeThatOpensUnderAllImageTypes)
+TEST(OpenDialogWildcard, EachTemplateShowsItsFilterAndSelectsIt)
 {
-    const wxString wildcard = OpenDialogWildcard(ImageFileTypes());
-    // The generic entry, then one entry a saveable type, as the templates.
-    const wxString all = wildcard.BeforeFirst('|');
-    for (const char* pattern : {"*.tif", "*.jpg", "*.png", "*.bmp", "*.ppm", "*.pgm", "*.pbm", "*.pnm",
-                                "*.gif"}) {
-        SCOPED_TRACE(pattern);
-        EXPECT_NE(all.Find(pattern), wxNOT_FOUND);
-        EXPECT_NE(wildcard.AfterFirst('|').BeforeFirst('|').Find(pattern), wxNOT_FOUND);
-    }
-    EXPECT_EQ(wildcard.Freq('|'), 2 * ImageFileTypes().size() - 1);
-    EXPECT_NE(wildcard.Find("|PPM Image (*.ppm) |*.ppm|"), wxNOT_FOUND);
+    // Every entry is "description (filter) |filter", the generic one first,
+    // with the templates' filters as they are.
+    EXPECT_EQ(OpenDialogWildcard(ImageFileTypes()),
+              "All Image Types (*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.ppm) "
+              "|*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.ppm"
+              "|TIFF Image (*.tiff;*.tif) |*.tiff;*.tif"
+              "|PPM Image (*.ppm) |*.ppm"
+              "|PNG Image (*.png) |*.png"
+              "|JPEG Image (*.jpeg;*.jpg) |*.jpeg;*.jpg"
+              "|Windows Bitmap (*.bmp) |*.bmp");
+    EXPECT_EQ(OpenDialogWildcard({}), "");
 }

@@ -155,9 +155,24 @@ TEST_F(ViewAdjustmentsTest, LevelsOkKeepsThePreviewedImage)
     EXPECT_EQ(RedAt(0, 1), 40);
 }
 
-// A preview writes only the pixels the view shows; OK gives the whole
-// picture the same change.
-TEST_F(ViewAdjustmentsTest, APreviewWritesThePixelsOnViewAndOkTheWholePicture)
+namespace {
+
+/// Types a number into a field of a levels channel and presses Enter there.
+void EnterLevel(LevelsDialog* dialog, int channel, bool output, int field, const char* text)
+{
+    LevelsData* levels = dialog->GetLevels(channel);
+    wxTextCtrl* box = output ? levels->GetOutputText(field) : levels->GetInputText(field);
+    box->ChangeValue(text);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
+    enter.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(enter);
+}
+
+}  // namespace
+
+// A preview writes the whole picture, also where the view does not show it,
+// and OK keeps it.
+TEST_F(ViewAdjustmentsTest, APreviewWritesTheWholePicture)
 {
     wxImage wide(3000, 40);
     for (int y = 0; y < wide.GetHeight(); ++y)
@@ -180,6 +195,8 @@ TEST_F(ViewAdjustmentsTest, APreviewWritesThePixelsOnViewAndOkTheWholePicture)
     } cases[] = {
         {"curves", ID_CURVES,
          [](wxDialog* d) { SetCurve(dynamic_cast<CurvesDialog*>(d), 1, {{0, 255}, {255, 0}}); }},
+        {"levels", ID_LEVELS,
+         [](wxDialog* d) { EnterLevel(dynamic_cast<LevelsDialog*>(d), 1, false, 2, "200"); }},
         {"variations", ID_VARIATIONS,
          [](wxDialog* d) { ClickRadio(dynamic_cast<VariationsDialog*>(d)->GetRadioButton(2)); }},
     };
@@ -194,7 +211,7 @@ TEST_F(ViewAdjustmentsTest, APreviewWritesThePixelsOnViewAndOkTheWholePicture)
                               const wxImage* working = doc->GetCurrentImage();
                               shown = working->GetRed(0, 0);
                               EXPECT_NE(shown, 40);
-                              EXPECT_EQ(working->GetRed(far, 39), 40);
+                              EXPECT_EQ(working->GetRed(far, 39), shown);
                               ClickButton(dialog->FindWindow(wxID_OK));
                           },
                           wxID_OK));
@@ -205,17 +222,6 @@ TEST_F(ViewAdjustmentsTest, APreviewWritesThePixelsOnViewAndOkTheWholePicture)
 }
 
 namespace {
-
-/// Types a number into a field of a levels channel and presses Enter there.
-void EnterLevel(LevelsDialog* dialog, int channel, bool output, int field, const char* text)
-{
-    LevelsData* levels = dialog->GetLevels(channel);
-    wxTextCtrl* box = output ? levels->GetOutputText(field) : levels->GetInputText(field);
-    box->ChangeValue(text);
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetId());
-    enter.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(enter);
-}
 
 /// A picture with many different values in every channel.
 wxImage Gradient(int width, int height)
@@ -262,11 +268,11 @@ std::string Differences(const wxImage& a, const wxImage& b)
 
 }  // namespace
 
-// The previews write only what the views show. Whatever the views showed
-// between two steps (another zoom, a smaller window, another scroll
-// position, a second view), each view shows the picture the step gives, OK
-// gives the whole picture what the last step gives (also when that is the
-// picture as it was), and Cancel leaves the document as it was.
+// Whatever the views showed between two steps (another zoom, a smaller
+// window, another scroll position, a second view), each view shows the
+// picture the step gives, OK gives the whole picture what the last step
+// gives (also when that is the picture as it was), and Cancel leaves the
+// document as it was.
 TEST_F(ViewAdjustmentsTest, TheWholePictureTakesTheLastStepWhateverTheViewsShowedBetween)
 {
     const wxImage source = Gradient(1800, 1200);

@@ -20,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/control_clicks.h"
 #include "support/gui_test.h"
+#include "support/keyboard.h"
 #include "support/window_focus.h"
 #include "support/test_env.h"
 #include "tools/retinex_settings_file.h"
@@ -268,35 +269,31 @@ TEST_F(RetinexDialogTest, ARefusedFieldGivesNoMessageAndLeavesTheFocusWhereItWas
     EXPECT_EQ(from, to) << "the refused text is not selected";
 }
 
-TEST_F(RetinexDialogTest, EnterMeansOkAndDefaultIsOffTheKeyboard)
+// OK is the default item: Enter in a number field presses it, through the
+// toolkit's own handling of the key. "Default" is a button like the others.
+TEST_F(RetinexDialogTest, OkIsTheDefaultItemAndEnterInAFieldPressesIt)
 {
     RetinexSettings settings;
+    settings.alwaysgamma = true;
     settings.gammafactor = 2.5;
     settings.processmode = RETINEX_MODE_HIGH_CONTRAST;
     m_dialog = new RetinexSettingsDialog(nullptr, wxID_ANY, &settings);
     RetinexControls c(m_dialog);
     wxWindow* defaults = m_dialog->FindWindow(RetinexSettingsDialog::ID_DEFAULT);
-    EXPECT_EQ(defaults->GetLabel(), "&Default");
-    // Neither Tab nor a click gives it the focus, so neither Enter nor Space
-    // runs it by chance (asked of GTK, which moves the focus on Tab).
-    EXPECT_FALSE(defaults->CanAcceptFocusFromKeyboard());
+    EXPECT_EQ(defaults->GetLabel(), "Default");
+    EXPECT_TRUE(defaults->CanAcceptFocusFromKeyboard());
     using CanFocus = int (*)(void*);
     auto canFocus = reinterpret_cast<CanFocus>(dlsym(RTLD_DEFAULT, "gtk_widget_get_can_focus"));
     ASSERT_TRUE(canFocus);
-    EXPECT_FALSE(canFocus(defaults->GetHandle()));
+    EXPECT_TRUE(canFocus(defaults->GetHandle()));
+    EXPECT_EQ(m_dialog->GetDefaultItem(), m_dialog->FindWindow(wxID_OK));
 
-    m_dialog->Show();  // shows the data as ShowModal does
-    m_dialog->Raise();
-    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return wxWindow::FindFocus() == c.highContrast; }))
-        << "the focus starts on the first field: the mode that is on";
-    c.gamma->ChangeValue("3.5");  // an edit Default would throw away
-    // Enter as the toolkit first reports it, from the focused window.
-    wxWindow* focus = wxWindow::FindFocus();
-    wxKeyEvent enter(wxEVT_CHAR_HOOK);
-    enter.m_keyCode = WXK_RETURN;
-    enter.SetEventObject(focus);
-    focus->GetEventHandler()->ProcessEvent(enter);
-    ASSERT_TRUE(lumenade_test::PumpUntil([&] { return !m_dialog->IsShown(); }));
+    // A real Enter in the gamma field, after an edit there.
+    c.gamma->Bind(wxEVT_SET_FOCUS, [&c](wxFocusEvent& event) {
+        event.Skip();
+        c.gamma->ChangeValue("3.5");
+    });
+    EXPECT_EQ(lumenade_test::ShowModalAndPress(m_dialog, c.gamma, {WXK_RETURN}), wxID_OK);
     // OK closed it, having taken the fields.
     EXPECT_DOUBLE_EQ(m_dialog->m_settings.gammafactor, 3.5);
     EXPECT_EQ(m_dialog->m_settings.processmode, RETINEX_MODE_HIGH_CONTRAST);

@@ -18,9 +18,12 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 #include <wx/tokenzr.h>
 #include <wx/weakref.h>
 
@@ -30,6 +33,10 @@ using lumenade_test::ToolFixtureDir;
 namespace {
 
 const int kUntouched = -99;
+
+// The text above the gauge, from the start of a run to its end however it
+// ends.
+const char kPleaseWait[] = "Larger images may take several minutes to process.\nPlease Wait...";
 
 std::vector<std::string> Lines(const wxString& text)
 {
@@ -142,7 +149,7 @@ TEST_F(ProgressDialogTest, SuccessLogsInOrderAndClosesByItself)
     EXPECT_EQ(lines[4], "Return Value: 0");
     EXPECT_EQ(lines[5], "");
     EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("Return Value: 0\n\n"));
-    EXPECT_EQ(m_Dialog->GetStatusText(), "The tool has finished.");
+    EXPECT_EQ(m_Dialog->GetStatusText(), kPleaseWait);
 }
 
 // Other threads of the program (the toolkit's own) allocate memory or touch
@@ -193,7 +200,7 @@ TEST_F(ProgressDialogTest, FailureOpensTheLogAndWaitsForTheUserWhateverTheOutput
         EXPECT_EQ(m_Dialog->GetGaugeValue(), 0) << "a failure leaves the gauge where it was";
         EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("broken\nReturn Value: 3\n\n"))
             << m_Dialog->GetLogText();
-        EXPECT_EQ(m_Dialog->GetStatusText(), "The tool failed (return value 3).");
+        EXPECT_EQ(m_Dialog->GetStatusText(), kPleaseWait);
 
         // Still there after more turns of the event loop: only the user ends it.
         for (int i = 0; i < 5; ++i)
@@ -249,7 +256,7 @@ TEST_F(ProgressDialogTest, CancelStopsTheTool)
     EXPECT_EQ(m_Dialog->GetState(), CommandProgressDialog::STATE_STOPPED);
     EXPECT_EQ(m_Result, 3);
     EXPECT_FALSE(m_Dialog->AreDetailsShown()) << "a cancelled run does not force the log open";
-    EXPECT_EQ(m_Dialog->GetStatusText(), "The tool was cancelled.");
+    EXPECT_EQ(m_Dialog->GetStatusText(), kPleaseWait);
     EXPECT_EQ(m_Dialog->WaitForCompletion(), wxID_CANCEL);
 
     const std::vector<std::string> lines = Lines(m_Dialog->GetLogText());
@@ -381,7 +388,7 @@ TEST_F(ProgressDialogTest, StartFailureGivesMinusOne)
         EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("Couldn't start process, return value: -1\n\n"))
             << m_Dialog->GetLogText();
         EXPECT_TRUE(lumenade_test::LogContains("lmspawn.exe", wxLOG_Error));
-        EXPECT_EQ(m_Dialog->GetStatusText(), "The tool could not be started.");
+        EXPECT_EQ(m_Dialog->GetStatusText(), kPleaseWait);
         // Hidden (batch without a progress dialog): the wait ends at once.
         EXPECT_EQ(m_Dialog->WaitForCompletion(), 0);
         lumenade_test::DestroyAndWait(m_Dialog);
@@ -434,6 +441,44 @@ TEST_F(ProgressDialogTest, AnUnfinishedLineNeitherBlocksNorGetsLost)
     ASSERT_TRUE(RunUntilOver());
     EXPECT_TRUE(m_Dialog->GetLogText().EndsWith("whole\nhalfstopping\nReturn Value: 3\n\n"))
         << m_Dialog->GetLogText();
+    Click(wxID_OK);
+}
+
+// While the tool runs and writes nothing, only the dialog's timer wakes the
+// event loop, and the idle processing after it reads the progress file. The
+// loop here waits for events as the application's does, with no limit of
+// its own; a test timer ends a wait that nothing else would.
+TEST_F(ProgressDialogTest, TheTimerKeepsReadingTheProgressWhileTheToolIsSilent)
+{
+    Start("--pidfile " + Quoted(PidFile()) + " --wait-term", false);
+    ASSERT_TRUE(RunLoopUntil([&] { return ReadPid(PidFile()) > 0; }));
+    struct Deadline : wxTimer
+    {
+        bool passed = false;
+        void Notify() override { passed = true; }
+    } deadline;
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activator(&loop);
+    auto idle = [&] {
+        wxTheApp->ProcessPendingEvents();
+        for (int i = 0; i < 1000 && !loop.Pending() && wxTheApp->ProcessIdle(); ++i)
+            wxTheApp->ProcessPendingEvents();
+    };
+    // Everything there was to do is done; then the progress file changes
+    // behind the loop's back.
+    idle();
+    ASSERT_EQ(m_Dialog->GetGaugeValue(), 0);
+    ASSERT_TRUE(lumenade_test::WriteFile(m_Progress, "40%\n"));
+    deadline.StartOnce(60000);
+    while (m_Dialog->GetGaugeValue() != 40 && !deadline.passed) {
+        loop.Dispatch();
+        idle();
+    }
+    deadline.Stop();
+    EXPECT_EQ(m_Dialog->GetGaugeValue(), 40) << "nothing woke the loop to read the progress";
+    EXPECT_EQ(m_Dialog->GetState(), CommandProgressDialog::STATE_RUNNING);
+    ::kill(static_cast<pid_t>(ReadPid(PidFile())), SIGTERM);
+    ASSERT_TRUE(RunUntilOver());
     Click(wxID_OK);
 }
 
