@@ -34,15 +34,15 @@ CommaDecimalLocale::CommaDecimalLocale()
         m_active = true;
         return;
     }
-    // Built once for the whole run by the test set-up (make_comma_locale.sh).
+    // Built once for the whole run by the test set-up (make_comma_locale.sh);
+    // where it could build none, no test process tries again.
     if (const char* built = std::getenv("LUMENADE_TEST_LOCALES"); built && *built) {
         setenv("LOCPATH", built, 1);
-        if (Select()) {
-            m_active = true;
-            return;
-        }
+        m_active = Select();
+        return;
     }
-    // The locale sources ship with glibc; compile the one we need privately.
+    // Run outside the test set-up: the locale sources ship with glibc;
+    // compile the one we need privately.
     std::string dir = MakeTempDir("locales");
     std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/" + kLocaleName +
                           "' >/dev/null 2>&1";
