@@ -11,9 +11,13 @@ namespace lumenade_test {
 
 namespace {
 
+/// The test's own connection, opened at the first call that finds the
+/// server taking connections.
 Display* TheDisplay()
 {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = nullptr;
+    if (!display)
+        display = XOpenDisplay(nullptr);
     return display;
 }
 

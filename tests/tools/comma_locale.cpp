@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace lumenade_test {
 
@@ -36,13 +37,18 @@ CommaDecimalLocale::CommaDecimalLocale()
     }
     // Built once for the whole run by the test set-up (make_comma_locale.sh);
     // where it could build none, no test process tries again.
-    if (const char* built = std::getenv("LUMENADE_TEST_LOCALES"); built && *built) {
+    const char* built = std::getenv("LUMENADE_TEST_LOCALES");
+#ifdef LUMENADE_TEST_LOCALES
+    if (!built)
+        built = LUMENADE_TEST_LOCALES;
+#endif
+    if (built && *built && ::access(built, F_OK) == 0) {
         setenv("LOCPATH", built, 1);
         m_active = Select();
         return;
     }
-    // Run outside the test set-up: the locale sources ship with glibc;
-    // compile the one we need privately.
+    // The set-up has not run (the test binary started by hand): the locale
+    // sources ship with glibc; compile the one we need privately.
     std::string dir = MakeTempDir("locales");
     std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/" + kLocaleName +
                           "' >/dev/null 2>&1";
