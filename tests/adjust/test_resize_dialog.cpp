@@ -198,6 +198,7 @@ TEST_F(ResizeDialogTest, OkIsRefusedUnlessBothSidesAreAboveZeroAndWithinTheTools
         }
         // The refused values were written all the same.
         EXPECT_EQ(m_size, c.refused);
+        // The focus must stay: nothing is awaited, a wrong move gets its chance.
         lumenade_test::PumpEvents();
         EXPECT_TRUE(lumenade_test::HoldsFocusWithin(ok)) << "the dialog does not move the focus";
     }

@@ -280,6 +280,7 @@ TEST(ValidatorDialog, ARefusedValueGivesFalseWithNoMessageAndNoChangeOfFocus)
     count->ChangeValue("12 rows");   // a whole number is read, never refused
     // Any message box would fail the test: none is expected.
     EXPECT_FALSE(pressOk());
+    // The focus must stay: nothing is awaited, a wrong move gets its chance.
     lumenade_test::PumpEvents();
     EXPECT_TRUE(lumenade_test::HoldsFocusWithin(ok)) << "the focus stays where it was";
     EXPECT_EQ(choice->GetCurrent(), 0) << "the hidden panel stays hidden";
@@ -293,8 +294,7 @@ TEST(ValidatorDialog, ARefusedValueGivesFalseWithNoMessageAndNoChangeOfFocus)
     EXPECT_DOUBLE_EQ(values[0], 0.5) << "the switched-off field keeps its value";
     EXPECT_DOUBLE_EQ(values[2], 1.5);
     EXPECT_EQ(whole, 12);
-    dialog->Destroy();
-    lumenade_test::PumpEvents();
+    lumenade_test::DestroyAndWait(dialog);
 }
 
 TEST_F(ValidatorTest, TypingTakesDigitsPointCommaAndMinusOnly)

@@ -21,6 +21,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <cmath>
 #include <cstdio>
 #include <dlfcn.h>
 #include <cstdlib>
@@ -169,6 +170,20 @@ int HighlightedZoomEntry(wxComboBox* combo)
     return at;
 }
 
+// Whether the zoom box's list is on the screen, as GTK has it.
+bool ZoomListOpen(wxComboBox* combo)
+{
+    using Call = void* (*)(void*);
+    using Mapped = int (*)(void*);
+    const auto popup = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, "gtk_combo_box_get_popup_accessible"));
+    const auto widget = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, "gtk_accessible_get_widget"));
+    const auto mapped = reinterpret_cast<Mapped>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    if (!popup || !widget || !mapped)
+        return false;
+    void* menu = widget(popup(combo->GetHandle()));
+    return menu && mapped(menu);
+}
+
 // Opened, the zoom list highlights the entry of the zoom in force, and none
 // for a zoom it does not offer, never the one chosen before.
 TEST_F(ImageViewTest, TheOpenedZoomListHighlightsOnlyTheZoomInForce)
@@ -182,24 +197,33 @@ TEST_F(ImageViewTest, TheOpenedZoomListHighlightsOnlyTheZoomInForce)
     struct Case {
         int command;        // a View menu command, or 0 to type `typed`
         const char* typed;
+        double factor;      // what the typed zoom comes to
         int highlighted;
     } cases[] = {
-        {ID_ZOOM_200, "", 6}, {0, "150%", -1}, {ID_ZOOM_33, "", 1},
-        {0, "123", -1},       {ID_AUTOZOOM, "", 9}, {0, "400", 7},
+        {ID_ZOOM_200, "", 0, 6}, {0, "150%", 1.5, -1}, {ID_ZOOM_33, "", 0, 1},
+        {0, "123", 1.23, -1},    {ID_AUTOZOOM, "", 0, 9}, {0, "400", 4.0, 7},
     };
+    ImageCanvas* canvas = ViewOf(doc)->GetCanvas();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command ? wxString::Format("command %d", c.command) : wxString(c.typed));
-        if (c.command)
+        if (c.command) {
             ASSERT_TRUE(SendCommand(c.command));
-        else
+        } else {
             TypeZoom(c.typed);
-        lumenade_test::PumpEvents();
+            // The typed zoom reaches the canvas at the next idle time.
+            ASSERT_TRUE(
+                lumenade_test::PumpUntil([&] { return std::abs(canvas->GetXScale() - c.factor) < 1e-9; }));
+        }
+        lumenade_test::PumpPending();
         Combo()->Popup();
-        lumenade_test::PumpUntil([&] { return HighlightedZoomEntry(Combo()) == c.highlighted; },
-                                 std::chrono::seconds(3));
+        ASSERT_TRUE(lumenade_test::PumpUntil([&] { return ZoomListOpen(Combo()); }))
+            << "the zoom list never opened";
+        // The entry is highlighted as the list opens.
+        lumenade_test::PumpUntil([&] { return HighlightedZoomEntry(Combo()) == c.highlighted; });
         EXPECT_EQ(HighlightedZoomEntry(Combo()), c.highlighted) << "shown: " << Combo()->GetValue();
         Combo()->Dismiss();
-        lumenade_test::PumpEvents();
+        ASSERT_TRUE(lumenade_test::PumpUntil([&] { return !ZoomListOpen(Combo()); }))
+            << "the zoom list stayed open";
     }
 }
 

@@ -281,8 +281,19 @@ TEST_F(ViewAdjustmentsTest, TheWholePictureTakesTheLastStepWhateverTheViewsShowe
     ImageDocument* doc = view->GetImageDocument();
     ImageCanvas* canvas = view->GetCanvas();
     wxWindow* mainFrame = view->GetMainFrame();
-    mainFrame->SetSize(1000, 800);
-    PumpEvents();
+    // The window's new size reaches the canvas through the X server: waited
+    // for, unless the window has that size already.
+    const auto resize = [&](int width, int height) {
+        const wxSize was = canvas->GetClientSize();
+        const bool changes = mainFrame->GetSize() != wxSize(width, height);
+        mainFrame->SetSize(width, height);
+        if (changes) {
+            EXPECT_TRUE(PumpUntil([&] { return canvas->GetClientSize() != was; }))
+                << "the canvas kept its size in a window of " << width << "x" << height;
+        }
+        PumpPending();
+    };
+    resize(1000, 800);
     ASSERT_LT(canvas->GetClientSize().x, 1200) << "the view shows too much of the picture";
 
     const auto invert = [](int, int v) { return 255 - v; };
@@ -360,8 +371,7 @@ TEST_F(ViewAdjustmentsTest, TheWholePictureTakesTheLastStepWhateverTheViewsShowe
          [&] { canvas->SetScale(0.3, 0.3); }},
         {"a smaller window",
          [&] {
-             mainFrame->SetSize(1000, 800);
-             PumpEvents();
+             resize(1000, 800);
              canvas->AutoZoom();
          },
          [&] {
@@ -379,7 +389,7 @@ TEST_F(ViewAdjustmentsTest, TheWholePictureTakesTheLastStepWhateverTheViewsShowe
              second = dynamic_cast<ImageView*>(
                  doc->GetDocumentTemplate()->CreateView(doc, wxDOC_SILENT));
              ASSERT_NE(second, nullptr);
-             PumpEvents();
+             ASSERT_TRUE(PumpUntilOnScreen(second->GetCanvas()));
              second->GetCanvas()->SetScale(1.0, 1.0);
              second->GetCanvas()->Scroll(0, 0);
          },
@@ -409,7 +419,7 @@ TEST_F(ViewAdjustmentsTest, TheWholePictureTakesTheLastStepWhateverTheViewsShowe
     for (const auto& change : viewChanges) {
         SCOPED_TRACE(change.name);
         change.before();
-        PumpEvents();
+        PumpPending();
         for (const auto& d : dialogs) {
             SCOPED_TRACE(d.name);
             for (const Step& last : d.last) {
@@ -438,7 +448,7 @@ TEST_F(ViewAdjustmentsTest, TheWholePictureTakesTheLastStepWhateverTheViewsShowe
                     ASSERT_EQ(doc->GetImageCount(), 1);
                     EXPECT_EQ(Differences(*doc->GetCurrentImage(), source), "");
                     change.before();
-                    PumpEvents();
+                    PumpPending();
                 }
             }
         }
@@ -448,7 +458,7 @@ TEST_F(ViewAdjustmentsTest, TheWholePictureTakesTheLastStepWhateverTheViewsShowe
                 frame->Destroy();
             delete second;
             second = nullptr;
-            PumpEvents();
+            PumpPending();
         }
     }
 }

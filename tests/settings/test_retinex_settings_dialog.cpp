@@ -262,6 +262,7 @@ TEST_F(RetinexDialogTest, ARefusedFieldGivesNoMessageAndLeavesTheFocusWhereItWas
     ok->SetFocus();
     ASSERT_TRUE(lumenade_test::PumpUntil([&] { return lumenade_test::HoldsFocusWithin(ok); }));
     EXPECT_FALSE(PressOk());
+    // The focus must stay: nothing is awaited, a wrong move gets its chance.
     lumenade_test::PumpEvents();
     EXPECT_TRUE(lumenade_test::HoldsFocusWithin(ok)) << "the focus stays on OK";
     long from = 0, to = 0;

@@ -74,7 +74,7 @@ server=$!
 tries=0
 until [ -s "$SESSION/display" ]; do
     tries=$((tries + 1))
-    if [ "$tries" -gt 300 ] || ! kill -0 "$server" 2>/dev/null; then
+    if [ "$tries" -gt 600 ] || ! kill -0 "$server" 2>/dev/null; then
         cat "$SESSION/xvfb.log" >&2
         echo "no display server" >&2
         exit 90

@@ -163,21 +163,27 @@ TEST_F(CommandLineFiles, ClosingABusyPictureIsRefusedSilentlyAndCloseAllStopsThe
     docs[1]->SetBusy(true);
     docs[1]->GetFirstView()->Activate(true);
     ASSERT_TRUE(SendCommand(wxID_CLOSE));
+    // Refused: nothing is awaited, the pump only gives a wrong close its chance.
     lumenade_test::PumpEvents();
     EXPECT_EQ(ImageDocuments(DocManager()), docs);
     EXPECT_FALSE(docs[1]->GetFirstView()->GetFrame()->Close(false));
-    lumenade_test::PumpEvents();
+    lumenade_test::PumpEvents();  // as above
     EXPECT_EQ(ImageDocuments(DocManager()), docs);
 
+    const std::vector<ImageDocument*> afterCloseAll{docs[1], docs[2]};
     ASSERT_TRUE(SendCommand(ID_CLOSE_ALL));
+    EXPECT_TRUE(lumenade_test::PumpUntil([&] { return ImageDocuments(DocManager()) != docs; }))
+        << "Close All closed nothing";
+    // Then it stops: nothing more is awaited.
     lumenade_test::PumpEvents();
-    EXPECT_EQ(ImageDocuments(DocManager()), (std::vector<ImageDocument*>{docs[1], docs[2]}));
+    EXPECT_EQ(ImageDocuments(DocManager()), afterCloseAll);
 
     docs[1]->SetBusy(false);
     docs[1]->GetFirstView()->Activate(true);
     ASSERT_TRUE(SendCommand(wxID_CLOSE));
-    lumenade_test::PumpEvents();
-    EXPECT_EQ(ImageDocuments(DocManager()), std::vector<ImageDocument*>{docs[2]});
+    EXPECT_TRUE(lumenade_test::PumpUntil(
+        [&] { return ImageDocuments(DocManager()) == std::vector<ImageDocument*>{docs[2]}; }))
+        << "the picture no longer busy did not close";
 }
 
 class StartedApp : public lumenade_test::AppFixture

@@ -75,29 +75,6 @@ std::string FolderOfPhotos(const std::string& stem, std::initializer_list<const 
     return dir;
 }
 
-/// An environment of the program's own under `dir`: a fresh home, settings
-/// and runtime folder, so that it meets no other instance and no settings
-/// but its defaults.
-std::vector<std::string> PrivateProgramEnvironment(const std::string& dir)
-{
-    const std::vector<std::pair<std::string, std::string>> folders = {
-        {"HOME", dir + "/home"},
-        {"XDG_CONFIG_HOME", dir + "/home/.config"},
-        {"XDG_DATA_HOME", dir + "/home/.local/share"},
-        {"XDG_CACHE_HOME", dir + "/home/.cache"},
-        {"XDG_RUNTIME_DIR", dir + "/run"},
-    };
-    std::vector<std::string> settings;
-    for (const auto& folder : folders) {
-        std::error_code made;
-        std::filesystem::create_directories(folder.second, made);
-        std::filesystem::permissions(folder.second, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, made);
-        settings.push_back(folder.first + "=" + folder.second);
-    }
-    return lumenade_test::EnvironmentWith(settings);
-}
-
 /// The lines of a program's standard error in which GTK complains.
 std::string GtkComplaints(const std::string& log)
 {
@@ -139,6 +116,35 @@ bool HasChildren(pid_t parent)
     return found;
 }
 
+/// The process's state and where the kernel has it waiting, as /proc tells.
+std::string ProcessState(pid_t pid)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string state;
+    for (const std::string& line : lumenade_test::FileLines(proc + "/status"))
+        if (line.rfind("State:", 0) == 0)
+            state = line;
+    return state + ", waiting in " + lumenade_test::ReadFile(proc + "/wchan");
+}
+
+/// The program's main window once it is on the screen; 0, with the failure
+/// reported, when the program ends first or shows none in time.
+unsigned long MainWindowOf(lumenade_test::ChildProcess& program, const std::string& err)
+{
+    unsigned long main = 0;
+    if (!PumpUntil([&] {
+            return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0 || program.Ended();
+        }))
+        ADD_FAILURE() << "no main window after " << lumenade_test::kEventDeadline.count() << " s; "
+                      << ProcessState(program.Pid()) << "\n"
+                      << lumenade_test::DescribeProgramWindows(program.Pid()) << "its standard error:\n"
+                      << lumenade_test::ReadFile(err);
+    else if (!main)
+        ADD_FAILURE() << "the program ended (status " << program.WaitStatus()
+                      << ") without showing its main window:\n" << lumenade_test::ReadFile(err);
+    return main;
+}
+
 void Keys(unsigned long window, std::initializer_list<std::pair<int, int>> keys)
 {
     FocusProgramWindow(window);
@@ -177,12 +183,8 @@ TEST_P(RealProgram, RunsAToolShowsThePreviewAndEndsCleanly)
     lumenade_test::ChildProcess program(
         StartInFolder(dir, {"a.jpg", "b.jpg"}, lumenade_test::EnvironmentWith(home.variables), err));
     ASSERT_GT(program.Pid(), 0);
-    unsigned long main = 0;
-    ASSERT_TRUE(PumpUntil([&] {
-        return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0 || program.Ended();
-    })) << "no main window after " << lumenade_test::kEventDeadline.count() << " s";
-    ASSERT_NE(main, 0u) << "the program ended (status " << program.WaitStatus()
-                        << ") without showing its main window:\n" << lumenade_test::ReadFile(err);
+    const unsigned long main = MainWindowOf(program, err);
+    ASSERT_NE(main, 0u);
 
     // Keys typed into a program that is busy (or not yet showing its
     // pictures) can find a menu not ready: each step is tried again, after
@@ -264,16 +266,16 @@ TEST_P(WithAPictureOpen, TheProgramEndsWithoutAGtkComplaint)
     const std::string dir = FolderOfPhotos("picture", {"a.jpg"});
     ASSERT_FALSE(dir.empty());
     const std::string err = dir + "/stderr.txt";
-    const std::vector<std::string> environment = PrivateProgramEnvironment(dir);
+    // Its own home, settings and run folder, as above.
+    const std::vector<std::string> environment =
+        lumenade_test::EnvironmentWith(lumenade_test::MakeProgramHome().variables);
 
     // The picture is open before the program takes any input: its start opens
     // the files it is given before it runs its event loop.
     lumenade_test::ChildProcess program(StartInFolder(dir, {"a.jpg"}, environment, err));
     ASSERT_GT(program.Pid(), 0);
-    unsigned long main = 0;
-    ASSERT_TRUE(PumpUntil([&] { return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0; },
-                          std::chrono::seconds(60)));
-    lumenade_test::PumpEvents(std::chrono::milliseconds(300));
+    const unsigned long main = MainWindowOf(program, err);
+    ASSERT_NE(main, 0u);
     // A menu that was not ready for the keys is closed and asked again.
     for (int attempt = 0; attempt < 10 && !program.Ended(); ++attempt) {
         if (byExit)

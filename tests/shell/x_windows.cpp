@@ -4,13 +4,20 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <functional>
+#include <sstream>
+
 namespace lumenade_test {
 
 namespace {
 
+/// The test's own connection, opened at the first call that finds the
+/// server taking connections.
 Display* TheDisplay()
 {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = nullptr;
+    if (!display)
+        display = XOpenDisplay(nullptr);
     return display;
 }
 
@@ -33,18 +40,20 @@ long WindowPid(Display* display, Window window)
 
 }  // namespace
 
-unsigned long FindProgramWindow(long pid, const std::string& title)
+namespace {
+
+/// The viewable window of process pid titled title among the children of
+/// parent, and one level below them when descend is set: a window manager
+/// puts each top-level window inside a frame of its own.
+unsigned long FindAmongChildren(Display* display, Window parent, long pid, const std::string& title,
+                                bool descend)
 {
-    Display* display = TheDisplay();
-    if (!display)
-        return 0;
-    XSync(display, False);
-    Window root, parent;
+    Window root, above;
     Window* children = nullptr;
     unsigned int count = 0;
-    unsigned long found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    if (!XQueryTree(display, parent, &root, &above, &children, &count))
         return 0;
+    unsigned long found = 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, children[i], &attributes) ||
@@ -55,11 +64,67 @@ unsigned long FindProgramWindow(long pid, const std::string& title)
             if (title == name && WindowPid(display, children[i]) == pid)
                 found = children[i];
             XFree(name);
+        } else if (descend) {
+            found = FindAmongChildren(display, children[i], pid, title, false);
         }
     }
     if (children)
         XFree(children);
     return found;
+}
+
+}  // namespace
+
+unsigned long FindProgramWindow(long pid, const std::string& title)
+{
+    Display* display = TheDisplay();
+    if (!display)
+        return 0;
+    XSync(display, False);
+    return FindAmongChildren(display, DefaultRootWindow(display), pid, title, true);
+}
+
+std::string DescribeProgramWindows(long pid)
+{
+    Display* display = TheDisplay();
+    if (!display)
+        return "the test has no connection to the X server\n";
+    XSync(display, False);
+    std::ostringstream out;
+    const Window top = DefaultRootWindow(display);
+    XWindowAttributes rootAttributes;
+    if (XGetWindowAttributes(display, top, &rootAttributes) &&
+        (rootAttributes.all_event_masks & SubstructureRedirectMask))
+        out << "a window manager redirects the root window's children\n";
+    int windows = 0;
+    const std::function<void(Window, int)> walk = [&](Window window, int depth) {
+        Window root, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return;
+        for (unsigned int i = 0; i < count; ++i) {
+            ++windows;
+            if (WindowPid(display, children[i]) == pid) {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display, children[i], &attributes);
+                char* name = nullptr;
+                XFetchName(display, children[i], &name);
+                out << "window 0x" << std::hex << children[i] << std::dec << " at depth " << depth << " \""
+                    << (name ? name : "") << "\" "
+                    << (attributes.map_state == IsViewable ? "viewable" : attributes.map_state == IsUnmapped ? "unmapped" : "unviewable")
+                    << "\n";
+                if (name)
+                    XFree(name);
+            }
+            walk(children[i], depth + 1);
+        }
+        if (children)
+            XFree(children);
+    };
+    walk(top, 1);
+    out << windows << " windows on the display in all\n";
+    return out.str();
 }
 
 void FocusProgramWindow(unsigned long window)

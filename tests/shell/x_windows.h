@@ -9,8 +9,13 @@ struct _XDisplay;
 
 namespace lumenade_test {
 
-/// The viewable top-level window of process pid whose title is title; 0 for none.
+/// The viewable top-level window of process pid whose title is title, also
+/// inside a window manager's frame; 0 for none.
 unsigned long FindProgramWindow(long pid, const std::string& title);
+/// What the X server holds of process pid's windows at any depth (title,
+/// depth below the root, map state), and whether a window manager redirects
+/// the root's children: for a failure's message.
+std::string DescribeProgramWindows(long pid);
 /// Raises the window and gives it the keyboard.
 void FocusProgramWindow(unsigned long window);
 /// Whether the X server has given the window the keyboard.

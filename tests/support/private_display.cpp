@@ -30,7 +30,7 @@ PrivateDisplay::PrivateDisplay(const std::string& screen)
     std::string number;
     char c;
     pollfd p{fds[0], POLLIN, 0};
-    while (m_pid > 0 && ::poll(&p, 1, 30000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+    while (m_pid > 0 && ::poll(&p, 1, 60000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     ::close(fds[0]);
     if (!number.empty())

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace lumenade_test {
 
@@ -34,15 +35,20 @@ CommaDecimalLocale::CommaDecimalLocale()
         m_active = true;
         return;
     }
-    // Built once for the whole run by the test set-up (make_comma_locale.sh).
-    if (const char* built = std::getenv("LUMENADE_TEST_LOCALES"); built && *built) {
+    // Built once for the whole run by the test set-up (make_comma_locale.sh);
+    // where it could build none, no test process tries again.
+    const char* built = std::getenv("LUMENADE_TEST_LOCALES");
+#ifdef LUMENADE_TEST_LOCALES
+    if (!built)
+        built = LUMENADE_TEST_LOCALES;
+#endif
+    if (built && *built && ::access(built, F_OK) == 0) {
         setenv("LOCPATH", built, 1);
-        if (Select()) {
-            m_active = true;
-            return;
-        }
+        m_active = Select();
+        return;
     }
-    // The locale sources ship with glibc; compile the one we need privately.
+    // The set-up has not run (the test binary started by hand): the locale
+    // sources ship with glibc; compile the one we need privately.
     std::string dir = MakeTempDir("locales");
     std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/" + kLocaleName +
                           "' >/dev/null 2>&1";

@@ -7,9 +7,9 @@
 namespace lumenade_test {
 
 /// Switches LC_NUMERIC to a locale with ',' as the decimal separator for the
-/// object's lifetime (the one the test set-up built into
-/// $LUMENADE_TEST_LOCALES, else one built under the private root when the
-/// system has none installed) and restores the previous locale afterwards.
+/// object's lifetime (the system's, else the one the test set-up built into
+/// the build tree's locale folder, else, when the set-up has not run, one
+/// built under the private root) and restores the previous locale afterwards.
 class CommaDecimalLocale
 {
 public:

@@ -190,7 +190,8 @@ TEST_F(ProgressDialogTest, FailureOpensTheLogAndWaitsForTheUserWhateverTheOutput
         ToolFixtureDir::SetDebugExternalCommands(debug);
         Start("--err broken --exit 3");
         ASSERT_TRUE(RunUntilOver());
-        lumenade_test::PumpEvents();
+        // The end is shown as it is handled; only what it queued is run here.
+        lumenade_test::PumpPending();
         EXPECT_EQ(m_Result, 3);
         EXPECT_TRUE(m_Dialog->IsShown());
         EXPECT_TRUE(m_Dialog->AreDetailsShown());
@@ -510,7 +511,8 @@ TEST_F(ProgressDialogTest, GaugeFollowsTheProgressFile)
     // A missing file is passed over quietly, however often it is polled.
     ::unlink(m_Progress.c_str());
     EXPECT_FALSE(m_Dialog->ReadProgress());
-    // Polled by the dialog's own timer meanwhile: nothing may be logged.
+    // Its watch sees the file go meanwhile: nothing may be logged. Nothing
+    // is awaited; the pump gives a wrong message its chance.
     lumenade_test::PumpEvents();
     ::kill(static_cast<pid_t>(ReadPid(PidFile())), SIGTERM);
     ASSERT_TRUE(RunUntilOver());

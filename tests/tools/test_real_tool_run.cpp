@@ -164,7 +164,7 @@ TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
     EXPECT_TRUE(dlg->GetLogText().Contains("--- Successfully cancelled process ---"));
     ASSERT_TRUE(lumenade_test::RunLoopUntil(
         [&] { return dlg->GetState() == CommandProgressDialog::STATE_STOPPED; }));
-    EXPECT_NE(result, 0) << "a stopped run is never a success";
+    EXPECT_NE(result, 0) << "a stopped run is never a success:\n" << dlg->GetLogText();
     EXPECT_NE(result, -99);
     EXPECT_FALSE(wxFileExists(out)) << "no half-written output";
     dlg->WaitForCompletion();
