@@ -176,6 +176,7 @@ void LumenadeDDEConnection::OnReadWaiting()
         }
         if (m_reader.HasFrame()) {
             ++messages;
+            m_lastHeard = std::chrono::steady_clock::now();
             if (!HandleMessage(m_reader.Take())) {
                 Drop();
                 return;

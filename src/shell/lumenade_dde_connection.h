@@ -2,6 +2,7 @@
 // and showing the main window on request of a second start or another program.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,6 +93,13 @@ public:
     /// Stops watching and closes the socket (idempotent).
     void Close();
     bool IsClosed() const { return !m_socket.IsValid(); }
+    /// Ends the conversation on the server's behalf (to make room for another).
+    void Drop();
+
+    /// True while the peer may send: the conversation waits for no answer.
+    bool IsIdle() const { return !IsClosed() && m_state != State::AwaitingAnswer; }
+    /// When the peer last sent a whole message, or connected.
+    std::chrono::steady_clock::time_point LastHeard() const { return m_lastHeard; }
 
     void OnReadWaiting() override;
     void OnWriteWaiting() override {}
@@ -105,7 +113,6 @@ private:
     bool HandleMessage(const lumenade::MessageFrame& message);
     void SendAnswer(bool accepted);
     bool Send(std::uint8_t kind);
-    void Drop();
 
     LumenadeDDEServer& m_server;
     lumenade::UniqueFd m_socket;
@@ -114,4 +121,5 @@ private:
     State m_state = State::AwaitingTopic;
     wxString m_topic;
     bool m_peerGone = false;
+    std::chrono::steady_clock::time_point m_lastHeard = std::chrono::steady_clock::now();
 };

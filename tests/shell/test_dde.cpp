@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -285,6 +286,95 @@ TEST_F(DDETest, ServerHangsUpOnAPeerOfAnotherUser)
     EXPECT_EQ(server.ConnectionCount(), 0u);
     ::unlink(path.c_str());
     ::rmdir(shared);
+}
+
+// A service that finds no descriptor for a newcomer while it is starved.
+class StarvedServer : public LumenadeDDEServer
+{
+public:
+    using LumenadeDDEServer::LumenadeDDEServer;
+
+    bool starved = false;
+    int refusedAccepts = 0;
+
+protected:
+    int Accept(int listener) override
+    {
+        // A service that tries again and again holds the event loop for
+        // ever; past this many tries it gets its newcomer, and the test
+        // fails instead of hanging.
+        constexpr int kTriesOfABusyLoop = 10000;
+        if (!starved || refusedAccepts >= kTriesOfABusyLoop)
+            return LumenadeDDEServer::Accept(listener);
+        ++refusedAccepts;
+        errno = EMFILE;
+        return -1;
+    }
+};
+
+// The kind of the service's next answer on the socket, running the event
+// loop meanwhile; 0 when it hung up or gave none.
+int AnswerFromTheLoop(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (!PumpUntil([&] { return ::poll(&p, 1, 0) > 0; }))
+        return 0;
+    lumenade::MessageFrameReader reader(IsDDEServerMessage);
+    if (!lumenade::ReceiveFrame(fd, reader, std::chrono::steady_clock::now() + std::chrono::seconds(5)))
+        return 0;
+    return reader.Take().kind;
+}
+
+bool SendTopic(int fd, const char* topic)
+{
+    return lumenade::SendAll(fd, lumenade::EncodeMessageFrame({kDDEConnect, 0, topic}),
+                             std::chrono::steady_clock::now() + std::chrono::seconds(5));
+}
+
+// True when the service has hung up on the socket (what it sent is skipped).
+bool HungUp(int fd)
+{
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            continue;
+        return n == 0 || errno == ECONNRESET;
+    }
+}
+
+TEST_F(DDETest, WithNoDescriptorLeftTheServiceMakesRoomOnceAndThenWaits)
+{
+    // A newcomer for whom the process has no descriptor: the conversation
+    // idle the longest makes room and the newcomer is tried once more. When
+    // that was not enough, the service stops watching its socket for a
+    // while, where the waiting newcomer would wake it again and again, and
+    // ends no more conversations for it; it takes the newcomer in once it
+    // can.
+    const std::string path = lumenade_test::MakeTempDir("starved") + "/Lumenade";
+    StarvedServer server(Recorder());
+    ASSERT_TRUE(server.Start(wxString::FromUTF8(path)));
+    const auto in5s = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
+    std::vector<lumenade::UniqueFd> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(lumenade::ConnectLocalSocket(path, in5s()));
+        ASSERT_TRUE(SendTopic(idle.back().Get(), kDDETopicCommand));
+        ASSERT_EQ(AnswerFromTheLoop(idle.back().Get()), kDDEConnected);
+    }
+
+    server.starved = true;
+    lumenade::UniqueFd newcomer = lumenade::ConnectLocalSocket(path, in5s());
+    ASSERT_TRUE(newcomer.IsValid());
+    ASSERT_TRUE(SendTopic(newcomer.Get(), kDDETopicCommand));
+    ASSERT_TRUE(PumpUntil([&] { return server.refusedAccepts > 0 && !server.IsAccepting(); }));
+    EXPECT_GE(server.refusedAccepts, 2);
+    EXPECT_TRUE(HungUp(idle.front().Get()));
+    EXPECT_FALSE(HungUp(idle.back().Get()));
+
+    server.starved = false;
+    EXPECT_EQ(AnswerFromTheLoop(newcomer.Get()), kDDEConnected);
+    EXPECT_TRUE(server.IsAccepting());
+    EXPECT_FALSE(HungUp(idle.back().Get()));
 }
 
 TEST_F(DDETest, NoServiceMeansAFullInstance)

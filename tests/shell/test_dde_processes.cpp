@@ -8,6 +8,7 @@
 #include "platform/local_socket.h"
 #include "platform/private_run_dir.h"
 #include "shell/lumenade_app.h"
+#include "shell/lumenade_dde_server.h"
 #include "shell/lumenade_doc_manager.h"
 #include "support/app_fixture.h"
 #include "support/private_display.h"
@@ -20,8 +21,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <dirent.h>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -296,6 +299,186 @@ TEST_F(FirstInstanceTest, TenMegabytesOrAnEndlessStreamLeaveTheInstanceResponsiv
     ExpectResponsive();
     pollfd p{stalled.Get(), POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 0), 0);  // still open, nothing answered
+}
+
+// Descriptors the process has open now.
+size_t OpenDescriptors(pid_t pid)
+{
+    size_t n = 0;
+    if (DIR* d = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+        while (const dirent* e = ::readdir(d))
+            n += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    return n;
+}
+
+// The process's soft limit of descriptors, 0 when unknown.
+rlim_t DescriptorLimit(pid_t pid)
+{
+    rlimit limit{};
+    return ::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit) == 0 ? limit.rlim_cur : 0;
+}
+
+bool SetDescriptorLimit(pid_t pid, rlim_t soft)
+{
+    rlimit limit{};
+    if (::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit) != 0 || soft > limit.rlim_max)
+        return false;
+    limit.rlim_cur = soft;
+    return ::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr) == 0;
+}
+
+// Lets this process hold the given number of descriptors more than it has.
+bool RoomHereFor(size_t descriptors)
+{
+    const rlim_t wanted = OpenDescriptors(::getpid()) + descriptors;
+    return DescriptorLimit(::getpid()) >= wanted || SetDescriptorLimit(::getpid(), wanted);
+}
+
+// Idle peers of the service, by turns silent, with an "LM_OpenFile"
+// conversation open, and stopped inside their first message.
+std::vector<UniqueFd> ConnectIdlePeers(size_t count)
+{
+    const std::string opening = lumenade::EncodeMessageFrame({kDDEConnect, 0, kDDETopicOpenFile});
+    std::vector<UniqueFd> peers;
+    for (size_t i = 0; i < count; ++i) {
+        UniqueFd fd = lumenade::ConnectLocalSocket(ServicePath(), In(std::chrono::seconds(60)));
+        if (!fd.IsValid()) {
+            ADD_FAILURE() << "peer " << i << " found the service not accepting";
+            break;
+        }
+        // A peer the service hung up on already sends in vain.
+        if (i % 3 == 1) {
+            (void)lumenade::SendAll(fd.Get(), opening, In(std::chrono::seconds(5)));
+        } else if (i % 3 == 2) {
+            (void)lumenade::SendAll(fd.Get(), opening.substr(0, 3), In(std::chrono::seconds(5)));
+        }
+        peers.push_back(std::move(fd));
+    }
+    return peers;
+}
+
+// Closes and forgets the peers the service hung up on; what it answered the
+// others is read and put aside.
+void ForgetHungUpPeers(std::vector<UniqueFd>& peers)
+{
+    std::vector<pollfd> polls;
+    for (const UniqueFd& p : peers)
+        polls.push_back({p.Get(), POLLIN, 0});
+    if (::poll(polls.data(), polls.size(), 0) < 0)
+        return;
+    std::vector<UniqueFd> open;
+    for (size_t i = 0; i < peers.size(); ++i) {
+        bool hungUp = (polls[i].revents & (POLLHUP | POLLERR)) != 0;
+        if (!hungUp && (polls[i].revents & POLLIN)) {
+            char answer[64];
+            const ssize_t n = ::recv(peers[i].Get(), answer, sizeof answer, MSG_DONTWAIT);
+            hungUp = n == 0 || (n < 0 && errno == ECONNRESET);
+        }
+        if (!hungUp)
+            open.push_back(std::move(peers[i]));
+    }
+    peers.swap(open);
+}
+
+// A second start's hand-off of the photograph within its own time limit.
+std::vector<HandOffAnswer> HandOverInTime(const std::string& file)
+{
+    wxArrayString files;
+    files.push_back(wxString::FromUTF8(file));
+    std::vector<HandOffAnswer> answers;
+    if (!SingleInstanceRule::SendToRunningInstance(wxString::FromUTF8(ServicePath()), files, &answers))
+        answers.clear();
+    return answers;
+}
+
+TEST_F(FirstInstanceTest, FloodOfIdleConversationsLeavesRoomForAHandOff)
+{
+    // More idle peers than the usual 1,024 descriptors of a desktop session
+    // allow: the service keeps the newest few dozen conversations and hangs
+    // up on the others, so a second start still hands its file off.
+    constexpr size_t kKept = LumenadeDDEServer::kMaxConversations;
+    constexpr size_t kPeers = 1030;
+    const pid_t first = m_first->Pid();
+    ASSERT_TRUE(RoomHereFor(kPeers + 64));
+    ASSERT_TRUE(SetDescriptorLimit(first, 1024));
+    ASSERT_LT(OpenDescriptors(first) + kKept + 16, 1024u);
+
+    std::vector<UniqueFd> flood = ConnectIdlePeers(kPeers);
+    ASSERT_EQ(flood.size(), kPeers);
+    EXPECT_TRUE(WaitUntil([&] {
+        ForgetHungUpPeers(flood);
+        return flood.size() <= kKept;
+    })) << flood.size() << " conversations still open";
+    EXPECT_EQ(flood.size(), kKept);
+
+    EXPECT_EQ(HandOverInTime(m_photo), std::vector<HandOffAnswer>{HandOffAnswer::Accepted});
+    // Its two conversations (showing the window, opening the file) took the
+    // places of those idle the longest, the second one unless the first had
+    // ended by then.
+    ForgetHungUpPeers(flood);
+    EXPECT_LT(flood.size(), kKept);
+    EXPECT_GE(flood.size(), kKept - 2);
+    EXPECT_FALSE(m_first->Ended());
+}
+
+// The sanitizer runtime needs two free descriptors of its own whenever it
+// first checks an object's dynamic type at a call site (it probes the
+// object's memory through a pipe); in a process with none left it reports
+// every such object, valid or not, as having an invalid vptr, and ends it.
+// An instance run out of descriptors is therefore only tested in the plain
+// build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr const char* kNeedsDescriptorsToCheck =
+    "the sanitizer runtime cannot check a process that has no descriptor left";
+
+TEST_F(FirstInstanceTest, FloodBeyondTheDescriptorLimitLeavesRoomForAHandOff)
+{
+    if (kSanitized)
+        GTEST_SKIP() << kNeedsDescriptorsToCheck;
+    // Descriptors for fewer conversations than the service would keep: each
+    // newcomer finds none left and takes the place of the peer idle the
+    // longest.
+    const pid_t first = m_first->Pid();
+    const rlim_t usual = DescriptorLimit(first);
+    ASSERT_TRUE(RoomHereFor(300 + 64));
+    ASSERT_TRUE(SetDescriptorLimit(first, OpenDescriptors(first) + 8));
+    std::vector<UniqueFd> flood = ConnectIdlePeers(300);
+    EXPECT_TRUE(WaitUntil([&] {
+        ForgetHungUpPeers(flood);
+        return flood.size() <= 8;
+    })) << flood.size() << " conversations still open";
+    EXPECT_FALSE(flood.empty());
+    EXPECT_EQ(HandOverInTime(m_photo), std::vector<HandOffAnswer>{HandOffAnswer::Accepted});
+    flood.clear();
+    ASSERT_TRUE(SetDescriptorLimit(first, usual));
+    EXPECT_FALSE(m_first->Ended());
+}
+
+TEST_F(FirstInstanceTest, InstanceWithNoDescriptorLeftServesAgainOnceItHasSome)
+{
+    if (kSanitized)
+        GTEST_SKIP() << kNeedsDescriptorsToCheck;
+    // Below what it has open, the instance cannot take a peer in however it
+    // tries; the peer waits in the backlog and is served once descriptors
+    // are back, as is the next one.
+    const pid_t first = m_first->Pid();
+    const rlim_t usual = DescriptorLimit(first);
+    ASSERT_TRUE(SetDescriptorLimit(first, OpenDescriptors(first) / 2));
+    UniqueFd waiting = lumenade::ConnectLocalSocket(ServicePath(), In(std::chrono::seconds(5)));
+    ASSERT_TRUE(waiting.IsValid());
+    ASSERT_TRUE(SendMessage(waiting.Get(), kDDEConnect, kDDETopicCommand));
+    pollfd p{waiting.Get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0);  // not taken in
+
+    ASSERT_TRUE(SetDescriptorLimit(first, usual));
+    EXPECT_EQ(NextAnswer(waiting.Get()), kDDEConnected);
+    ExpectResponsive();
 }
 
 // ---------------------------------------------------------------------------
