@@ -1,9 +1,10 @@
 // Saving a large picture as PNG the way the program does (its document's
 // write, through the image handlers it registers) against a plain libpng
-// write of the same pixels at the same compression level, timed in
-// alternating pairs. Prints the median times, the file sizes and the median
-// ratio, and fails when the ratio misses its target. The program's library
-// starts the toolkit, so run it under Xvfb:
+// write of the same pixels, both at the library's default compression level
+// (the program sets none), timed in alternating pairs. Prints the median
+// times, the file sizes and the median ratio, and fails when the ratio
+// misses its target. The program's library starts the toolkit, so run it
+// under Xvfb:
 //   xvfb-run -a build/bench/png_bench [megapixels] [pairs]
 #include "docview/image_document.h"
 #include "docview/image_handlers.h"
@@ -44,8 +45,7 @@ long long FileSize(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-/// The bare operation: libpng at the program's compression level and
-/// otherwise its default settings, one row at a time.
+/// The bare operation: libpng with its default settings, one row at a time.
 bool WritePlainPng(const wxImage& image, const std::string& path)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -56,7 +56,6 @@ bool WritePlainPng(const wxImage& image, const std::string& path)
     bool ok = png && info;
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_compression_level(png, kPngCompressionLevel);
         png_set_IHDR(png, info, image.GetWidth(), image.GetHeight(), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
@@ -111,10 +110,10 @@ int main(int argc, char** argv)
         });
 
     const bool missed = figures.medianRatio > kTargetRatio;
-    std::printf("%dx%d (%.1f MP), zlib level %d, %d pairs: plain libpng write %.2f s (%.1f MB), "
-                "the program's PNG save %.2f s (%.1f MB): ratio %.2f against the plain write "
-                "(target at most %.2f)%s\n",
-                width, height, width * double(height) / 1e6, kPngCompressionLevel, pairs,
+    std::printf("%dx%d (%.1f MP), the library's default level, %d pairs: plain libpng write "
+                "%.2f s (%.1f MB), the program's PNG save %.2f s (%.1f MB): ratio %.2f against "
+                "the plain write (target at most %.2f)%s\n",
+                width, height, width * double(height) / 1e6, pairs,
                 figures.medianB, FileSize(plain) / 1e6, figures.medianA, FileSize(ours) / 1e6,
                 figures.medianRatio, kTargetRatio, missed ? "  MISSED" : "");
     std::system(("rm -rf '" + dir + "'").c_str());

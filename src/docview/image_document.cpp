@@ -15,7 +15,6 @@
 
 #include <wx/cmdproc.h>
 #include <wx/filename.h>
-#include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/stream.h>
 #include <wx/toplevel.h>
@@ -250,21 +249,13 @@ bool ImageDocument::WriteCurrentImage(const wxString& path, const wxString& mime
                              "Bitmap.");
         return false;
     }
-    // Encoding a large picture takes seconds.
-    wxBusyCursor busy;
-    wxImage out = *image;  // shares the pixels until an option is set
-    if (mimeType == "image/png" && !out.HasOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL)) {
-        // The library's default level takes three to four times as long for
-        // a file only about a twentieth smaller.
-        out.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, kPngCompressionLevel);
-    }
     wxString error;
     std::string metadataWarning;
     const wxBitmapType type = wxImage::FindHandlerMime(mimeType)->GetType();
     const bool ok = AtomicFileSave::Write(
         path,
         [&](wxOutputStream& stream) {
-            return lmimage::SavePictureWithMetadata(out, stream, type, m_metadata, &metadataWarning);
+            return lmimage::SavePictureWithMetadata(*image, stream, type, m_metadata, &metadataWarning);
         },
         &error);
     if (!ok)

@@ -20,11 +20,6 @@ class wxInputStream;
 /// handlers. Safe to call more than once.
 void InitImageHandlers();
 
-/// The zlib level a picture is saved as PNG at, unless its own option says
-/// otherwise: about a twentieth larger than the library's default and three
-/// to four times as fast on a photograph.
-constexpr int kPngCompressionLevel = 3;
-
 /// What reading a document's picture gave: on success the MIME type of the
 /// handler that read it; on failure why it could not be read (a sentence,
 /// "Truncated JPEG data.").

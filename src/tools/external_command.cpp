@@ -1,11 +1,13 @@
 // One tool run: exchange files, the progress dialog, and the result image.
 #include "tools/external_command.h"
 
-#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
 #include <cstdio>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -24,16 +26,37 @@
 namespace {
 
 /// Removes the files it holds when it goes, silently: a file that cannot be
-/// removed is left behind.
+/// removed is left behind. The names go at once, in order. Freeing the pages
+/// of an exchange image, which happens when its last reference goes, takes
+/// tens of milliseconds; each file is held open while its name is removed,
+/// and a thread of its own lets go of them while the new picture is drawn.
 class ExchangeFiles
 {
 public:
     ~ExchangeFiles()
     {
-        wxLogNull quiet;
-        for (const wxString& path : m_paths)
-            if (!path.empty() && wxFileExists(path))
-                wxRemoveFile(path);
+        std::vector<int> held;
+        for (const wxString& path : m_paths) {
+            if (path.empty())
+                continue;
+            const wxScopedCharBuffer name = path.fn_str();
+            const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+            if (::unlink(name) == 0 && fd >= 0)
+                held.push_back(fd);
+            else if (fd >= 0)
+                ::close(fd);
+        }
+        if (held.empty())
+            return;
+        try {
+            std::thread([held] {
+                for (int fd : held)
+                    ::close(fd);
+            }).detach();
+        } catch (const std::system_error&) {
+            for (int fd : held)
+                ::close(fd);
+        }
     }
     void Add(const wxString& path) { m_paths.push_back(path); }
 

@@ -14,10 +14,8 @@
 #include <wx/cmdproc.h>
 #include <wx/docview.h>
 #include <wx/filehistory.h>
-#include <wx/imagbmp.h>
 #include <wx/imagpng.h>
 #include <wx/imagtiff.h>
-#include <wx/utils.h>
 
 namespace {
 
@@ -359,23 +357,9 @@ TEST_F(ImageDocumentTest, ChangesKeepTheResolutionAndJpegSavesAtFullQuality)
     EXPECT_EQ(static_cast<unsigned char>(bytes[sof + 11]), 0x11);
 }
 
-/// Registered in place of the BMP handler: notes whether the busy cursor was
-/// on while it wrote.
-class BusyNotingBmpHandler : public wxBMPHandler
-{
-public:
-    bool SaveFile(wxImage* image, wxOutputStream& stream, bool verbose) override
-    {
-        busyWhileWriting = wxIsBusy();
-        return wxBMPHandler::SaveFile(image, stream, verbose);
-    }
-    bool busyWhileWriting = false;
-};
-
-// Saving shows the busy cursor; PNG is compressed at the program's level
-// (the zlib header's level field: 1 covers levels 2 to 5), or at the one a
-// picture asks for.
-TEST_F(ImageDocumentTest, SavingShowsTheBusyCursorAndWritesPngAtAFairLevel)
+// PNG is compressed at the library's default level (the zlib header's level
+// field: 2 for level 6), or at the one a picture asks for itself.
+TEST_F(ImageDocumentTest, PngIsWrittenAtTheLibraryDefaultLevel)
 {
     ImageDocument* doc = OpenPng("level.png");
     ASSERT_TRUE(doc);
@@ -384,7 +368,7 @@ TEST_F(ImageDocumentTest, SavingShowsTheBusyCursorAndWritesPngAtAFairLevel)
         const char* name;
         int asked;  // 0: no level of its own
         int levelField;
-    } cases[] = {{"default", 0, 1}, {"asked for 9", 9, 3}};
+    } cases[] = {{"default", 0, 2}, {"asked for 9", 9, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.asked)
@@ -399,23 +383,6 @@ TEST_F(ImageDocumentTest, SavingShowsTheBusyCursorAndWritesPngAtAFairLevel)
         ASSERT_GT(bytes.size(), idat + 6);
         EXPECT_EQ(static_cast<unsigned char>(bytes[idat + 5]) >> 6, c.levelField);
     }
-
-    wxImageHandler* bmp = wxImage::FindHandler(wxBITMAP_TYPE_BMP);
-    ASSERT_TRUE(bmp);
-    const wxString bmpName = bmp->GetName();
-    auto* noting = new BusyNotingBmpHandler;
-    wxImage::RemoveHandler(bmpName);
-    wxImage::InsertHandler(noting);
-    const std::string out = m_dir + "/busy.bmp";
-    auto prompts = Script(doc);
-    prompts->files = {{wxString::FromUTF8(out), 5}};  // Windows Bitmap
-    const bool saved = doc->SaveAs();
-    const bool busy = noting->busyWhileWriting;
-    wxImage::RemoveHandler(bmpName);
-    wxImage::InsertHandler(new wxBMPHandler);
-    ASSERT_TRUE(saved);
-    EXPECT_TRUE(busy);
-    EXPECT_FALSE(wxIsBusy());
 }
 
 // A failed write keeps everything as it was: the file byte for byte, the
