@@ -99,7 +99,7 @@ native_set=(
 crop_set=(
   sun-crop-q72=/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg:1600x1200+1300+700:72
   forest-crop-q70=/usr/share/backgrounds/life_by_Aitzol_Berasategi.jpg:1600x1200+700+500:70
-  cups-crop-q75=/usr/share/wallpapers/ColorfulCups/contents/images/2560x1600.jpg:1600x1000+0+0:75
+  cups-crop-q75=/usr/share/wallpapers/ColorfulCups/contents/images/2560x1600.jpg:1600x1000+960+0:75
   grey-peaks-crop-q72=/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg:1600x1200+1200+300:72:gray
 )
 

@@ -7,11 +7,12 @@
 //                sigma 8, after over before;
 //   colour       Hasler and Suesstrunk's colourfulness, after over before.
 // What it must not do:
+//   clipped      share of output pixels at pure black or white (all channels
+//                <= 1 or all >= 254) that were not so in the input (all
+//                <= 1, or all >= 250: a blown white may stay white);
 //   crushed      share of pixels plainly visible in the input (luminance 30
 //                and more) that come out black (luminance 8 and less): a
 //                vivid colour that the tone curve's black point took;
-//   clipped      share of output pixels at pure black or white (all channels
-//                <= 1 or all >= 254);
 //   noise        in flat regions (32-pixel blocks whose fine residual, the
 //                pixel minus its 3x3 mean, is no stronger than the picture's
 //                noise floor), the median over the blocks of the residual's
@@ -47,14 +48,94 @@
 //                the mean change of CIELAB hue in degrees of the pixels with
 //                a hue of their own (chroma >= 6), weighted by chroma, and
 //                how much chroma the mean colour of the near-neutral ones
-//                (chroma < 6) gains ("cast");
+//                (chroma < 6) gains ("white cast");
 //   black        the 1st percentile of L*, before and after.
-// Usage: retinex_quality [--again] NAME INPUT OUTPUT; prints one line, and
-// PASS when noise <= 1.3, both halos <= 5 % above the input's after the
-// tone curve, hue < 5 degrees, cast <= 3, black raised by at most 8 L* where the
-// input's is below 10, clipped <= 2 %, crushed <= 0.01 % and, unless --again
-// (a second run on a result, which only has to stay clean), dark fifth >= 1.4,
-// local >= 1 and colour >= 0.7.
+// What real photographs showed it doing (each figure taken against the
+// photograph itself, also for a second run):
+//   black chroma the pixels of the input's darkest tenth of luminance that
+//                are neutral (CIELAB chroma below 4; taken where they are at
+//                least 1 % of the picture): their mean chroma before and
+//                after. Target: it rises by 4 at most. Catches near-black
+//                turned violet or lavender next to saturated colour (the
+//                global white balance acting on near-black), and a black
+//                background lifted to a coloured grey.
+//   specks       isolated dark pixels (darker than each of their eight
+//                neighbours and 6 levels or more below their mean) over the
+//                smooth parts of the input (its blur at sigma 3 changes by
+//                at most 0.5 levels a pixel), as a share of them, in the
+//                output over the same in the input lifted by one factor to
+//                the output's mean luminance (0.02 % added to both, so that
+//                a handful where the lift has none is not "many times"); and
+//                "dark", the same over the smooth pixels of the input's
+//                darkest fifth, where they are 0.5 % of the picture. Target:
+//                x2 at most, both. Catches a noise gate that takes the
+//                isolated deviations of clean, downsized JPEGs for detail and
+//                deepens them (clean dark water, dark bokeh, twilight sky).
+//   cast         the chroma of the mean CIELAB colour of the input's pixels
+//                of L* 15 to 95, before and after (the same pixels). Target:
+//                it grows by 1 at most. Catches a tungsten interior made
+//                warmer, where white balance promises colour constancy.
+//   sky chroma   input pixels of L* 35 and more, chroma 12 and more and hue
+//                200 to 300 degrees (blue sky, where they are 3 % of the
+//                picture): mean chroma after over before. Target: x0.9 at
+//                least. Catches blue skies greyed as a cast.
+//   flat         large flat bright areas (fog, haze, an even sky): the 32-
+//                pixel blocks whose input, blurred at sigma 2, stays within
+//                10 levels and averages 150 or more, where they make up a
+//                tenth of the picture: their mean luminance before and after,
+//                and their spread (the 90th less the 10th percentile of the
+//                blocks' means, the gradient across the fog). Target: the
+//                level rises by at most 35 % of its headroom to 255, and the
+//                spread keeps 70 % where it was 4 levels or more. Catches a
+//                fog bleached towards white and flattened.
+//   saturated    input pixels whose brightest channel is 96 or more and
+//                whose channels spread over 60 % of it (where they are 1 %
+//                of the picture): the local contrast of that channel (as
+//                "local") after over before, and the share with a channel at
+//                254 or more, before and after. Target: local x0.9 at least,
+//                pinned share up by 10 points at most. Catches saturated
+//                objects flattened and their colour pinned at 255.
+//   blown whites input pixels with every channel at 250 or more (where they
+//                are 0.05 % of the picture): the median of their output's
+//                darkest channel. Target: 254 or more. Catches whites capped
+//                below white.
+//   edited check whether the engine's already-edited check fired (told by
+//                the script, from the engine's report). Target: quiet on the
+//                first run, since every photograph of the set is untouched.
+//   change       (2nd run) the mean absolute change of the channels from the
+//                first result to the second, over that from the input to the
+//                first result. Target: x0.5 at most. Catches a second run
+//                that overcooks the picture.
+//   brightest    the input's brightest region (its luminance blurred at
+//                sigma 0.3 % of the shorter side, at or above its 99.5th
+//                percentile and 150) and its surround (within about three
+//                times 1.5 % of the shorter side, the region's own edge left
+//                out): their mean luminance in the input and after each of
+//                three runs. Target: the region is never darker than its
+//                surround after a run, and the third run leaves it at most 4
+//                levels darker than the first. Catches a sun greyed by each
+//                rerun until it is darker than its own glow.
+//   modes        scenic, portrait and high-contrast (the switches the
+//                application sends) on the input: dark fifth and local as
+//                above, "fine" (local at sigma 2) and the mean absolute
+//                change of the channels. Target: high-contrast's dark fifth
+//                and local at least x1.1 of scenic's; portrait's change at
+//                most x0.9 of scenic's and its fine local no more than
+//                scenic's. Catches modes that barely differ.
+// Figures not taken on a picture (too few such pixels) print as "-" and pass.
+// Usage: retinex_quality [--again] NAME INPUT OUTPUT [--second FILE [--third
+// FILE]] [--portrait FILE] [--contrast FILE] [--edited-first yes|no]
+// [--edited-second yes|no]; prints the figures of OUTPUT against INPUT, and
+// with --second those of a second run (SECOND against OUTPUT, the figures of
+// real photographs against INPUT), the brightest region after each run, and
+// with the modes' results those figures. A block passes when noise <= 1.3,
+// both halos <= 5 % above the input's after the tone curve, hue < 5 degrees,
+// white cast <= 3, black raised by at most 8 L* where the input's is below
+// 10, clipped <= 2 %, crushed <= 0.01 %, the figures above meet their
+// targets and, unless --again or for the second run (a second run on a
+// result, which only has to stay clean), dark fifth >= 1.4, local >= 1 and
+// colour >= 0.7. Each block ends in PASS or FAIL with the figures that miss;
+// exits 3 when any block fails, 1 when the pictures cannot be read.
 #include "tool_image.h"
 
 #include "retinex/recursive_gaussian.h"
