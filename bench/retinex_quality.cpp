@@ -1153,6 +1153,7 @@ double LocalContrastAt(const Plane& luma, double sigma)
 
 struct Verdict {
     std::string failed;  // the figures that miss their targets, by name
+    std::string row;     // the main figures, one table row
     void Check(bool ok, const char* figure)
     {
         if (ok)
@@ -1236,6 +1237,32 @@ Verdict MeasurePair(const char* name, const lmtool::Image& in, const lmtool::Ima
     v.Check(!cast.SkyTaken() || cast.sky >= 0.9, "sky chroma");
     v.Check(!blown.Taken() || blown.median >= 254, "blown whites");
 
+    auto cell = [&v](const char* format, double value, bool taken = true) {
+        char text[32];
+        if (taken)
+            std::snprintf(text, sizeof text, format, value);
+        else
+            std::snprintf(text, sizeof text, "%s", "-");
+        char padded[40];
+        std::snprintf(padded, sizeof padded, " %7s", text);
+        v.row += padded;
+    };
+    cell("x%.2f", dark.ratio);
+    cell("x%.2f", local);
+    cell("x%.2f", colour);
+    cell("x%.2f", noise.gain);
+    cell("%+.1f", halo.output - halo.toned);
+    cell("%+.1f", wide.output - wide.toned);
+    cell("%+.1f", blacks.after - blacks.before, blacks.before >= 0);
+    cell("x%.1f", specks.Ratio());
+    cell("x%.1f", specks.DarkRatio(), darkSpecks);
+    cell("%+.1f", cast.after - cast.before);
+    cell("x%.2f", cast.sky, cast.SkyTaken());
+    cell("%+.0f", flat.levelOut - flat.levelIn, flat.Taken());
+    cell("x%.2f", flat.spreadOut / std::max(1e-6, flat.spreadIn), flat.Taken() && flat.spreadIn >= 4);
+    cell("x%.2f", saturated.local, saturated.Taken());
+    cell("%+.0f", saturated.pinnedOut - saturated.pinnedIn, saturated.Taken());
+    cell("%.0f", blown.median, blown.Taken());
     std::printf("%-28s dark fifth x%.2f (%.0f -> %.0f)  local x%.2f  colour x%.2f  clipped %.2f%%  crushed "
                 "%.3f%%\n",
                 name, dark.ratio, dark.before, dark.after, local, colour, clipped, crushed);
@@ -1296,6 +1323,7 @@ struct Arguments {
     const char* third = nullptr;
     const char* portrait = nullptr;
     const char* contrast = nullptr;
+    const char* summary = nullptr;  // a file the table rows are added to
     int editedFirst = -1, editedSecond = -1;  // the engine's already-edited check: 1 fired, 0 not, -1 not told
 };
 
@@ -1314,6 +1342,8 @@ bool Parse(int argc, char** argv, Arguments& a)
             a.portrait = argv[++k];
         else if (arg == "--contrast" && more)
             a.contrast = argv[++k];
+        else if (arg == "--summary" && more)
+            a.summary = argv[++k];
         else if ((arg == "--edited-first" || arg == "--edited-second") && more) {
             const std::string value = argv[++k];
             if (value != "yes" && value != "no")
@@ -1336,7 +1366,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: retinex_quality [--again] NAME INPUT OUTPUT [--second FILE [--third FILE]]\n"
                      "                       [--portrait FILE] [--contrast FILE] [--edited-first yes|no]\n"
-                     "                       [--edited-second yes|no]\n");
+                     "                       [--edited-second yes|no] [--summary FILE]\n");
         return 2;
     }
     const char* name = args.positional[0];
@@ -1355,6 +1385,14 @@ int main(int argc, char** argv)
             return 1;
         }
         bool passed = true;
+        // The table's rows: the first run, the second, and the runs and modes.
+        std::string table;
+        auto addRow = [&](const char* run, const std::string& cells, const Verdict& v) {
+            char head[64];
+            std::snprintf(head, sizeof head, "%-22s %-5s", name, run);
+            table += head + cells + "  " + (v.Passed() ? "PASS" : "FAIL: " + v.failed) + "\n";
+        };
+        auto flag = [](int edited) { return edited < 0 ? "     -" : edited ? " fired" : " quiet"; };
         {
             Verdict v = MeasurePair(name, in, out, nullptr, args.again);
             if (args.editedFirst >= 0) {
@@ -1365,32 +1403,47 @@ int main(int argc, char** argv)
             }
             v.Print();
             passed = passed && v.Passed();
+            addRow(args.again ? "again" : "1st", v.row + "       -" + flag(args.editedFirst), v);
         }
-        if (!args.second) {
-            std::fflush(stdout);
-            return passed ? 0 : 3;
-        }
-        const Plane li = Luma(in), l1 = Luma(out);
-        const lmtool::Image second = load(args.second);
-        {
-            const std::string label = std::string(name) + ", 2nd run";
-            Verdict v = MeasurePair(label.c_str(), out, second, &in, true);
-            const double firstChange = MeanChange(in, out), secondChange = MeanChange(out, second);
-            const double ratio = secondChange / std::max(1e-6, firstChange);
-            std::printf("\n%-28s change x%.2f of the first (%.1f -> %.1f levels)", "", ratio, firstChange,
-                        secondChange);
-            v.Check(ratio <= 0.5, "second change");
-            if (args.editedSecond >= 0)
-                std::printf("  edited check %s", args.editedSecond ? "fired" : "quiet");
-            v.Print();
-            passed = passed && v.Passed();
-        }
-        // The brightest region after each run.
-        {
+        if (args.second) {
+            const Plane li = Luma(in), l1 = Luma(out);
+            const lmtool::Image second = load(args.second);
+            {
+                const std::string label = std::string(name) + ", 2nd run";
+                Verdict v = MeasurePair(label.c_str(), out, second, &in, true);
+                const double firstChange = MeanChange(in, out), secondChange = MeanChange(out, second);
+                const double ratio = secondChange / std::max(1e-6, firstChange);
+                std::printf("\n%-28s change x%.2f of the first (%.1f -> %.1f levels)", "", ratio, firstChange,
+                            secondChange);
+                v.Check(ratio <= 0.5, "second change");
+                if (args.editedSecond >= 0)
+                    std::printf("  edited check %s", args.editedSecond ? "fired" : "quiet");
+                v.Print();
+                passed = passed && v.Passed();
+                char text[16], cell[32];
+                std::snprintf(text, sizeof text, "x%.2f", ratio);
+                std::snprintf(cell, sizeof cell, " %7s", text);
+                addRow("2nd", v.row + cell + flag(args.editedSecond), v);
+            }
+            std::string cells;
+            auto cell = [&cells](const char* format, double value, bool taken = true) {
+                char text[32];
+                if (taken)
+                    std::snprintf(text, sizeof text, format, value);
+                else
+                    std::snprintf(text, sizeof text, "%s", "-");
+                char padded[40];
+                std::snprintf(padded, sizeof padded, " %7s", text);
+                cells += padded;
+            };
+            Verdict more;
+            // The brightest region after each run.
             const HighlightRegion region = FindHighlight(li);
             const std::string label = std::string(name) + ", runs";
             if (!region.found) {
                 std::printf("%-28s brightest region -  PASS\n", label.c_str());
+                for (int k = 0; k < 4; ++k)
+                    cell("", 0, false);
             } else {
                 std::vector<HighlightLevels> levels{HighlightOf(region, li), HighlightOf(region, l1),
                                                     HighlightOf(region, Luma(second))};
@@ -1400,36 +1453,61 @@ int main(int argc, char** argv)
                 std::printf("%-28s brightest region (surround):", label.c_str());
                 for (std::size_t k = 0; k < levels.size(); ++k) {
                     std::printf(" %s%.0f (%.0f)", k ? "-> " : "", levels[k].region, levels[k].surround);
-                    if (k > 0)
+                    if (k > 0) {
                         v.Check(levels[k].region >= levels[k].surround, "highlight under its surround");
+                        cell("%+.0f", levels[k].region - levels[k].surround);
+                    }
                 }
+                for (std::size_t k = levels.size(); k < 4; ++k)
+                    cell("", 0, false);
+                cell("%+.0f", levels.back().region - levels[1].region);
                 v.Check(levels.back().region >= levels[1].region - 4, "highlight darkened by reruns");
                 v.Print();
                 passed = passed && v.Passed();
+                more.failed = v.failed;
             }
+            if (args.portrait || args.contrast) {
+                const ModeFigures scenic = ModeOf(in, li, out);
+                const std::string modes = std::string(name) + ", modes";
+                std::printf("%-28s scenic dark x%.2f local x%.2f fine x%.2f change %.1f", modes.c_str(),
+                            scenic.dark, scenic.local, scenic.fine, scenic.change);
+                Verdict v;
+                if (args.contrast) {
+                    const ModeFigures c = ModeOf(in, li, load(args.contrast));
+                    std::printf(";  high-contrast dark x%.2f local x%.2f (x%.2f, x%.2f of scenic's)", c.dark,
+                                c.local, c.dark / scenic.dark, c.local / scenic.local);
+                    v.Check(c.dark >= 1.1 * scenic.dark, "high-contrast shadows");
+                    v.Check(c.local >= 1.1 * scenic.local, "high-contrast local");
+                    cell("x%.2f", c.dark / scenic.dark);
+                    cell("x%.2f", c.local / scenic.local);
+                } else {
+                    cell("", 0, false);
+                    cell("", 0, false);
+                }
+                if (args.portrait) {
+                    const ModeFigures p = ModeOf(in, li, load(args.portrait));
+                    std::printf(";  portrait dark x%.2f local x%.2f fine x%.2f change %.1f", p.dark, p.local,
+                                p.fine, p.change);
+                    v.Check(p.change <= 0.9 * scenic.change, "portrait not lighter");
+                    v.Check(p.fine <= scenic.fine, "portrait not smoother");
+                    cell("x%.2f", p.change / std::max(1e-6, scenic.change));
+                    cell("x%.2f", p.fine / std::max(1e-6, scenic.fine));
+                } else {
+                    cell("", 0, false);
+                    cell("", 0, false);
+                }
+                v.Print();
+                passed = passed && v.Passed();
+                if (!v.Passed())
+                    more.failed += (more.failed.empty() ? "" : ", ") + v.failed;
+            }
+            addRow("runs", cells, more);
         }
-        if (args.portrait || args.contrast) {
-            const ModeFigures scenic = ModeOf(in, li, out);
-            const std::string label = std::string(name) + ", modes";
-            std::printf("%-28s scenic dark x%.2f local x%.2f fine x%.2f change %.1f", label.c_str(), scenic.dark,
-                        scenic.local, scenic.fine, scenic.change);
-            Verdict v;
-            if (args.portrait) {
-                const ModeFigures p = ModeOf(in, li, load(args.portrait));
-                std::printf(";  portrait dark x%.2f local x%.2f fine x%.2f change %.1f", p.dark, p.local, p.fine,
-                            p.change);
-                v.Check(p.change <= 0.9 * scenic.change, "portrait not lighter");
-                v.Check(p.fine <= scenic.fine, "portrait not smoother");
+        if (args.summary) {
+            if (std::FILE* file = std::fopen(args.summary, "a")) {
+                std::fputs(table.c_str(), file);
+                std::fclose(file);
             }
-            if (args.contrast) {
-                const ModeFigures c = ModeOf(in, li, load(args.contrast));
-                std::printf(";  high-contrast dark x%.2f local x%.2f (x%.2f, x%.2f of scenic's)", c.dark, c.local,
-                            c.dark / scenic.dark, c.local / scenic.local);
-                v.Check(c.dark >= 1.1 * scenic.dark, "high-contrast shadows");
-                v.Check(c.local >= 1.1 * scenic.local, "high-contrast local");
-            }
-            v.Print();
-            passed = passed && v.Passed();
         }
         std::fflush(stdout);
         // 3 for a picture that fails, apart from 1 for one that cannot be

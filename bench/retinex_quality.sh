@@ -83,7 +83,7 @@ for photo in "${photos[@]}"; do
   run_engine "$work/in.bmp" "$work/contrast.bmp" "${contrast_switches[@]}" >/dev/null
   if "$quality" "$name" "$work/in.bmp" "$work/out.bmp" --second "$work/again.bmp" --third "$work/third.bmp" \
       --portrait "$work/portrait.bmp" --contrast "$work/contrast.bmp" \
-      --edited-first "$first" --edited-second "$second"; then
+      --edited-first "$first" --edited-second "$second" --summary "$work/table"; then
     passed=$((passed + 1))
   else
     status=1
@@ -99,6 +99,15 @@ for photo in "${photos[@]}"; do
   fi
   rm -f "$work"/{in,out,again,third,portrait,contrast}.bmp
 done
+echo
+echo "The main figures (targets in bench/retinex_quality.cpp; \"runs\": the brightest region less its surround"
+echo "after each run and its change from the first run to the last, high-contrast's dark fifth and local over"
+echo "scenic's, portrait's change and fine local over scenic's):"
+printf '%-28s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %6s\n' photograph \
+  dark local colour noise halo wide blackC specks dSpeck cast sky flat flatGr satLoc pinned blown change edited
+printf '%-28s %7s %7s %7s %7s %7s %7s %7s %7s\n' "" lead1 lead2 lead3 fade hcDark hcLoc \
+  ptChg ptFine
+[ -f "$work/table" ] && cat "$work/table"
 echo "(load average now: $(cut -d' ' -f1-3 /proc/loadavg); $((SECONDS - start)) s)"
 echo "$passed of ${#photos[@]} photographs pass."
 [ "$status" = 0 ] && echo "Every photograph passes." || echo "Some photographs fail: ${failed[*]}."
