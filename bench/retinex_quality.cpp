@@ -24,10 +24,13 @@
 //                curve, so that a region brightened twice with twice the
 //                noise counts as 1, and so does more contrast that raises the
 //                noise with the picture, or a lift that differs from region
-//                to region. Beside it, the figure against the picture's curve
-//                as a whole (the median output at each input level), which
-//                takes a dark corner lifted more than a dark object of the
-//                same level elsewhere for noise;
+//                to region; taken on 20 blocks or more where the input's
+//                noise is 0.3 levels or more (a clean JPEG's residual is its
+//                rounding: specks, below, are its figure). Beside it, the
+//                figure against the picture's curve as a whole (the median
+//                output at each input level), which takes a dark corner
+//                lifted more than a dark object of the same level elsewhere
+//                for noise;
 //   halo         across strong edges (a luminance step of 48 or more with at
 //                least 64 even pixels on one side), the mean profile of the
 //                output, each edge scaled to its own step: how far the even
@@ -63,22 +66,29 @@
 //                neighbours and 6 levels or more below their mean) over the
 //                smooth parts of the input (its blur at sigma 3 changes by
 //                at most 0.5 levels a pixel), as a share of them, in the
-//                output over the same in the input lifted by one factor to
-//                the output's mean luminance (0.02 % added to both, so that
-//                a handful where the lift has none is not "many times"); and
-//                "dark", the same over the smooth pixels of the input's
-//                darkest fifth, where they are 0.5 % of the picture. Target:
-//                x2 at most, both. Catches a noise gate that takes the
-//                isolated deviations of clean, downsized JPEGs for detail and
-//                deepens them (clean dark water, dark bokeh, twilight sky).
+//                output over the same in a plain lift of the input to the
+//                output's level (each pixel times the factor between the
+//                two pictures' blurs at sigma 4 around it; 0.02 % added to
+//                both, so that a handful where the lift has none is not
+//                "many times"); and "dark", the same over the smooth pixels
+//                of the input's darkest fifth, where they are 0.5 % of the
+//                picture. Target: x2 at most, both. Catches a noise gate
+//                that takes the isolated deviations of clean, downsized
+//                JPEGs for detail and deepens them (clean dark water, dark
+//                bokeh, twilight sky). The figure against one lift for the
+//                whole picture follows for reference: it also counts the
+//                grain of dark areas that are lifted more than the mean.
 //   cast         the chroma of the mean CIELAB colour of the input's pixels
-//                of L* 15 to 95, before and after (the same pixels). Target:
-//                it grows by 1 at most. Catches a tungsten interior made
-//                warmer, where white balance promises colour constancy.
-//   sky chroma   input pixels of L* 35 and more, chroma 12 and more and hue
-//                200 to 300 degrees (blue sky, where they are 3 % of the
-//                picture): mean chroma after over before. Target: x0.9 at
-//                least. Catches blue skies greyed as a cast.
+//                of L* 15 to 95, before and after (the same pixels), with
+//                saturated objects (chroma 40 and more) left out: their own
+//                colour is no cast, and more of it no added cast. Target: it
+//                grows by 1 at most. Catches a tungsten interior made warmer,
+//                where white balance promises colour constancy.
+//   sky chroma   input pixels of L* 35 and more, chroma 12 to 40 and hue 200
+//                to 300 degrees (blue sky, and any other blue of a sky's
+//                colour, where they are 3 % of the picture): mean chroma
+//                after over before. Target: x0.9 at least. Catches blue skies
+//                greyed as if their blue were a cast.
 //   flat         large flat bright areas (fog, haze, an even sky): the 32-
 //                pixel blocks whose input, blurred at sigma 2, stays within
 //                10 levels and averages 150 or more, where they make up a
@@ -113,7 +123,8 @@
 //                out): their mean luminance in the input and after each of
 //                three runs. Target: the region is never darker than its
 //                surround after a run, and the third run leaves it at most 4
-//                levels darker than the first. Catches a sun greyed by each
+//                levels darker than the first; taken where the region stands
+//                out of its surround by 8 levels or more in the input. Catches a sun greyed by each
 //                rerun until it is darker than its own glow.
 //   modes        scenic, portrait and high-contrast (the switches the
 //                application sends) on the input: dark fifth and local as
@@ -125,17 +136,19 @@
 // Figures not taken on a picture (too few such pixels) print as "-" and pass.
 // Usage: retinex_quality [--again] NAME INPUT OUTPUT [--second FILE [--third
 // FILE]] [--portrait FILE] [--contrast FILE] [--edited-first yes|no]
-// [--edited-second yes|no]; prints the figures of OUTPUT against INPUT, and
-// with --second those of a second run (SECOND against OUTPUT, the figures of
-// real photographs against INPUT), the brightest region after each run, and
-// with the modes' results those figures. A block passes when noise <= 1.3,
-// both halos <= 5 % above the input's after the tone curve, hue < 5 degrees,
-// white cast <= 3, black raised by at most 8 L* where the input's is below
-// 10, clipped <= 2 %, crushed <= 0.01 %, the figures above meet their
-// targets and, unless --again or for the second run (a second run on a
-// result, which only has to stay clean), dark fifth >= 1.4, local >= 1 and
-// colour >= 0.7. Each block ends in PASS or FAIL with the figures that miss;
-// exits 3 when any block fails, 1 when the pictures cannot be read.
+// [--edited-second yes|no] [--summary FILE]; prints the figures of OUTPUT
+// against INPUT, and with --second those of a second run (SECOND against
+// OUTPUT, the figures of real photographs against INPUT), the brightest
+// region after each run, and with the modes' results those figures; with
+// --summary adds the main figures to FILE as table rows. A block passes when
+// noise <= 1.3 (where taken), both halos <= 5 % above the input's after the
+// tone curve, hue < 5 degrees, white cast <= 3, black raised by at most 8 L*
+// where the input's is below 10, clipped <= 2 %, crushed <= 0.01 %, the
+// figures above meet their targets and, unless --again or for the second run
+// (a second run on a result, which only has to stay clean), dark fifth >=
+// 1.4, local >= 1 and colour >= 0.7. Each block ends in PASS or FAIL with
+// the figures that miss; exits 3 when any block fails, 1 when the pictures
+// cannot be read.
 #include "tool_image.h"
 
 #include "retinex/recursive_gaussian.h"
@@ -769,20 +782,27 @@ NeutralBlack NeutralBlacks(const lmtool::Image& in, const Plane& luma, const lmt
 }
 
 // Isolated dark pixels over the smooth parts of the input (its blur at
-// sigma 3 steeper than 0.5 levels a pixel is no smooth part): pixels of
-// luminance darker than each of their eight neighbours and at least 6 levels
-// below their mean, as a share of the smooth pixels, in the output and in the
-// input lifted by one factor to the output's mean luminance; and the same
-// over the smooth pixels of the input's darkest fifth.
+// sigma 3 changes by at most 0.5 levels a pixel): pixels of luminance darker
+// than each of their eight neighbours and at least 6 levels below their
+// mean, as a share of the smooth pixels, in the output and in a plain lift of
+// the input to the output's level: each pixel multiplied by the factor
+// between the two pictures' blurs at sigma 4 around it, which raises
+// every dip as much as the engine raises its surroundings and no more; and
+// the same over the smooth pixels of the input's darkest fifth. Beside it,
+// the share in the input lifted by one factor for the whole picture to the
+// output's mean, which also counts as specks the grain of dark areas that
+// the engine lifts more than the picture's mean.
 struct Specks {
     double lifted = 0, out = 0;          // per cent of the smooth pixels
     double darkLifted = 0, darkOut = 0;  // per cent of the dark smooth ones
+    double globalLifted = 0;             // per cent, the input lifted by one factor
     double smooth = 0, darkSmooth = 0;   // share of the picture
     // Each figure over its plain lift, with a floor of 0.02 % under both
     // so that a few specks where the lift has none do not count as many
     // times as many.
     double Ratio() const { return (out + kFloor) / (lifted + kFloor); }
     double DarkRatio() const { return (darkOut + kFloor) / (darkLifted + kFloor); }
+    double GlobalRatio() const { return (out + kFloor) / (globalLifted + kFloor); }
     static constexpr double kFloor = 0.02;
 };
 
@@ -795,10 +815,16 @@ Specks IsolatedDips(const Plane& in, const Plane& out)
         meanIn += in.v[i];
         meanOut += out.v[i];
     }
-    const float lift = static_cast<float>((meanOut + 1e-9) / (meanIn + 1e-9));
+    const float factor = static_cast<float>((meanOut + 1e-9) / (meanIn + 1e-9));
+    Plane global = in;
+    for (float& v : global.v)
+        v = std::min(255.0f, v * factor);
+    Plane aroundIn = in, aroundOut = out;
+    lumenade::retinex::RecursiveGaussian(4).Blur(aroundIn.v.data(), w, h, w);
+    lumenade::retinex::RecursiveGaussian(4).Blur(aroundOut.v.data(), w, h, w);
     Plane lifted = in;
-    for (float& v : lifted.v)
-        v = std::min(255.0f, v * lift);
+    for (std::size_t i = 0; i < lifted.v.size(); ++i)
+        lifted.v[i] = std::min(255.0f, in.v[i] * (aroundOut.v[i] + 1) / (aroundIn.v[i] + 1));
     Plane blurred = in;
     lumenade::retinex::RecursiveGaussian(3).Blur(blurred.v.data(), w, h, w);
     const float darkTop = static_cast<float>(LevelAtShare(in, 0.2)) + 0.5f;
@@ -816,7 +842,7 @@ Specks IsolatedDips(const Plane& in, const Plane& out)
             }
         return sum / 8 - v >= kDepth;
     };
-    double smooth = 0, dark = 0, lo = 0, oo = 0, dlo = 0, doo = 0;
+    double smooth = 0, dark = 0, lo = 0, oo = 0, go = 0, dlo = 0, doo = 0;
     for (int y = 2; y < h - 2; ++y)
         for (int x = 2; x < w - 2; ++x) {
             const float gx = 0.5f * (blurred.At(x + 1, y) - blurred.At(x - 1, y));
@@ -828,6 +854,7 @@ Specks IsolatedDips(const Plane& in, const Plane& out)
             smooth += 1;
             lo += l;
             oo += o;
+            go += dip(global, x, y);
             if (isDark) {
                 dark += 1;
                 dlo += l;
@@ -841,6 +868,7 @@ Specks IsolatedDips(const Plane& in, const Plane& out)
     if (smooth > 0) {
         f.lifted = 100 * lo / smooth;
         f.out = 100 * oo / smooth;
+        f.globalLifted = 100 * go / smooth;
     }
     if (dark > 0) {
         f.darkLifted = 100 * dlo / dark;
@@ -1020,10 +1048,10 @@ Saturated SaturatedObjects(const lmtool::Image& in, const lmtool::Image& out)
 }
 
 // The picture's colour cast: the chroma of its mean CIELAB colour over the
-// pixels of L* 15 to 95 of the input (the same pixels after); and blue sky:
-// input pixels of L* 35 and more, chroma 12 and more and CIELAB hue between
-// 200 and 300 degrees, where they make up 3 % of the picture or more: their
-// mean chroma after over before.
+// pixels of L* 15 to 95 and chroma below 40 of the input (the same pixels
+// after); and blue sky: input pixels of L* 35 and more, chroma 12 to 40 and
+// CIELAB hue between 200 and 300 degrees, where they make up 3 % of the
+// picture or more: their mean chroma after over before.
 struct Cast {
     double before = 0, after = 0;
     double skyShare = 0, sky = 1;
@@ -1038,7 +1066,8 @@ Cast CastOf(const lmtool::Image& in, const lmtool::Image& out)
     double ai = 0, bi = 0, ao = 0, bo = 0, count = 0, skyIn = 0, skyOut = 0, sky = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Lab a = lab(in.Data() + 3 * i);
-        if (a.l < 15 || a.l > 95)
+        const double chroma = std::hypot(a.a, a.b);
+        if (a.l < 15 || a.l > 95 || chroma >= 40)
             continue;
         const Lab b = lab(out.Data() + 3 * i);
         ai += a.a;
@@ -1046,7 +1075,6 @@ Cast CastOf(const lmtool::Image& in, const lmtool::Image& out)
         ao += b.a;
         bo += b.b;
         count += 1;
-        const double chroma = std::hypot(a.a, a.b);
         double hue = std::atan2(a.b, a.a) * kDegrees;
         if (hue < 0)
             hue += 360;
@@ -1215,7 +1243,11 @@ Verdict MeasurePair(const char* name, const lmtool::Image& in, const lmtool::Ima
     }
     v.Check(clipped <= 2.0, "clipped");
     v.Check(crushed <= 0.01, "crushed");
-    v.Check(noise.gain <= 1.3, "noise");
+    // Too few flat blocks, or an input too clean to have grain to amplify
+    // (the residual of a clean JPEG is its rounding), say nothing of noise:
+    // specks are the figure for those.
+    const bool noiseTaken = noise.blocks >= 20 && noise.before >= 0.3;
+    v.Check(!noiseTaken || noise.gain <= 1.3, "noise");
     v.Check(halo.output <= halo.toned + 5.0, "halo");
     v.Check(wide.output <= wide.toned + 5.0, "wide halo");
     v.Check(colours.hue < 5.0, "highlight hue");
@@ -1250,7 +1282,7 @@ Verdict MeasurePair(const char* name, const lmtool::Image& in, const lmtool::Ima
     cell("x%.2f", dark.ratio);
     cell("x%.2f", local);
     cell("x%.2f", colour);
-    cell("x%.2f", noise.gain);
+    cell("x%.2f", noise.gain, noiseTaken);
     cell("%+.1f", halo.output - halo.toned);
     cell("%+.1f", wide.output - wide.toned);
     cell("%+.1f", blacks.after - blacks.before, blacks.before >= 0);
@@ -1266,9 +1298,9 @@ Verdict MeasurePair(const char* name, const lmtool::Image& in, const lmtool::Ima
     std::printf("%-28s dark fifth x%.2f (%.0f -> %.0f)  local x%.2f  colour x%.2f  clipped %.2f%%  crushed "
                 "%.3f%%\n",
                 name, dark.ratio, dark.before, dark.after, local, colour, clipped, crushed);
-    std::printf("%-28s noise x%.2f (%.1f -> %.1f, %d blocks; x%.2f on the whole curve)  halo %.1f%% (input "
+    std::printf("%-28s noise x%.2f%s (%.1f -> %.1f, %d blocks; x%.2f on the whole curve)  halo %.1f%% (input "
                 "%.1f%% toned, %.1f%% as is, %d edges)  wide %.1f%% (%.1f%%, %d)\n",
-                "", noise.gain, noise.before, noise.after, noise.blocks, noise.globalGain, halo.output, halo.toned,
+                "", noise.gain, noiseTaken ? "" : " not taken", noise.before, noise.after, noise.blocks, noise.globalGain, halo.output, halo.toned,
                 halo.input, halo.edges, wide.output, wide.toned, wide.edges);
     std::printf("%-28s highlight hue %.1f deg  white cast %+.1f (%.1f%% near white)  black L* %.1f -> %.1f\n", "",
                 colours.hue, colours.cast, 100.0 * colours.highlights, colours.blackIn, colours.blackOut);
@@ -1280,6 +1312,7 @@ Verdict MeasurePair(const char* name, const lmtool::Image& in, const lmtool::Ima
     std::printf("  specks x%.1f (%.3f%% -> %.3f%%)", specks.Ratio(), specks.lifted, specks.out);
     if (darkSpecks)
         std::printf(", dark x%.1f (%.3f%% -> %.3f%%)", specks.DarkRatio(), specks.darkLifted, specks.darkOut);
+    std::printf(", x%.1f against one lift (%.3f%%)", specks.GlobalRatio(), specks.globalLifted);
     std::printf("  cast %.1f -> %.1f", cast.before, cast.after);
     if (cast.SkyTaken())
         std::printf("  sky chroma x%.2f (%.0f%%)", cast.sky, 100 * cast.skyShare);
@@ -1450,18 +1483,23 @@ int main(int argc, char** argv)
                 if (args.third)
                     levels.push_back(HighlightOf(region, Luma(load(args.third))));
                 Verdict v;
+                // A region that does not stand out of its surround in the
+                // input (a fog, an even sky) is no highlight to keep.
+                const bool standsOut = levels[0].region - levels[0].surround >= 8;
                 std::printf("%-28s brightest region (surround):", label.c_str());
                 for (std::size_t k = 0; k < levels.size(); ++k) {
                     std::printf(" %s%.0f (%.0f)", k ? "-> " : "", levels[k].region, levels[k].surround);
                     if (k > 0) {
-                        v.Check(levels[k].region >= levels[k].surround, "highlight under its surround");
-                        cell("%+.0f", levels[k].region - levels[k].surround);
+                        v.Check(!standsOut || levels[k].region >= levels[k].surround, "highlight under its surround");
+                        cell("%+.0f", levels[k].region - levels[k].surround, standsOut);
                     }
                 }
                 for (std::size_t k = levels.size(); k < 4; ++k)
                     cell("", 0, false);
-                cell("%+.0f", levels.back().region - levels[1].region);
-                v.Check(levels.back().region >= levels[1].region - 4, "highlight darkened by reruns");
+                cell("%+.0f", levels.back().region - levels[1].region, standsOut);
+                v.Check(!standsOut || levels.back().region >= levels[1].region - 4, "highlight darkened by reruns");
+                if (!standsOut)
+                    std::printf("  (stands out by less than 8 levels: not taken)");
                 v.Print();
                 passed = passed && v.Passed();
                 more.failed = v.failed;
