@@ -106,9 +106,11 @@
 //                pinned share up by 10 points at most. Catches saturated
 //                objects flattened and their colour pinned at 255.
 //   blown whites input pixels with every channel at 250 or more (where they
-//                are 0.05 % of the picture): the median of their output's
-//                darkest channel. Target: 254 or more. Catches whites capped
-//                below white.
+//                are 0.05 % of the picture): the median of their darkest
+//                channel, before and after. Target: at most 1 level down (a
+//                white of 255 stays at 254 or more; grain or a JPEG's
+//                rounding leave some blown whites a little under 255).
+//                Catches whites capped below white.
 //   edited check whether the engine's already-edited check fired (told by
 //                the script, from the engine's report). Target: quiet on the
 //                first run, since every photograph of the set is untouched.
@@ -1096,26 +1098,28 @@ Cast CastOf(const lmtool::Image& in, const lmtool::Image& out)
 }
 
 // Blown whites: input pixels with every channel at 250 or more, where they
-// are 0.05 % of the picture or more: the median of their output's darkest
-// channel.
+// are 0.05 % of the picture or more: the median of their darkest channel,
+// before and after.
 struct Blown {
-    double share = 0, median = 0;
+    double share = 0, before = 0, median = 0;
     bool Taken() const { return share >= 5e-4; }
 };
 
 Blown BlownWhites(const lmtool::Image& in, const lmtool::Image& out)
 {
     const std::size_t n = PixelCount(in);
-    std::vector<float> darkest;
+    std::vector<float> before, darkest;
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char* p = in.Data() + 3 * i;
         if (p[0] >= 250 && p[1] >= 250 && p[2] >= 250) {
             const unsigned char* q = out.Data() + 3 * i;
+            before.push_back(std::min({p[0], p[1], p[2]}));
             darkest.push_back(std::min({q[0], q[1], q[2]}));
         }
     }
     Blown f;
     f.share = static_cast<double>(darkest.size()) / n;
+    f.before = Median(before);
     f.median = Median(darkest);
     return f;
 }
@@ -1184,7 +1188,7 @@ struct Verdict {
     std::string row;     // the main figures, one table row
     void Check(bool ok, const char* figure)
     {
-        if (ok)
+        if (ok || failed.find(figure) != std::string::npos)
             return;
         if (!failed.empty())
             failed += ", ";
@@ -1267,7 +1271,7 @@ Verdict MeasurePair(const char* name, const lmtool::Image& in, const lmtool::Ima
     }
     v.Check(cast.after <= cast.before + 1.0, "cast");
     v.Check(!cast.SkyTaken() || cast.sky >= 0.9, "sky chroma");
-    v.Check(!blown.Taken() || blown.median >= 254, "blown whites");
+    v.Check(!blown.Taken() || blown.median >= blown.before - 1, "blown whites");
 
     auto cell = [&v](const char* format, double value, bool taken = true) {
         char text[32];
@@ -1294,7 +1298,7 @@ Verdict MeasurePair(const char* name, const lmtool::Image& in, const lmtool::Ima
     cell("x%.2f", flat.spreadOut / std::max(1e-6, flat.spreadIn), flat.Taken() && flat.spreadIn >= 4);
     cell("x%.2f", saturated.local, saturated.Taken());
     cell("%+.0f", saturated.pinnedOut - saturated.pinnedIn, saturated.Taken());
-    cell("%.0f", blown.median, blown.Taken());
+    cell("%+.0f", blown.median - blown.before, blown.Taken());
     std::printf("%-28s dark fifth x%.2f (%.0f -> %.0f)  local x%.2f  colour x%.2f  clipped %.2f%%  crushed "
                 "%.3f%%\n",
                 name, dark.ratio, dark.before, dark.after, local, colour, clipped, crushed);
@@ -1328,7 +1332,7 @@ Verdict MeasurePair(const char* name, const lmtool::Image& in, const lmtool::Ima
     else
         std::printf("  saturated -");
     if (blown.Taken())
-        std::printf("  blown whites -> %.0f (%.2f%%)", blown.median, 100 * blown.share);
+        std::printf("  blown whites %.0f -> %.0f (%.2f%%)", blown.before, blown.median, 100 * blown.share);
     else
         std::printf("  blown whites -");
     return v;

@@ -100,9 +100,9 @@ for photo in "${photos[@]}"; do
   rm -f "$work"/{in,out,again,third,portrait,contrast}.bmp
 done
 echo
-echo "The main figures (targets in bench/retinex_quality.cpp; \"runs\": the brightest region less its surround"
-echo "after each run and its change from the first run to the last, high-contrast's dark fifth and local over"
-echo "scenic's, portrait's change and fine local over scenic's):"
+echo "The main figures (targets in bench/retinex_quality.cpp; changes are after less before; \"runs\": the"
+echo "brightest region less its surround after each run and its change from the first run to the last,"
+echo "high-contrast's dark fifth and local over scenic's, portrait's change and fine local over scenic's):"
 printf '%-28s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %6s\n' photograph \
   dark local colour noise halo wide blackC specks dSpeck cast sky flat flatGr satLoc pinned blown change edited
 printf '%-28s %7s %7s %7s %7s %7s %7s %7s %7s\n' "" lead1 lead2 lead3 fade hcDark hcLoc \
