@@ -59,9 +59,12 @@ struct PixelModel {
     // rendering of colours past white: the level of the pixels' surrounds
     // times the noise scale there (one over the reach of the noise in logs);
     // and for the shadows, the pixels' own log luminance with its grain,
-    // within the reach of the noise, taken the eye's way.
+    // within the reach of the noise, taken the eye's way; and the colour
+    // the surrounds give each channel (colourFromSurround (M - mean(M))),
+    // which the renderer takes as a cast of the neighbourhood's.
     struct Seen {
         float perNoise[kRun], own[kRun];
+        float around[3][kRun];
     };
 
     // The model over a run of up to kRun pixels: log luminance y[j] and
@@ -141,9 +144,12 @@ struct PixelModel {
                 colourFromLog * (colourLight[j] - Median3(colourLight[j - 1], colourLight[j], colourLight[j + 1]));
             const float unseenColour = unseen / Max(lone, 1e-6f) * loneColour;
             const float grain = unseenColour + grainShare * (ownColour - ofColour[j] - unseenColour);
-            d[0][j] = colourFromLog * (lc[0][j] - cm) + colourFromSurround * (m[0][j] - mm) - grain;
-            d[1][j] = colourFromLog * (lc[1][j] - cm) + colourFromSurround * (m[1][j] - mm) - grain;
-            d[2][j] = colourFromLog * (lc[2][j] - cm) + colourFromSurround * (m[2][j] - mm) - grain;
+            seen.around[0][j] = colourFromSurround * (m[0][j] - mm);
+            seen.around[1][j] = colourFromSurround * (m[1][j] - mm);
+            seen.around[2][j] = colourFromSurround * (m[2][j] - mm);
+            d[0][j] = colourFromLog * (lc[0][j] - cm) + seen.around[0][j] - grain;
+            d[1][j] = colourFromLog * (lc[1][j] - cm) + seen.around[1][j] - grain;
+            d[2][j] = colourFromLog * (lc[2][j] - cm) + seen.around[2][j] - grain;
         }
         if (at.wideEdge) {
             const float* e = at.wideEdge + i;

@@ -272,6 +272,11 @@ constexpr float kSaturatedTo = 0.4f;
 // one colour is no measure of the pixel's grain.
 constexpr float kEvenReach = 0.1f;
 
+// The casts come out of a pixel only as far as its own colour carries them
+// (see Renderer::Run); a cast smaller than this (its square, in logs
+// squared) is taken as none, and the pixel's colour is left as it is.
+constexpr float kLeastCast = 1e-6f;
+
 // ---------------------------------------------------------------------------
 // 10. Finishing
 // ---------------------------------------------------------------------------

@@ -779,6 +779,53 @@ TEST(RetinexEngine, DeepShadowStaysDeepWithItsDetail)
     }
 }
 
+// Neutral patches from near black to mid-grey set in a field of one
+// saturated colour: each comes out about as neutral as it went in, after
+// one run and after a second, with black balance or without. The casts
+// taken out of the picture (the field's colour, as the picture's global
+// cast and as each pixel's neighbourhood) were taken out of the neutral
+// pixels as well, at full strength however dark they were: a black beside
+// green moss came out violet.
+TEST(RetinexEngine, NeutralBesideASaturatedColourStaysNeutral)
+{
+    const struct {
+        const char* name;
+        std::array<double, 3> field;
+    } fields[] = {{"moss", {34, 96, 22}}, {"red", {150, 28, 22}}, {"blue", {24, 44, 140}}};
+    constexpr int kLevels[] = {4, 14, 40, 100};
+    constexpr int kSide = 28, kTop = 66;
+    auto left = [](int k) { return 16 + 56 * k; };
+    for (const auto& f : fields)
+        for (bool blackBalance : {false, true}) {
+            SCOPED_TRACE(testing::Message() << f.name << (blackBalance ? ", black balance" : ""));
+            std::mt19937 rng(3);
+            std::normal_distribution<double> noise(0.0, 1.0);
+            const Picture in = Filled(240, 160, [&](int x, int y) {
+                for (int k = 0; k < 4; ++k)
+                    if (x >= left(k) && x < left(k) + kSide && y >= kTop && y < kTop + kSide) {
+                        const double v = kLevels[k];
+                        return std::array<double, 3>{v + noise(rng), v + noise(rng), v + noise(rng)};
+                    }
+                const double shade = 0.8 + 0.2 * std::sin(x * 0.3) * std::sin(y * 0.25);
+                return std::array<double, 3>{shade * f.field[0] + noise(rng), shade * f.field[1] + noise(rng),
+                                             shade * f.field[2] + noise(rng)};
+            });
+            RetinexOptions options;
+            options.blackBalance = blackBalance;
+            Picture out = in;
+            for (int run = 1; run <= 2; ++run) {
+                out = Enhanced(out, options);
+                for (int k = 0; k < 4; ++k) {
+                    SCOPED_TRACE(testing::Message() << "run " << run << ", level " << kLevels[k]);
+                    const std::array<double, 3> mean =
+                        MeanColour(out, left(k) + 4, kTop + 4, left(k) + kSide - 4, kTop + kSide - 4);
+                    EXPECT_LT(retinex_test::LabOf(mean[0], mean[1], mean[2]).Chroma(), 3.0)
+                        << mean[0] << ", " << mean[1] << ", " << mean[2];
+                }
+            }
+        }
+}
+
 TEST(RetinexEngine, ReportsRisingProgressBelowOneHundred)
 {
     Picture p = retinex_test::MakeScene(64, 48, 70, 10, kWarm);
