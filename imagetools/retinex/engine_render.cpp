@@ -236,7 +236,9 @@ struct Renderer {
                 const float rest = (w0 < 255.0f ? kEyeShare[0] : 0.0f) + (w1 < 255.0f ? kEyeShare[1] : 0.0f) +
                                    (w2 < 255.0f ? kEyeShare[2] : 0.0f);
                 const float add = lost / Max(rest, 1e-3f);
-                const float saturated = around.saturated[j];
+                // A pale pixel (a blown glint, a white among saturated
+                // colours) is none of them, whatever its neighbourhood.
+                const float saturated = around.saturated[j] * (1.0f - o);
                 const float pale = 1.0f - saturated;
                 out[0][j] = saturated * ToByteRange(w0 + add) + pale * ToByteRange(k * v0) + 0.5f;
                 out[1][j] = saturated * ToByteRange(w1 + add) + pale * ToByteRange(k * v1) + 0.5f;

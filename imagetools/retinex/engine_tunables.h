@@ -236,9 +236,11 @@ constexpr double kVividDarkShare = 0.01;
 // Near white: input pixels whose brightest channel reaches past kProtectFrom
 // (8-bit) keep, more and more up to 255, at least kProtectTo of their own
 // luminance: a blown sky or sun has no detail to recover and would only turn
-// grey; it ends just short of pure white, like the top of the tone curve.
+// grey. At 255 it is all of it, so that white stays white, and a second run
+// finds the same white and keeps it: held short of white, a blown sun came
+// out a little greyer on each run.
 constexpr float kProtectFrom = 232.0f;
-constexpr float kProtectTo = 0.98f;
+constexpr float kProtectTo = 1.0f;
 // Input pixels whose darkest channel goes from kOwnColourFrom to
 // kOwnColourTo (8-bit) keep more and more, and then all, of their own
 // colour: near white there is no cast to take out, and a neighbourhood's

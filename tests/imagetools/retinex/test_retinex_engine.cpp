@@ -826,6 +826,73 @@ TEST(RetinexEngine, NeutralBesideASaturatedColourStaysNeutral)
         }
 }
 
+// A blown sun in its warm glow above a dark landscape, run three times:
+// the sun stays white and never comes out darker than its glow. Near-white
+// input was held at 98 % of its own luminance, so white came out 250 and
+// each run took the sun further down (250, 243, 238, ...), below the glow.
+TEST(RetinexEngine, BlownSunStaysWhiteAndBrighterThanItsGlowRunAfterRun)
+{
+    constexpr double kX = 160, kY = 60, kSun = 12;
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    const Picture in = Filled(320, 200, [&](int x, int y) {
+        const double r = std::hypot(x - kX, y - kY);
+        if (r < kSun)
+            return std::array<double, 3>{255, 255, 255};
+        if (y >= 120) {
+            const double v = 30 + 12 * std::sin(x * 0.2) * std::sin(y * 0.3) + noise(rng);
+            return std::array<double, 3>{v, 0.9 * v, 0.8 * v};
+        }
+        const double v = std::max(250 - 110 * (r - kSun) / 120, 120.0) + noise(rng);
+        return std::array<double, 3>{v, 0.92 * v, 0.8 * v};
+    });
+    auto ring = [&](const Picture& p, double from, double to) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const double r = std::hypot(x - kX, y - kY);
+                if (r >= from && r < to) {
+                    sum += retinex_test::LumaAt(p, x, y);
+                    ++n;
+                }
+            }
+        return sum / n;
+    };
+    Picture out = in;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        const std::array<double, 3> sun = MeanColour(out, 155, 55, 166, 66);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GE(sun[c], 254.0) << "channel " << c;
+        EXPECT_GE(ring(out, 0, kSun - 4), ring(out, kSun + 2, kSun + 8));
+    }
+}
+
+// Small blown highlights on a saturated colour that is lifted past white
+// (glints on a yellow petal before black): they stay as white as they went
+// in. The scaling back of saturated colours past white went by the
+// neighbourhood's share of saturated pixels, and took a blown pixel among
+// them down with them, to 244.
+TEST(RetinexEngine, BlownGlintsOnASaturatedColourPastWhiteStayWhite)
+{
+    auto glint = [](int x, int y) { return x >= 80 && std::hypot((x - 80) % 40 - 20, y % 40 - 20) < 3; };
+    const std::array<double, 3> black{6, 6, 3}, petal{229, 153, 3}, white{255, 255, 255};
+    const Picture in = Painted(240, 160, [&](int x, int y) { return x < 60 ? black : glint(x, y) ? white : petal; });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        // The glints' middles; the grain takes some of their channels a
+        // step or two below white.
+        for (int y = 20; y < 160; y += 40)
+            for (int x = 100; x < 240; x += 40)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_GE(out.At(x, y)[c], in.At(x, y)[c] - 1) << x << ", " << y << " channel " << c;
+    }
+}
+
 TEST(RetinexEngine, ReportsRisingProgressBelowOneHundred)
 {
     Picture p = retinex_test::MakeScene(64, 48, 70, 10, kWarm);
