@@ -132,9 +132,16 @@ struct PixelModel {
             const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
             seen.own[j] = mean + unseen + grainShare * dq;
-            const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j];
+            // A pixel that alone, along its row, stands a few steps out of
+            // its neighbours as the eye sees them (see kLoneSteps) is a
+            // speck, whatever the noise level says: it takes the slope of
+            // the picture's light, not the detail's.
+            const float ls = eyeLone * level * (1.0f / kLoneSteps);
+            const float loneGrain = eyeLone / (1.0f + ls * ls);
+            const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j] - loneGrain;
             const float u = detailD * level * scale;
-            const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u));
+            const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u)) +
+                            flatGain * loneGrain;
             y[j] = g + fromFine * fs[j] + fromWide * mm;
             const float cm = (lc[0][j] + lc[1][j] + lc[2][j]) * (1.0f / 3.0f);
             // The colour brightens the pixel as much as its neighbourhood's

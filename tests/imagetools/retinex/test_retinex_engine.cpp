@@ -893,6 +893,50 @@ TEST(RetinexEngine, BlownGlintsOnASaturatedColourPastWhiteStayWhite)
     }
 }
 
+// A clean, smooth dark field (no grain, as a downsized JPEG's), lit
+// beside a bright one, with single pixels two steps darker here and there:
+// each dip comes up with the field, not several times deeper. The noise
+// level of such a picture is about the rounding, so the noise gate took
+// the lone dips for detail and amplified them with it, into dark specks.
+TEST(RetinexEngine, LoneDipsInACleanSmoothFieldComeUpWithTheField)
+{
+    auto speck = [](int x, int y) { return x >= 12 && x < 140 && y >= 8 && y < 152 && (x * 7 + y * 13) % 53 == 0; };
+    const Picture in = Drawn(240, 160, [&](int x, int y, double) {
+        if (x >= 160)
+            return 170.0 + 10 * std::sin(y * 0.05);
+        const double field = 16 + 3 * std::sin(x * 0.03) + 2 * std::cos(y * 0.04);
+        return speck(x, y) ? std::round(field) - 2 : field;
+    });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const Picture before = out;
+        out = Enhanced(before, RetinexOptions{});
+        // The dips against their eight neighbours, and the field's lift.
+        double dipIn = 0, dipOut = 0;
+        int n = 0;
+        for (int y = 8; y < 152; ++y)
+            for (int x = 12; x < 140; ++x)
+                if (speck(x, y)) {
+                    double aroundIn = 0, aroundOut = 0;
+                    for (int j = -1; j <= 1; ++j)
+                        for (int i = -1; i <= 1; ++i)
+                            if (i != 0 || j != 0) {
+                                aroundIn += retinex_test::LumaAt(before, x + i, y + j) / 8;
+                                aroundOut += retinex_test::LumaAt(out, x + i, y + j) / 8;
+                            }
+                    dipIn += aroundIn - retinex_test::LumaAt(before, x, y);
+                    dipOut += aroundOut - retinex_test::LumaAt(out, x, y);
+                    ++n;
+                }
+        ASSERT_GT(n, 100);
+        ASSERT_GT(dipIn / n, 1.0);
+        const double lift = MeanLuma(out, 12, 8, 140, 152) / MeanLuma(before, 12, 8, 140, 152);
+        EXPECT_GT(lift, run == 1 ? 1.5 : 1.0);
+        EXPECT_LT(dipOut / dipIn, 1.5 * lift) << "lift x" << lift;
+    }
+}
+
 TEST(RetinexEngine, ReportsRisingProgressBelowOneHundred)
 {
     Picture p = retinex_test::MakeScene(64, 48, 70, 10, kWarm);
