@@ -59,9 +59,12 @@ struct PixelModel {
     // rendering of colours past white: the level of the pixels' surrounds
     // times the noise scale there (one over the reach of the noise in logs);
     // and for the shadows, the pixels' own log luminance with its grain,
-    // within the reach of the noise, taken the eye's way.
+    // within the reach of the noise, taken the eye's way; and the colour
+    // the surrounds give each channel (colourFromSurround (M - mean(M))),
+    // which the renderer takes as a cast of the neighbourhood's.
     struct Seen {
         float perNoise[kRun], own[kRun];
+        float around[3][kRun];
     };
 
     // The model over a run of up to kRun pixels: log luminance y[j] and
@@ -129,9 +132,16 @@ struct PixelModel {
             const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
             seen.own[j] = mean + unseen + grainShare * dq;
-            const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j];
+            // A pixel that alone, along its row, stands a few steps out of
+            // its neighbours as the eye sees them (see kLoneSteps) is a
+            // speck, whatever the noise level says: it takes the slope of
+            // the picture's light, not the detail's.
+            const float ls = eyeLone * level * (1.0f / kLoneSteps);
+            const float loneGrain = eyeLone / (1.0f + ls * ls);
+            const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j] - loneGrain;
             const float u = detailD * level * scale;
-            const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u));
+            const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u)) +
+                            flatGain * loneGrain;
             y[j] = g + fromFine * fs[j] + fromWide * mm;
             const float cm = (lc[0][j] + lc[1][j] + lc[2][j]) * (1.0f / 3.0f);
             // The colour brightens the pixel as much as its neighbourhood's
@@ -141,9 +151,12 @@ struct PixelModel {
                 colourFromLog * (colourLight[j] - Median3(colourLight[j - 1], colourLight[j], colourLight[j + 1]));
             const float unseenColour = unseen / Max(lone, 1e-6f) * loneColour;
             const float grain = unseenColour + grainShare * (ownColour - ofColour[j] - unseenColour);
-            d[0][j] = colourFromLog * (lc[0][j] - cm) + colourFromSurround * (m[0][j] - mm) - grain;
-            d[1][j] = colourFromLog * (lc[1][j] - cm) + colourFromSurround * (m[1][j] - mm) - grain;
-            d[2][j] = colourFromLog * (lc[2][j] - cm) + colourFromSurround * (m[2][j] - mm) - grain;
+            seen.around[0][j] = colourFromSurround * (m[0][j] - mm);
+            seen.around[1][j] = colourFromSurround * (m[1][j] - mm);
+            seen.around[2][j] = colourFromSurround * (m[2][j] - mm);
+            d[0][j] = colourFromLog * (lc[0][j] - cm) + seen.around[0][j] - grain;
+            d[1][j] = colourFromLog * (lc[1][j] - cm) + seen.around[1][j] - grain;
+            d[2][j] = colourFromLog * (lc[2][j] - cm) + seen.around[2][j] - grain;
         }
         if (at.wideEdge) {
             const float* e = at.wideEdge + i;

@@ -168,12 +168,26 @@ struct Renderer {
             const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
             const float o = own[j], other = 1.0f - o;
             const float mean = (lc[0][j] + lc[1][j] + lc[2][j]) / 3;
-            const float v0 =
-                l * FastExp(other * (colour[0][j] - shift[0] - shadowWeight * shadowCast[0]) + o * (lc[0][j] - mean));
-            const float v1 =
-                l * FastExp(other * (colour[1][j] - shift[1] - shadowWeight * shadowCast[1]) + o * (lc[1][j] - mean));
-            const float v2 =
-                l * FastExp(other * (colour[2][j] - shift[2] - shadowWeight * shadowCast[2]) + o * (lc[2][j] - mean));
+            // The casts, the picture's and the neighbourhood's, come out of
+            // the pixel only as far as its own colour carries them: its
+            // colour less the neighbourhood's, against what is taken out,
+            // both as hue and saturation (less their mean over the
+            // channels). A neutral pixel, whatever its level, has none of a
+            // cast to give, and taking one out would colour it the opposite
+            // way; a pixel of the cast's colour gives it all.
+            const float a0 = seen.around[0][j], a1 = seen.around[1][j], a2 = seen.around[2][j];
+            const float own0 = colour[0][j] - a0, own1 = colour[1][j] - a1, own2 = colour[2][j] - a2;
+            const float t0 = shift[0] + shadowWeight * shadowCast[0] - a0;
+            const float t1 = shift[1] + shadowWeight * shadowCast[1] - a1;
+            const float t2 = shift[2] + shadowWeight * shadowCast[2] - a2;
+            const float ownMean = (own0 + own1 + own2) * (1.0f / 3.0f), tMean = (t0 + t1 + t2) * (1.0f / 3.0f);
+            const float along = (own0 - ownMean) * (t0 - tMean) + (own1 - ownMean) * (t1 - tMean) +
+                                (own2 - ownMean) * (t2 - tMean);
+            const float size = (t0 - tMean) * (t0 - tMean) + (t1 - tMean) * (t1 - tMean) + (t2 - tMean) * (t2 - tMean);
+            const float carried = Min(Max(along / Max(size, kLeastCast), 0.0f), 1.0f);
+            const float v0 = l * FastExp(other * (own0 - carried * t0) + o * (lc[0][j] - mean));
+            const float v1 = l * FastExp(other * (own1 - carried * t1) + o * (lc[1][j] - mean));
+            const float v2 = l * FastExp(other * (own2 - carried * t2) + o * (lc[2][j] - mean));
             out[0][j] = v0;
             out[1][j] = v1;
             out[2][j] = v2;
@@ -222,7 +236,9 @@ struct Renderer {
                 const float rest = (w0 < 255.0f ? kEyeShare[0] : 0.0f) + (w1 < 255.0f ? kEyeShare[1] : 0.0f) +
                                    (w2 < 255.0f ? kEyeShare[2] : 0.0f);
                 const float add = lost / Max(rest, 1e-3f);
-                const float saturated = around.saturated[j];
+                // A pale pixel (a blown glint, a white among saturated
+                // colours) is none of them, whatever its neighbourhood.
+                const float saturated = around.saturated[j] * (1.0f - o);
                 const float pale = 1.0f - saturated;
                 out[0][j] = saturated * ToByteRange(w0 + add) + pale * ToByteRange(k * v0) + 0.5f;
                 out[1][j] = saturated * ToByteRange(w1 + add) + pale * ToByteRange(k * v1) + 0.5f;

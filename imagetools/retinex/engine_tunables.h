@@ -126,6 +126,13 @@ constexpr float kEyeGrain = 0.5f;
 // grain took to about nothing: the part the eye does not see is taken the
 // eye's way whole, in the luminance and in the colour.
 constexpr float kLoneSeen = 0.5f;
+// A pixel standing alone out of its neighbours along the row, as the eye
+// sees it, by up to about this many 8-bit steps (at its surround's level)
+// is taken as a speck rather than detail, and comes up with the picture's
+// light instead of being amplified. The noise gate alone misses such specks
+// in clean pictures (a downsized JPEG's noise level is about the rounding),
+// where they came out as dark flecks several times deeper than the lift.
+constexpr float kLoneSteps = 4.0f;
 
 // ---------------------------------------------------------------------------
 // 6. The statistics pass
@@ -236,9 +243,11 @@ constexpr double kVividDarkShare = 0.01;
 // Near white: input pixels whose brightest channel reaches past kProtectFrom
 // (8-bit) keep, more and more up to 255, at least kProtectTo of their own
 // luminance: a blown sky or sun has no detail to recover and would only turn
-// grey; it ends just short of pure white, like the top of the tone curve.
+// grey. At 255 it is all of it, so that white stays white, and a second run
+// finds the same white and keeps it: held short of white, a blown sun came
+// out a little greyer on each run.
 constexpr float kProtectFrom = 232.0f;
-constexpr float kProtectTo = 0.98f;
+constexpr float kProtectTo = 1.0f;
 // Input pixels whose darkest channel goes from kOwnColourFrom to
 // kOwnColourTo (8-bit) keep more and more, and then all, of their own
 // colour: near white there is no cast to take out, and a neighbourhood's
@@ -271,6 +280,11 @@ constexpr float kSaturatedTo = 0.4f;
 // neighbourhood's colours (logs) grows past this: a neighbourhood of more than
 // one colour is no measure of the pixel's grain.
 constexpr float kEvenReach = 0.1f;
+
+// The casts come out of a pixel only as far as its own colour carries them
+// (see Renderer::Run); a cast smaller than this (its square, in logs
+// squared) is taken as none, and the pixel's colour is left as it is.
+constexpr float kLeastCast = 1e-6f;
 
 // ---------------------------------------------------------------------------
 // 10. Finishing

@@ -779,6 +779,164 @@ TEST(RetinexEngine, DeepShadowStaysDeepWithItsDetail)
     }
 }
 
+// Neutral patches from near black to mid-grey set in a field of one
+// saturated colour: each comes out about as neutral as it went in, after
+// one run and after a second, with black balance or without. The casts
+// taken out of the picture (the field's colour, as the picture's global
+// cast and as each pixel's neighbourhood) were taken out of the neutral
+// pixels as well, at full strength however dark they were: a black beside
+// green moss came out violet.
+TEST(RetinexEngine, NeutralBesideASaturatedColourStaysNeutral)
+{
+    const struct {
+        const char* name;
+        std::array<double, 3> field;
+    } fields[] = {{"moss", {34, 96, 22}}, {"red", {150, 28, 22}}, {"blue", {24, 44, 140}}};
+    constexpr int kLevels[] = {4, 14, 40, 100};
+    constexpr int kSide = 28, kTop = 66;
+    auto left = [](int k) { return 16 + 56 * k; };
+    for (const auto& f : fields)
+        for (bool blackBalance : {false, true}) {
+            SCOPED_TRACE(testing::Message() << f.name << (blackBalance ? ", black balance" : ""));
+            std::mt19937 rng(3);
+            std::normal_distribution<double> noise(0.0, 1.0);
+            const Picture in = Filled(240, 160, [&](int x, int y) {
+                for (int k = 0; k < 4; ++k)
+                    if (x >= left(k) && x < left(k) + kSide && y >= kTop && y < kTop + kSide) {
+                        const double v = kLevels[k];
+                        return std::array<double, 3>{v + noise(rng), v + noise(rng), v + noise(rng)};
+                    }
+                const double shade = 0.8 + 0.2 * std::sin(x * 0.3) * std::sin(y * 0.25);
+                return std::array<double, 3>{shade * f.field[0] + noise(rng), shade * f.field[1] + noise(rng),
+                                             shade * f.field[2] + noise(rng)};
+            });
+            RetinexOptions options;
+            options.blackBalance = blackBalance;
+            Picture out = in;
+            for (int run = 1; run <= 2; ++run) {
+                out = Enhanced(out, options);
+                for (int k = 0; k < 4; ++k) {
+                    SCOPED_TRACE(testing::Message() << "run " << run << ", level " << kLevels[k]);
+                    const std::array<double, 3> mean =
+                        MeanColour(out, left(k) + 4, kTop + 4, left(k) + kSide - 4, kTop + kSide - 4);
+                    EXPECT_LT(retinex_test::LabOf(mean[0], mean[1], mean[2]).Chroma(), 3.0)
+                        << mean[0] << ", " << mean[1] << ", " << mean[2];
+                }
+            }
+        }
+}
+
+// A blown sun in its warm glow above a dark landscape, run three times:
+// the sun stays white and never comes out darker than its glow. Near-white
+// input was held at 98 % of its own luminance, so white came out 250 and
+// each run took the sun further down (250, 243, 238, ...), below the glow.
+TEST(RetinexEngine, BlownSunStaysWhiteAndBrighterThanItsGlowRunAfterRun)
+{
+    constexpr double kX = 160, kY = 60, kSun = 12;
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    const Picture in = Filled(320, 200, [&](int x, int y) {
+        const double r = std::hypot(x - kX, y - kY);
+        if (r < kSun)
+            return std::array<double, 3>{255, 255, 255};
+        if (y >= 120) {
+            const double v = 30 + 12 * std::sin(x * 0.2) * std::sin(y * 0.3) + noise(rng);
+            return std::array<double, 3>{v, 0.9 * v, 0.8 * v};
+        }
+        const double v = std::max(250 - 110 * (r - kSun) / 120, 120.0) + noise(rng);
+        return std::array<double, 3>{v, 0.92 * v, 0.8 * v};
+    });
+    auto ring = [&](const Picture& p, double from, double to) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const double r = std::hypot(x - kX, y - kY);
+                if (r >= from && r < to) {
+                    sum += retinex_test::LumaAt(p, x, y);
+                    ++n;
+                }
+            }
+        return sum / n;
+    };
+    Picture out = in;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        const std::array<double, 3> sun = MeanColour(out, 155, 55, 166, 66);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GE(sun[c], 254.0) << "channel " << c;
+        EXPECT_GE(ring(out, 0, kSun - 4), ring(out, kSun + 2, kSun + 8));
+    }
+}
+
+// Small blown highlights on a saturated colour that is lifted past white
+// (glints on a yellow petal before black): they stay as white as they went
+// in. The scaling back of saturated colours past white went by the
+// neighbourhood's share of saturated pixels, and took a blown pixel among
+// them down with them, to 244.
+TEST(RetinexEngine, BlownGlintsOnASaturatedColourPastWhiteStayWhite)
+{
+    auto glint = [](int x, int y) { return x >= 80 && std::hypot((x - 80) % 40 - 20, y % 40 - 20) < 3; };
+    const std::array<double, 3> black{6, 6, 3}, petal{229, 153, 3}, white{255, 255, 255};
+    const Picture in = Painted(240, 160, [&](int x, int y) { return x < 60 ? black : glint(x, y) ? white : petal; });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        // The glints' middles; the grain takes some of their channels a
+        // step or two below white.
+        for (int y = 20; y < 160; y += 40)
+            for (int x = 100; x < 240; x += 40)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_GE(out.At(x, y)[c], in.At(x, y)[c] - 1) << x << ", " << y << " channel " << c;
+    }
+}
+
+// A clean, smooth dark field (no grain, as a downsized JPEG's), lit
+// beside a bright one, with single pixels two steps darker here and there:
+// each dip comes up with the field, not several times deeper. The noise
+// level of such a picture is about the rounding, so the noise gate took
+// the lone dips for detail and amplified them with it, into dark specks.
+TEST(RetinexEngine, LoneDipsInACleanSmoothFieldComeUpWithTheField)
+{
+    auto speck = [](int x, int y) { return x >= 12 && x < 140 && y >= 8 && y < 152 && (x * 7 + y * 13) % 53 == 0; };
+    const Picture in = Drawn(240, 160, [&](int x, int y, double) {
+        if (x >= 160)
+            return 170.0 + 10 * std::sin(y * 0.05);
+        const double field = 16 + 3 * std::sin(x * 0.03) + 2 * std::cos(y * 0.04);
+        return speck(x, y) ? std::round(field) - 2 : field;
+    });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const Picture before = out;
+        out = Enhanced(before, RetinexOptions{});
+        // The dips against their eight neighbours, and the field's lift.
+        double dipIn = 0, dipOut = 0;
+        int n = 0;
+        for (int y = 8; y < 152; ++y)
+            for (int x = 12; x < 140; ++x)
+                if (speck(x, y)) {
+                    double aroundIn = 0, aroundOut = 0;
+                    for (int j = -1; j <= 1; ++j)
+                        for (int i = -1; i <= 1; ++i)
+                            if (i != 0 || j != 0) {
+                                aroundIn += retinex_test::LumaAt(before, x + i, y + j) / 8;
+                                aroundOut += retinex_test::LumaAt(out, x + i, y + j) / 8;
+                            }
+                    dipIn += aroundIn - retinex_test::LumaAt(before, x, y);
+                    dipOut += aroundOut - retinex_test::LumaAt(out, x, y);
+                    ++n;
+                }
+        ASSERT_GT(n, 100);
+        ASSERT_GT(dipIn / n, 1.0);
+        const double lift = MeanLuma(out, 12, 8, 140, 152) / MeanLuma(before, 12, 8, 140, 152);
+        EXPECT_GT(lift, run == 1 ? 1.5 : 1.0);
+        EXPECT_LT(dipOut / dipIn, 1.5 * lift) << "lift x" << lift;
+    }
+}
+
 TEST(RetinexEngine, ReportsRisingProgressBelowOneHundred)
 {
     Picture p = retinex_test::MakeScene(64, 48, 70, 10, kWarm);
