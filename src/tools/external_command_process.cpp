@@ -42,32 +42,31 @@ std::set<long>& LiveSpawners()
     return live;
 }
 
-// Sets a variable of this process's environment, or removes it when the
-// value is empty, and puts back what was there before when it goes.
+// The tools' working-folder variable is part of this process's environment
+// from before main, while no other thread runs. Starting a tool then only
+// gives that one entry a new value: the environment's table is never grown
+// or shrunk, and so never moved under another thread (the toolkit's own) that
+// reads it with getenv, which takes no lock. An empty value means "none" to
+// the tools.
+[[maybe_unused]] const bool s_WorkingDirectoryVariableReady =
+    ::setenv(lumenade::kWorkingDirectoryVariable, "", 0) == 0;
+
+// Gives a variable of this process's environment a value for the moment of a
+// start, and puts back what was there before when it goes.
 class EnvironmentForStart
 {
 public:
     EnvironmentForStart(const wxString& name, const wxString& value) : m_name(name)
     {
-        m_had = wxGetEnv(name, &m_before);
-        if (value.empty())
-            wxUnsetEnv(name);
-        else
-            wxSetEnv(name, value);
+        wxGetEnv(name, &m_before);
+        wxSetEnv(name, value);
     }
-    ~EnvironmentForStart()
-    {
-        if (m_had)
-            wxSetEnv(m_name, m_before);
-        else
-            wxUnsetEnv(m_name);
-    }
+    ~EnvironmentForStart() { wxSetEnv(m_name, m_before); }
     EnvironmentForStart(const EnvironmentForStart&) = delete;
     EnvironmentForStart& operator=(const EnvironmentForStart&) = delete;
 
 private:
     wxString m_name, m_before;
-    bool m_had = false;
 };
 
 bool IsLive(long pid)

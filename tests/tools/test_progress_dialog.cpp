@@ -2,6 +2,7 @@
 // the stand-in spawner (and through the real spawner when it is built).
 #include "tools/command_progress_dialog.h"
 
+#include "imaging/retinex_directories.h"
 #include "platform/command_quote.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
@@ -181,6 +182,29 @@ TEST_F(ProgressDialogTest, ToolsStartWhileAnotherThreadHoldsTheEnvironmentLock)
     stop = true;
     busy.join();
     ::unsetenv("LUMENADE_TEST_BUSY");
+}
+
+// The toolkit's threads read the environment with getenv, which takes no
+// lock: a start that grew or shrank the environment's table would move it
+// under them (a crash seen as a fault inside getenv on one of them). Starting
+// tools leaves the table where it is, and the tools' folder variable keeps
+// the value it had.
+TEST_F(ProgressDialogTest, StartingToolsNeverMovesTheEnvironmentTable)
+{
+    char** const table = environ;
+    const char* const before = ::getenv(lumenade::kWorkingDirectoryVariable);
+    ASSERT_NE(before, nullptr) << "the variable is set from the program's start";
+    const std::string value = before;
+    for (int run = 0; run < 2; ++run) {
+        Start("--exit 0", false);
+        ASSERT_TRUE(RunUntilOver()) << "run " << run << " never ended";
+        EXPECT_EQ(m_Result, 0);
+        lumenade_test::DestroyAndWait(m_Dialog);
+        m_Dialog = nullptr;
+        EXPECT_EQ(environ, table) << "run " << run;
+        ASSERT_NE(::getenv(lumenade::kWorkingDirectoryVariable), nullptr);
+        EXPECT_EQ(::getenv(lumenade::kWorkingDirectoryVariable), value);
+    }
 }
 
 TEST_F(ProgressDialogTest, FailureOpensTheLogAndWaitsForTheUserWhateverTheOutputSetting)
