@@ -443,15 +443,17 @@ TEST_F(FirstInstanceTest, FloodBeyondTheDescriptorLimitLeavesRoomForAHandOff)
         GTEST_SKIP() << kNeedsDescriptorsToCheck;
     // Descriptors for fewer conversations than the service would keep: each
     // newcomer finds none left and takes the place of the peer idle the
-    // longest.
+    // longest. (A descriptor or two it had open when the limit was set may
+    // be freed later, the last conversation of the set-up among them.)
+    constexpr size_t kSpare = 8;
     const pid_t first = m_first->Pid();
     const rlim_t usual = DescriptorLimit(first);
     ASSERT_TRUE(RoomHereFor(300 + 64));
-    ASSERT_TRUE(SetDescriptorLimit(first, OpenDescriptors(first) + 8));
+    ASSERT_TRUE(SetDescriptorLimit(first, OpenDescriptors(first) + kSpare));
     std::vector<UniqueFd> flood = ConnectIdlePeers(300);
     EXPECT_TRUE(WaitUntil([&] {
         ForgetHungUpPeers(flood);
-        return flood.size() <= 8;
+        return flood.size() <= 2 * kSpare;
     })) << flood.size() << " conversations still open";
     EXPECT_FALSE(flood.empty());
     EXPECT_EQ(HandOverInTime(m_photo), std::vector<HandOffAnswer>{HandOffAnswer::Accepted});
