@@ -135,9 +135,11 @@ struct PixelModel {
             // A pixel that alone, along its row, stands a few steps out of
             // its neighbours as the eye sees them (see kLoneSteps) is a
             // speck, whatever the noise level says: it takes the slope of
-            // the picture's light, not the detail's.
+            // the picture's light, not the detail's; the less so the more
+            // of those steps the noise gate reaches already (grain).
             const float ls = eyeLone * level * (1.0f / kLoneSteps);
-            const float loneGrain = eyeLone / (1.0f + ls * ls);
+            const float beyond = kLoneSteps * scale;
+            const float loneGrain = eyeLone / (1.0f + ls * ls) * (beyond * beyond / (1.0f + beyond * beyond));
             const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j] - loneGrain;
             const float u = detailD * level * scale;
             const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u)) +
