@@ -108,7 +108,7 @@ crop_set=(
 # each crop of crop_set. Installs the packages when the files are missing and
 # stops when a photograph is still missing after that.
 make_native_set() {
-  local dir="$1" entry name file spec geometry quality gray need=()
+  local dir="$1" entry name file geometry quality gray need=()
   convert -version >/dev/null 2>&1 || need+=(imagemagick)
   [ -f /usr/share/wallpapers/ColdRipple/contents/images/2560x1600.jpg ] || need+=(plasma-workspace-wallpapers)
   [ -f /usr/share/backgrounds/life_by_Aitzol_Berasategi.jpg ] || need+=(lomiri-wallpapers)
