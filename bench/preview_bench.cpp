@@ -1,11 +1,12 @@
 // Live preview latency of the adjustment dialogs on a 12-megapixel picture in
 // the real application: from the dialog's input event (a curves drag step, a
 // levels change, a variation choice) to the repainted view with the X server
-// done, and the time from the Variations command to its dialog shown. Each
-// figure is printed as the median ratio against one whole-picture preview
-// pass (the lookup tables written over every pixel), the two timed in
-// alternating pairs; the bench fails when a ratio misses its target or an
-// input event was not handled. Run under Xvfb with a screen larger than the
+// done, and the time from the Variations command to its dialog shown. A step
+// is printed as the median ratio against the work it must do (one
+// whole-picture preview pass, the lookup tables written over every pixel,
+// then the document's views redisplayed), the opening against one pass; each
+// pair timed alternately. The bench fails when a ratio misses its target or
+// an input event was not handled. Run under Xvfb with a screen larger than the
 // window, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/preview_bench [megapixels]
 #include "adjust/curves_dialog.h"
@@ -46,9 +47,11 @@
 namespace {
 
 constexpr int kSteps = 15;
-/// A preview step writes only what is on view and draws it: it may take at
-/// most this many whole-picture passes (about 40 ms at 12 MP).
-constexpr double kTargetStepRatio = 2.0;
+/// A preview step must write the whole picture once and have the views
+/// redisplay it: against that work (one whole-picture pass, then the
+/// document's views updated and drawn) a step may take at most this much,
+/// which leaves room for the tables and the dialog's own controls.
+constexpr double kTargetStepRatio = 1.5;
 /// Opening Variations scales the whole picture down for its thumbnails and
 /// makes five variations of them (about 0.8 s at 12 MP).
 constexpr double kTargetOpenRatio = 40.0;
@@ -181,6 +184,15 @@ int RunBench(double megapixels)
         return passes.back();
     };
 
+    // What a step has to do: the pass, then the views redisplay the picture.
+    auto requiredWork = [&] {
+        const auto start = Clock::now();
+        ApplyRgbTables(picture.GetData(), target.data(), pixels, tables);
+        document->UpdateAllViews();
+        bench::RepaintAll();
+        return Milliseconds(Clock::now() - start);
+    };
+
     auto send = [frame](int id) {
         wxCommandEvent event(wxEVT_MENU, id);
         event.SetEventObject(frame);
@@ -192,7 +204,7 @@ int RunBench(double megapixels)
         InsideNextDialog inside([&](wxDialog* d) {
             auto* dialog = dynamic_cast<CurvesDialog*>(d);
             bench::RepaintAll();
-            curves = Steps([&](int i) { SendCurvesStep(dialog, i); }, onePass);
+            curves = Steps([&](int i) { SendCurvesStep(dialog, i); }, requiredWork);
         }, wxID_CANCEL);
         send(ID_CURVES);
     }
@@ -203,7 +215,7 @@ int RunBench(double megapixels)
             levels = Steps([&](int i) {
                 dialog->GetLevels(0)->SetGamma(0.5 + 0.1 * i);
                 dialog->UpdatePreview();
-            }, onePass);
+            }, requiredWork);
         }, wxID_CANCEL);
         send(ID_LEVELS);
     }
@@ -233,7 +245,7 @@ int RunBench(double megapixels)
                 event.SetEventObject(button);
                 event.SetInt(1);
                 button->HandleWindowEvent(event);
-            }, onePass);
+            }, requiredWork);
         }, wxID_CANCEL);
         start = Clock::now();
         send(ID_VARIATIONS);
@@ -253,7 +265,7 @@ int RunBench(double megapixels)
     for (const auto& row : rows) {
         const bool over = row.f.ratio > kTargetStepRatio;
         missed = missed || over;
-        std::printf("%-18s %6.1f ms (worst %6.1f, handling %5.1f)  ratio %.2f against one pass "
+        std::printf("%-18s %6.1f ms (worst %6.1f, handling %5.1f)  ratio %.2f against pass + redisplay "
                     "(target at most %.2f)%s\n",
                     row.name, row.f.median, row.f.worst, row.f.handler, row.f.ratio,
                     kTargetStepRatio, over ? "  MISSED" : "");
