@@ -40,9 +40,10 @@ extern const wxString RetinexModeNames[RETINEX_MODE_COUNT];
 /// The display name of a mode, empty for a value outside 0..2.
 wxString RetinexModeName(int processmode);
 
-/// The ranges of the record's numbers, as the settings dialog takes them:
-/// the gain (contrast) and the offset (brightness) within their bounds, the
-/// sharpness and gamma factors above 0 with no upper bound.
+/// The ranges the settings dialog takes for the record's numbers (a read of
+/// the settings file stores whatever number it finds): the gain (contrast)
+/// and the offset (brightness) within their bounds, the sharpness and gamma
+/// factors above 0 with no upper bound.
 constexpr double RETINEX_GAIN_MIN = 0.0;
 constexpr double RETINEX_GAIN_MAX = 1500.0;
 constexpr double RETINEX_OFFSET_MIN = -4.0;

@@ -137,16 +137,6 @@ bool ParseLeadingInt(int& value, const wxString& text)
     return end != start && *end == '\0' && errno == 0;
 }
 
-/// Whether a number key's value lies in the record's range.
-bool InRange(const wxString& key, double value)
-{
-    if (key == "gain")
-        return value >= RETINEX_GAIN_MIN && value <= RETINEX_GAIN_MAX;
-    if (key == "offset")
-        return value >= RETINEX_OFFSET_MIN && value <= RETINEX_OFFSET_MAX;
-    return value > RETINEX_FACTOR_MIN;  // sharpnessfactor, gammafactor
-}
-
 void LogInvalidValue(const wxString& key, const wxString& value)
 {
     wxLogDebug("option '%s' has invalid value '%s'", key, value);
@@ -302,12 +292,14 @@ bool ParseDouble(double& value, const wxString& text)
     char* end = nullptr;
     locale_t c = CLocale();
     const double read = c ? strtod_l(start, &end, c) : std::strtod(start, &end);
-    // Only one whole, finite number is taken: "abc", "1.5x", "nan" and
-    // "1e999" leave the value as it was.
-    if (utf8.empty() || end == start || *end != '\0' || !std::isfinite(read))
+    // A value that is not finite ("nan", "inf", "1e999") reads as no number
+    // at all, so that it can never reach the engine or be written back.
+    if (end == start || !std::isfinite(read)) {
+        value = 0.0;
         return false;
+    }
     value = read;
-    return true;
+    return !utf8.empty() && *end == '\0';
 }
 
 bool ParseDoubleList(std::vector<double>& values, const wxString& text)
@@ -361,17 +353,9 @@ bool RetinexSettings::SetOption(const wxString& key, const wxString& value)
     case KeyKind::Bool:
         valid = ParseBool(this->*(known->flag), value);
         break;
-    case KeyKind::Double: {
-        // A number the settings cannot hold (out of the dialog's range, or
-        // no number at all) is skipped with a word; the other lines apply.
-        double number = this->*(known->number);
-        if (!ParseDouble(number, value) || !InRange(key, number)) {
-            wxLogWarning("option '%s' has invalid value '%s'", key, value);
-            return true;
-        }
-        this->*(known->number) = number;
+    case KeyKind::Double:
+        valid = ParseDouble(this->*(known->number), value);
         break;
-    }
     case KeyKind::Mode: {
         const wxString word = value.Upper();
         valid = false;

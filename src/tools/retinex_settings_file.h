@@ -21,9 +21,9 @@ struct RetinexLoadScratch
 /// false and leaves the bool alone.
 bool ParseBool(bool& value, const wxString& text);
 
-/// Reads the text as one number in the C locale (leading white space
-/// skipped); true, with the number stored, only when it is the whole,
-/// non-empty text and finite. Otherwise the value is left as it was.
+/// Stores the number that starts the text, read in the C locale (leading
+/// white space skipped; 0.0 when none, and when it is not finite); true only
+/// when that finite number is the whole, non-empty text.
 bool ParseDouble(double& value, const wxString& text);
 
 /// Replaces the list with the numbers of the text's blank-separated pieces,

@@ -346,6 +346,42 @@ TEST_F(RetinexDialogTest, LoadShowsWhatTheFileSetsAndDropsUntransferredEdits)
     EXPECT_TRUE(m_dialog->m_settings.scales.empty());
 }
 
+TEST_F(RetinexDialogTest, LoadedNumbersOutOfRangeHoldOkOnlyWhereTheyAreSwitchedOn)
+{
+    ASSERT_TRUE(lumenade_test::WriteFile(
+        m_rc, "gain -5\noffset 2x\nalwayssharpen 1\nsharpnessfactor -3\n"));
+    RetinexControls c = Open(RetinexSettings());
+    ClickButton(m_dialog->FindWindow(RetinexSettingsDialog::ID_LOAD));
+    EXPECT_EQ(c.gain->GetValue(), "-5.000");
+    EXPECT_FALSE(c.gain->IsEnabled());
+    EXPECT_EQ(c.offset->GetValue(), "2.000");
+    EXPECT_TRUE(c.Box("Sharpness")->GetValue());
+    EXPECT_EQ(c.sharpness->GetValue(), "-3.000");
+
+    // Refused without a word while the switched-on field holds it.
+    EXPECT_FALSE(PressOk());
+    c.sharpness->ChangeValue("0.5");
+    ASSERT_TRUE(PressOk());
+    const RetinexSettings& s = m_dialog->m_settings;
+    EXPECT_DOUBLE_EQ(s.sharpnessfactor, 0.5);
+    // Switched off, the numbers are kept but never go to the engine.
+    EXPECT_DOUBLE_EQ(s.gain, -5.0);
+    EXPECT_DOUBLE_EQ(s.offset, 2.0);
+    const wxString line = s.BuildCommandLine();
+    EXPECT_EQ(line.Find(" -g "), wxNOT_FOUND) << line;
+    EXPECT_EQ(line.Find(" -go "), wxNOT_FOUND) << line;
+    EXPECT_NE(line.Find(" -S 0.500000"), wxNOT_FOUND) << line;
+
+    // Switched on, the dialog's ranges apply again.
+    ClickCheckBox(c.Box("Contrast"), true);
+    EXPECT_FALSE(PressOk());
+    c.gain->ChangeValue("150");
+    ClickCheckBox(c.Box("Brightness"), true);
+    EXPECT_FALSE(PressOk());
+    c.offset->ChangeValue("-1");
+    EXPECT_TRUE(PressOk());
+}
+
 TEST_F(RetinexDialogTest, SaveRefusesInvalidFieldsAndWritesValidOnes)
 {
     const std::string original = "# mine\ngain 100.0\n";

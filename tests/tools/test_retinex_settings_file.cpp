@@ -117,14 +117,16 @@ TEST(RetinexFileParsers, BoolAcceptsOnlyTheDigitsZeroAndOne)
     }
 }
 
-TEST(RetinexFileParsers, DoubleTakesOnlyOneWholeFiniteNumber)
+TEST(RetinexFileParsers, DoubleTakesTheLeadingNumberAndTellsWhetherItIsWhole)
 {
     struct Case { const char* text; bool ok; double value; };
     const Case cases[] = {
-        {"200", true, 200.0}, {"-0.575", true, -0.575}, {" 2.5", true, 2.5},
-        // Anything else leaves the value as it was.
-        {"1.5x", false, 99.0}, {"abc", false, 99.0}, {"", false, 99.0}, {"3 ", false, 99.0},
-        {"nan", false, 99.0}, {"-nan", false, 99.0}, {"inf", false, 99.0}, {"1e999", false, 99.0},
+        {"200", true, 200.0}, {"1.5", true, 1.5}, {"-0.575", true, -0.575}, {" 2.5", true, 2.5},
+        {"2x", false, 2.0}, {"1.5x", false, 1.5}, {"3 ", false, 3.0},
+        {"abc", false, 0.0}, {"", false, 0.0},
+        // What is not finite reads as no number at all.
+        {"nan", false, 0.0}, {"-nan", false, 0.0}, {"inf", false, 0.0}, {"-inf", false, 0.0},
+        {"1e999", false, 0.0}, {"-1e999x", false, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -143,7 +145,7 @@ TEST(RetinexFileParsers, NumbersUseAPointWhateverTheUserLocale)
     EXPECT_TRUE(ParseDouble(value, "1.25"));
     EXPECT_DOUBLE_EQ(value, 1.25);
     EXPECT_FALSE(ParseDouble(value, "1,25"));
-    EXPECT_DOUBLE_EQ(value, 1.25) << "refused, so left as it was";
+    EXPECT_DOUBLE_EQ(value, 1.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -178,6 +180,12 @@ TEST_F(RetinexFileTest, ReaderTableOfSingleLines)
              EXPECT_TRUE(s.useblackbalance);
          }},
         {"bool word", "verbose no\n", [](const RetinexSettings& s) { EXPECT_TRUE(s.verbose); }},
+        {"bool word true", "alwaysgamma true\n",
+         [](const RetinexSettings& s) { EXPECT_FALSE(s.alwaysgamma); }},
+        {"number that is no number", "gain abc\n",
+         [](const RetinexSettings& s) { EXPECT_DOUBLE_EQ(s.gain, 0.0); }},
+        {"number with junk after it", "gain 1.5x\n",
+         [](const RetinexSettings& s) { EXPECT_DOUBLE_EQ(s.gain, 1.5); }},
         {"tab does not split", "gain\t200\n",
          [&](const RetinexSettings& s) { EXPECT_DOUBLE_EQ(s.gain, defaults.gain); }},
         {"later line wins", "gain 1\r\ngain 2\r\n",
@@ -207,31 +215,42 @@ TEST_F(RetinexFileTest, ReaderTableOfSingleLines)
     }
 }
 
-TEST_F(RetinexFileTest, ReaderSkipsNumbersTheSettingsCannotHoldWithAWordAndKeepsTheRest)
+TEST_F(RetinexFileTest, ReaderStoresTheLeadingNumberAndLeavesRangesToTheDialog)
 {
-    const struct
+    struct Case
     {
         const char* line;
-        const char* key;
-    } cases[] = {
-        {"gain abc", "gain"},         {"gain 1.5x", "gain"},          {"gain nan", "gain"},
-        {"gain 2000", "gain"},        {"offset inf", "offset"},       {"offset 0.5", "offset"},
-        {"sharpnessfactor -3", "sharpnessfactor"}, {"sharpnessfactor 0", "sharpnessfactor"},
-        {"gammafactor 1e999", "gammafactor"},      {"gammafactor -nan", "gammafactor"},
+        double RetinexSettings::*field;
+        double value;
+        bool valid;
     };
-    const RetinexSettings defaults;
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {"gain 1.5", &RetinexSettings::gain, 1.5, true},
+        {"gain 2x", &RetinexSettings::gain, 2.0, false},
+        {"gain abc", &RetinexSettings::gain, 0.0, false},
+        {"gain", &RetinexSettings::gain, 0.0, false},
+        {"gain nan", &RetinexSettings::gain, 0.0, false},
+        // Beyond what the dialog takes, but numbers all the same.
+        {"gain 2000", &RetinexSettings::gain, 2000.0, true},
+        {"gain -5", &RetinexSettings::gain, -5.0, true},
+        {"offset 0.5", &RetinexSettings::offset, 0.5, true},
+        {"offset inf", &RetinexSettings::offset, 0.0, false},
+        {"sharpnessfactor -3", &RetinexSettings::sharpnessfactor, -3.0, true},
+        {"sharpnessfactor 0", &RetinexSettings::sharpnessfactor, 0.0, true},
+        {"gammafactor 1e999", &RetinexSettings::gammafactor, 0.0, false},
+        {"gammafactor -nan", &RetinexSettings::gammafactor, 0.0, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         LogCapture log;
         RetinexSettings s;
         ASSERT_TRUE(LoadText(s, std::string("alwaysgamma 1\n") + c.line + "\nverbose 0\n"));
-        EXPECT_DOUBLE_EQ(s.gain, defaults.gain);
-        EXPECT_DOUBLE_EQ(s.offset, defaults.offset);
-        EXPECT_DOUBLE_EQ(s.sharpnessfactor, defaults.sharpnessfactor);
-        EXPECT_DOUBLE_EQ(s.gammafactor, defaults.gammafactor);
+        EXPECT_DOUBLE_EQ(s.*(c.field), c.value);
         EXPECT_TRUE(s.alwaysgamma);
         EXPECT_FALSE(s.verbose);
-        EXPECT_EQ(log.Count(wxLOG_Warning, std::string("option '") + c.key + "' has invalid value '"), 1);
+        const std::string key = std::string(c.line).substr(0, std::string(c.line).find(' '));
+        EXPECT_EQ(log.Count(wxLOG_Debug, "option '" + key + "' has invalid value '"), c.valid ? 0 : 1);
+        EXPECT_EQ(log.CountAt(wxLOG_Warning) + log.CountAt(wxLOG_Error), 0);
     }
 
     // Scale pieces that are not finite numbers are skipped like any other
@@ -297,13 +316,39 @@ TEST_F(RetinexFileTest, ReaderTableOfScaleLines)
     }
 }
 
-TEST_F(RetinexFileTest, ReaderWarnsWithTheDeclaredAndFoundCounts)
+TEST_F(RetinexFileTest, ReaderTakesTheLeadingNumberOfNumscalesWithAWarning)
 {
-    LogCapture log;
-    RetinexSettings s;
-    ASSERT_TRUE(LoadText(s, "numscales 2x\nsigma 5 20 240\nweights 1 1 1\n"));
-    EXPECT_EQ(log.Count(wxLOG_Warning, "option 'numscales' has invalid value '2x'"), 1);
-    EXPECT_EQ(log.Count(wxLOG_Warning, "Expected 2 scales, found 3"), 1);
+    struct Case
+    {
+        const char* value;
+        const char* expected;  ///< the count warning, or "" for none
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"3", "", false},
+        {"3x", "", true},
+        {"2x", "Expected 2 scales, found 3", true},
+        {"abc", "Expected 0 scales, found 3", true},
+        // A count too large for the field holds at its limit, never wraps.
+        {"99999999999", "Expected 2147483647 scales, found 3", false},
+        {"-99999999999", "Expected -2147483648 scales, found 3", false},
+        {"99999999999999999999999", "Expected 2147483647 scales, found 3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        LogCapture log;
+        RetinexSettings s;
+        ASSERT_TRUE(LoadText(s, std::string("numscales ") + c.value +
+                                    "\nsigma 5 20 240\nweights 1 1 1\n"));
+        EXPECT_EQ(s.scales.size(), 3u);
+        EXPECT_EQ(log.Count(wxLOG_Warning, std::string("option 'numscales' has invalid value '") +
+                                               c.value + "'"),
+                  c.invalid ? 1 : 0);
+        EXPECT_EQ(log.Count(wxLOG_Warning, "Expected "), *c.expected ? 1 : 0);
+        if (*c.expected) {
+            EXPECT_EQ(log.Count(wxLOG_Warning, c.expected), 1);
+        }
+    }
 }
 
 TEST_F(RetinexFileTest, ScaleKeysOutsideAReadChangeNothing)
@@ -474,6 +519,23 @@ TEST_F(RetinexFileTest, SavingAgainChangesNothingAndReadsBackTheSameRecord)
     ASSERT_EQ(back.scales.size(), 2u);
     EXPECT_DOUBLE_EQ(back.scales[1].sigma, 80.0);
     EXPECT_DOUBLE_EQ(back.scales[1].weight, 0.5);
+}
+
+TEST_F(RetinexFileTest, NumbersTheDialogWouldRefuseAreWrittenBackAsRead)
+{
+    RetinexSettings s;
+    ASSERT_TRUE(LoadText(s, "gain -5\noffset 3\nsharpnessfactor 1e300\ngammafactor 0\n"));
+    ASSERT_TRUE(Save(s));
+    const std::string text = ReadFile(rc);
+    EXPECT_EQ(text.rfind("gain -5.0000\n", 0), 0u);  // kept in its place, the first line
+    EXPECT_NE(text.find("\noffset 3.0000\n"), std::string::npos);
+    EXPECT_NE(text.find("\ngammafactor 0.0000\n"), std::string::npos);
+    RetinexSettings back;
+    ASSERT_TRUE(back.Load(wxString::FromUTF8(rc)));
+    EXPECT_DOUBLE_EQ(back.gain, -5.0);
+    EXPECT_DOUBLE_EQ(back.offset, 3.0);
+    EXPECT_DOUBLE_EQ(back.sharpnessfactor, 1e300);
+    EXPECT_DOUBLE_EQ(back.gammafactor, 0.0);
 }
 
 TEST_F(RetinexFileTest, WrittenNumbersUseAPointWhateverTheUserLocale)
