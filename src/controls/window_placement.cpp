@@ -1,6 +1,9 @@
 // Keeps a top-level window where the program put it.
 #include "controls/window_placement.h"
 
+#include <algorithm>
+#include <dlfcn.h>
+
 #include <wx/time.h>
 #include <wx/toplevel.h>
 
@@ -14,7 +17,44 @@ namespace {
 const long kSettleMilliseconds = 1000;
 const int kMaxCorrections = 2;
 
+// GTK's rectangle of a widget's allocation.
+struct GtkRect
+{
+    int x, y, width, height;
+};
+
+// GTK's own calls, looked up in the running program (the toolkit is linked
+// in; its headers are not needed for three calls). Each is null where absent.
+template <typename Function>
+Function GtkCall(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
 }  // namespace
+
+void GiveFirstShowItsSize(wxTopLevelWindow* window)
+{
+    using Realized = int (*)(void*);
+    using GetAllocation = void (*)(void*, GtkRect*);
+    using SetAllocation = void (*)(void*, const GtkRect*);
+    static const auto realized = GtkCall<Realized>("gtk_widget_get_realized");
+    static const auto getAllocation = GtkCall<GetAllocation>("gtk_widget_get_allocation");
+    static const auto setAllocation = GtkCall<SetAllocation>("gtk_widget_set_allocation");
+    void* widget = window ? window->GetHandle() : nullptr;
+    if (!widget || !realized || !getAllocation || !setAllocation || window->IsShown() ||
+        realized(widget))
+        return;
+    GtkRect rect{};
+    getAllocation(widget, &rect);
+    // Only GTK's "never allocated" rectangle is replaced.
+    if (rect.width != 1 || rect.height != 1)
+        return;
+    const wxSize size = window->GetSize();
+    rect.width = std::max(size.x, 2);
+    rect.height = std::max(size.y, 2);
+    setAllocation(widget, &rect);
+}
 
 void WindowPlacementKeeper::Keep(wxTopLevelWindow* window)
 {

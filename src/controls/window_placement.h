@@ -35,4 +35,13 @@ private:
     bool m_movedByProgram = false;
 };
 
+/// Under a window manager that reports its frame sizes, wxGTK holds a new
+/// top-level window back at its first Show until the sizes are known, and
+/// then shows it with the 1x1 allocation GTK gives a window that was never
+/// laid out: a toolbar or notebook in it complains ("Negative content
+/// width") as it is allocated less than its minimum. Call just before the
+/// first Show: the window starts with its own size instead, and GTK lays it
+/// out from there. Does nothing once the window is on screen.
+void GiveFirstShowItsSize(wxTopLevelWindow* window);
+
 }  // namespace lumenade

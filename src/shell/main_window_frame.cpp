@@ -205,6 +205,15 @@ void MainWindowFrame::OnMoveOrSize(wxEvent& event)
     event.Skip();
 }
 
+bool MainWindowFrame::Show(bool show)
+{
+    // The toolbar and the notebook of the children must never be laid out
+    // in the 1x1 window GTK would otherwise start from.
+    if (show)
+        lumenade::GiveFirstShowItsSize(this);
+    return wxDocMDIParentFrame::Show(show);
+}
+
 bool MainWindowFrame::Destroy()
 {
     if (IsIconized())

@@ -26,6 +26,9 @@ public:
     /// program settings, then destroys the frame; the application forgets it
     /// once the toolkit has accepted.
     bool Destroy() override;
+    /// Shows or hides the frame; the first show lays the frame out at its
+    /// own size, whatever the window manager.
+    bool Show(bool show = true) override;
     /// Cascades the children, then fits each image frame to its image.
     void Cascade() override;
     /// Keeps the frame where it has been placed when it is shown, should the

@@ -75,17 +75,6 @@ std::string FolderOfPhotos(const std::string& stem, std::initializer_list<const 
     return dir;
 }
 
-/// The lines of a program's standard error in which GTK complains.
-std::string GtkComplaints(const std::string& log)
-{
-    std::string found;
-    for (const std::string& line : lumenade_test::SplitLines(log))
-        if (line.find("Gtk-CRITICAL") != std::string::npos ||
-            line.find("Gtk-WARNING") != std::string::npos)
-            found += line + "\n";
-    return found;
-}
-
 /// Whether any process has `parent` as its parent: the tools the program runs.
 bool HasChildren(pid_t parent)
 {
@@ -290,7 +279,7 @@ TEST_P(WithAPictureOpen, TheProgramEndsWithoutAGtkComplaint)
     ASSERT_TRUE(PumpUntil([&] { return program.Ended(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(WIFEXITED(program.WaitStatus())) << "status " << program.WaitStatus();
     EXPECT_EQ(WEXITSTATUS(program.WaitStatus()), 0);
-    EXPECT_EQ(GtkComplaints(lumenade_test::ReadFile(err)), "");
+    EXPECT_EQ(lumenade_test::GtkComplaints(lumenade_test::ReadFile(err)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(LeavingBy, WithAPictureOpen, ::testing::Values(true, false),

@@ -2,7 +2,9 @@
 // has one: the real lumenade program on an X server of the test's own, with
 // openbox managing it. A window manager may put a new window where it likes;
 // the program's first window must open centred, and where the user last
-// left it at the next start.
+// left it at the next start. GTK complains of nothing on its standard error
+// meanwhile (a window held back until the manager has told its frame size
+// is laid out differently from one shown at once).
 #include "shell/x_windows.h"
 #include "support/private_display.h"
 #include "support/test_env.h"
@@ -29,14 +31,14 @@ using Clock = std::chrono::steady_clock;
 using lumenade_test::ChildProcess;
 
 /// Starts a program with DISPLAY set to the given one, and the folders of
-/// `home` when one is given.
+/// `home` when one is given; its standard error goes to `errorFile` if named.
 pid_t StartOn(const std::string& display, const std::vector<std::string>& args,
-              const lumenade_test::ProgramHome* home = nullptr)
+              const lumenade_test::ProgramHome* home = nullptr, const std::string& errorFile = {})
 {
     std::vector<std::string> settings{"DISPLAY=" + display};
     if (home)
         settings.insert(settings.end(), home->variables.begin(), home->variables.end());
-    return lumenade_test::StartProgram(args, lumenade_test::EnvironmentWith(settings));
+    return lumenade_test::StartProgram(args, lumenade_test::EnvironmentWith(settings), errorFile);
 }
 
 /// The test's own connection to the private display.
@@ -172,9 +174,10 @@ TEST(WindowManagerPlacement, TheFirstWindowOpensCentredAndWhereTheUserLeftIt)
     // Both starts share these settings, and nobody else.
     const lumenade_test::ProgramHome home = lumenade_test::MakeProgramHome();
     const char* title = "Corvane Lumenade";
+    const std::string firstErr = home.root + "/first.err", secondErr = home.root + "/second.err";
     XRectangle moved{};
     {
-        ChildProcess first(StartOn(display.Name(), {program}, &home));
+        ChildProcess first(StartOn(display.Name(), {program}, &home, firstErr));
         ASSERT_GT(first.Pid(), 0);
         Window w = 0;
         ASSERT_TRUE(WaitUntil([&] { return (w = screen.ClientOf(first.Pid(), title)) != 0; }));
@@ -198,7 +201,7 @@ TEST(WindowManagerPlacement, TheFirstWindowOpensCentredAndWhereTheUserLeftIt)
         EXPECT_TRUE(WIFEXITED(first.WaitStatus()) && WEXITSTATUS(first.WaitStatus()) == 0) << first.WaitStatus();
     }
     {
-        ChildProcess second(StartOn(display.Name(), {program}, &home));
+        ChildProcess second(StartOn(display.Name(), {program}, &home, secondErr));
         ASSERT_GT(second.Pid(), 0);
         Window w = 0;
         ASSERT_TRUE(WaitUntil([&] { return (w = screen.ClientOf(second.Pid(), title)) != 0; }));
@@ -211,6 +214,8 @@ TEST(WindowManagerPlacement, TheFirstWindowOpensCentredAndWhereTheUserLeftIt)
         screen.Close(w);
         ASSERT_TRUE(WaitUntil([&] { return second.Ended(); }));
     }
+    EXPECT_EQ(lumenade_test::GtkComplaints(lumenade_test::ReadFile(firstErr)), "");
+    EXPECT_EQ(lumenade_test::GtkComplaints(lumenade_test::ReadFile(secondErr)), "");
 }
 
 }  // namespace

@@ -247,7 +247,8 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& setting
     return environment;
 }
 
-pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment)
+pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                   const std::string& errorFile)
 {
     std::vector<std::string> words = args, env = environment;
     std::vector<char*> argv, envp;
@@ -258,9 +259,24 @@ pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::
         envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    if (argv[0] == nullptr || ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    if (argv[0] == nullptr)
         return -1;
-    return pid;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        ::posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+std::string GtkComplaints(const std::string& log)
+{
+    std::string found;
+    for (const std::string& line : SplitLines(log))
+        if (line.find("Gtk-CRITICAL") != std::string::npos || line.find("Gtk-WARNING") != std::string::npos)
+            found += line + "\n";
+    return found;
 }
 
 ChildProcess::~ChildProcess()

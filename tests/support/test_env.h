@@ -67,8 +67,14 @@ struct ProgramHome
 ProgramHome MakeProgramHome(bool ownRunDir = true);
 
 /// Starts args[0] (looked up on PATH unless it holds a '/') with the
-/// arguments and exactly the environment given; its pid, or -1.
-pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+/// arguments and exactly the environment given; its pid, or -1. With
+/// `errorFile` its standard error goes to that file (made anew).
+pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                   const std::string& errorFile = std::string());
+
+/// The lines of a program's standard error in which GTK complains
+/// ("Gtk-CRITICAL", "Gtk-WARNING"), each with its line end.
+std::string GtkComplaints(const std::string& log);
 
 /// A started program (a pid of -1 for none), reaped once it has ended and
 /// killed if it is still running when this goes (woken first, should a test

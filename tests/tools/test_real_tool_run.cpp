@@ -1,6 +1,7 @@
 // A real image tool run through the real spawner, the way the application
 // starts one: the command line from the builder, the progress dialog, the
 // exchange files. Skipped while the tool programs are not built.
+#include "platform/command_quote.h"
 #include "tools/command_line.h"
 #include "tools/command_progress_dialog.h"
 #include "tools/tool_environment.h"
@@ -154,7 +155,9 @@ TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
 {
     if (!Executable(m_Bin + "median.exe"))
         GTEST_SKIP() << "median.exe is not built";
-    // Big enough that the run is still going when Cancel comes.
+    // Big enough that the run is normally still going when Cancel comes; on a
+    // busy machine the tool may still get there first, and then its result
+    // stands (see the two runs of the stand-in tool below).
     const wxString in = WriteNoise("big.bmp", 2400, 1800);
     const wxString out = wxString::FromUTF8(m_Dir) + "/big out.bmp";
     int result = -99;
@@ -164,9 +167,85 @@ TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
     EXPECT_TRUE(dlg->GetLogText().Contains("--- Successfully cancelled process ---"));
     ASSERT_TRUE(lumenade_test::RunLoopUntil(
         [&] { return dlg->GetState() == CommandProgressDialog::STATE_STOPPED; }));
-    EXPECT_NE(result, 0) << "a stopped run is never a success:\n" << dlg->GetLogText();
     EXPECT_NE(result, -99);
-    EXPECT_FALSE(wxFileExists(out)) << "no half-written output";
+    if (result == 0) {
+        wxImage whole;
+        EXPECT_TRUE(whole.LoadFile(out, wxBITMAP_TYPE_BMP) && whole.GetWidth() == 2400 &&
+                    whole.GetHeight() == 1800)
+            << "a success must leave the whole picture:\n" << dlg->GetLogText();
+    } else {
+        EXPECT_FALSE(wxFileExists(out)) << "no half-written output";
+    }
+    dlg->WaitForCompletion();
+    lumenade_test::DestroyAndWait(dlg);
+}
+
+namespace {
+
+std::string Quoted(const std::string& path)
+{
+    return lumenade::QuoteCommandArgument(wxString::FromUTF8(path)).utf8_string();
+}
+
+// The state letter of a process in /proc, or 0 once it is gone.
+char ProcessState(long pid)
+{
+    const std::string stat = lumenade_test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : 0;
+}
+
+}  // namespace
+
+TEST_F(RealToolRun, CancelWhileTheToolRunsIsNeverASuccess)
+{
+    // The stand-in tool, like the real ones, leaves SIGTERM alone; it writes
+    // its "output" only after a go-ahead that never comes.
+    const std::string pidFile = m_Dir + "/tool.pid", out = m_Dir + "/out put";
+    const wxString command = lumenade_test::ToolFixtureDir::ToolCommand(wxString::FromUTF8(
+        "--pidfile " + Quoted(pidFile) + " --wait-file " + Quoted(m_Dir + "/never") +
+        " --progress " + Quoted(out) + " 100"));
+    int result = -99;
+    auto* dlg = new CommandProgressDialog(nullptr, command, &result, wxString());
+    dlg->Show(true);
+    ASSERT_TRUE(lumenade_test::WaitUntil([&] { return wxFileExists(pidFile); }))
+        << dlg->GetLogText();
+    dlg->CancelProcess();
+    EXPECT_TRUE(dlg->GetLogText().Contains("--- Successfully cancelled process ---"));
+    ASSERT_TRUE(lumenade_test::RunLoopUntil(
+        [&] { return dlg->GetState() == CommandProgressDialog::STATE_STOPPED; }));
+    EXPECT_NE(result, 0) << dlg->GetLogText();
+    EXPECT_NE(result, -99);
+    EXPECT_FALSE(wxFileExists(out));
+    dlg->WaitForCompletion();
+    lumenade_test::DestroyAndWait(dlg);
+}
+
+TEST_F(RealToolRun, ACancelThatComesAfterTheToolEndedLeavesItsResult)
+{
+    // The tool has done its work and the spawner has ended, but its end has
+    // not been handled yet (no event loop ran): the stop request still finds
+    // the spawner's id and is sent. Nothing was stopped, so the run's own
+    // exit code is what the dialog reports.
+    const std::string out = m_Dir + "/out put";
+    const wxString command = lumenade_test::ToolFixtureDir::ToolCommand(
+        wxString::FromUTF8("--progress " + Quoted(out) + " 100"));
+    int result = -99;
+    auto* dlg = new CommandProgressDialog(nullptr, command, &result, wxString());
+    const long pid = dlg->GetProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(lumenade_test::WaitUntil([&] {
+        const char state = ProcessState(pid);
+        return state == 'Z' || state == 0;
+    }));
+    ASSERT_EQ(dlg->GetState(), CommandProgressDialog::STATE_RUNNING);
+    dlg->CancelProcess();
+    EXPECT_TRUE(dlg->GetLogText().Contains("--- Successfully cancelled process ---"));
+    ASSERT_TRUE(lumenade_test::RunLoopUntil(
+        [&] { return dlg->GetState() == CommandProgressDialog::STATE_STOPPED; }));
+    EXPECT_EQ(result, 0) << dlg->GetLogText();
+    EXPECT_TRUE(dlg->GetLogText().EndsWith("Return Value: 0\n\n")) << dlg->GetLogText();
+    EXPECT_EQ(lumenade_test::ReadFile(out), "100%\n");
     dlg->WaitForCompletion();
     lumenade_test::DestroyAndWait(dlg);
 }
