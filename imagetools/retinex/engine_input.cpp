@@ -148,6 +148,8 @@ LumaStats StatsOfLuma(const Histogram256& hist, double total)
     stats.hist = hist;
     stats.median = Percentile(hist, 0.5);
     stats.low = Percentile(hist, 0.01);
+    stats.darkTwentieth = Percentile(hist, 0.05);
+    stats.top = Percentile(hist, 0.99);
     double want = total / 5, sum = 0, taken = 0;
     for (int i = 0; i < 256 && taken < want; ++i) {
         double n = std::min(static_cast<double>(hist[i]), want - taken);
@@ -196,7 +198,8 @@ double BrightestChannelPercentile(const RgbImage& image, double share)
 
 bool LooksEdited(const LumaStats& s)
 {
-    return s.low <= kEditedLowest && s.brightest >= kEditedBrightest && s.median >= kEditedMedian &&
+    const bool asShot = s.top >= kEditedLumaTop && s.darkTwentieth < kEditedDarkTwentieth * s.median;
+    return !asShot && s.low <= kEditedLowest && s.brightest >= kEditedBrightest && s.median >= kEditedMedian &&
            s.darkFifthMean >= kEditedDarkFifth * s.median;
 }
 

@@ -14,6 +14,8 @@ namespace lumenade::retinex::engine {
 struct LumaStats {
     double median = 0;
     double low = 0;            // 1st percentile
+    double darkTwentieth = 0;  // 5th percentile
+    double top = 0;            // 99th percentile
     double darkFifthMean = 0;  // mean of the darkest fifth
     double brightest = 0;      // 99th percentile of the brightest channel, where taken
     Histogram256 hist{};
@@ -59,7 +61,8 @@ double BrightestChannelPercentile(const RgbImage& image, double share);
 // A picture that has been through levels or a Retinex already: it uses the
 // whole range, with the top of the range that of the brightest channel (a
 // Retinex result keeps the colour of its brightest parts, whose luminance
-// stays below white), and has open shadows.
+// stays below white), and has open shadows; blown whites with deep shadows
+// below are a photograph's own.
 bool LooksEdited(const LumaStats& s);
 
 }  // namespace lumenade::retinex::engine

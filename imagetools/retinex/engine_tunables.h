@@ -60,11 +60,21 @@ constexpr double kBrightestShare = 0.99;
 // and has open shadows: its 1st percentile of luminance at most
 // kEditedLowest, its brightest channel's top at least kEditedBrightest, its
 // median at least kEditedMedian (all 8-bit) and the mean of its darkest fifth
-// at least kEditedDarkFifth of the median.
+// at least kEditedDarkFifth of the median. A photograph as the camera left it
+// can have all that: a high-key landscape whose sliver of black crevices
+// reaches the bottom of the range and whose sunlit rock keeps the darkest
+// fifth open. It still has both ends as they came, though: its blown snow
+// and clouds white in luminance too (99th percentile at kEditedLumaTop or
+// above, 8-bit; a first run leaves 251 and below) while its deepest shadows
+// stay deep (5th percentile below kEditedDarkTwentieth of the median, share
+// 0..1: about a third, where a first run lifts it to two fifths and more,
+// also where it keeps blown whites white).
 constexpr double kEditedLowest = 32;
 constexpr double kEditedBrightest = 235;
 constexpr double kEditedMedian = 60;
 constexpr double kEditedDarkFifth = 0.45;
+constexpr double kEditedLumaTop = 253;
+constexpr double kEditedDarkTwentieth = 0.36;
 
 // ---------------------------------------------------------------------------
 // 3. How strongly a mode renders

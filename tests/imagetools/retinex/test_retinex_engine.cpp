@@ -205,6 +205,41 @@ TEST(RetinexEngine, RecognisesAnAlreadyEnhancedPicture)
     EXPECT_FALSE(report.priorEditingFound);
 }
 
+TEST(RetinexEngine, AnUntouchedHighKeyLandscapeIsNotTakenForAnEditedOne)
+{
+    // Bands of rows, darkest at the top: a sliver of black crevices, rock in
+    // shadow, sunlit rock, a sky from 90 to 130 and snow. Its 1st percentile
+    // reaches black and its darkest fifth is open, as after a levels or a
+    // Retinex; with the snow blown and the deepest shadows deep it is a
+    // photograph as it came. With the snow's brightest channel at the top but
+    // its luminance below white, or with the deepest shadows lifted, as a
+    // first run leaves it, the picture counts as edited.
+    const struct {
+        const char* what;
+        std::uint8_t snow[3];
+        int crevices, shadow;
+        bool edited;
+    } cases[] = {{"blown snow", {255, 255, 255}, 2, 28, false},
+                 {"snow below white", {240, 248, 255}, 2, 28, true},
+                 {"blown snow, deepest shadows lifted", {255, 255, 255}, 10, 45, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Picture in;
+        in.width = 200;
+        in.height = 100;
+        in.pixels.resize(3 * 200 * 100);
+        for (int y = 0; y < in.height; ++y) {
+            const int v = y < 2 ? c.crevices : y < 6 ? c.shadow : y < 20 ? 65 : 90 + (y - 20) * 40 / 60;
+            for (int x = 0; x < in.width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    in.pixels[3 * (y * in.width + x) + k] = y < 80 ? static_cast<std::uint8_t>(v) : c.snow[k];
+        }
+        RetinexReport report;
+        Enhanced(in, RetinexOptions{}, &report);
+        EXPECT_EQ(report.priorEditingFound, c.edited);
+    }
+}
+
 TEST(RetinexEngine, TinyAndFlatPicturesComeThroughWhole)
 {
     const struct {
