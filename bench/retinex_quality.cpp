@@ -198,10 +198,11 @@ Plane Luma(const lmtool::Image& image)
     return l;
 }
 
-double LocalContrast(const Plane& luma)
+// The spread of the luminance about its blur of the given sigma.
+double LocalContrastAt(const Plane& luma, double sigma)
 {
     std::vector<float> blurred = luma.v;
-    lumenade::retinex::RecursiveGaussian(8).Blur(blurred.data(), luma.width, luma.height, luma.width);
+    lumenade::retinex::RecursiveGaussian(sigma).Blur(blurred.data(), luma.width, luma.height, luma.width);
     double s = 0, s2 = 0;
     for (std::size_t i = 0; i < luma.v.size(); ++i) {
         const double d = luma.v[i] - blurred[i];
@@ -210,6 +211,11 @@ double LocalContrast(const Plane& luma)
     }
     const double n = static_cast<double>(luma.v.size());
     return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
+}
+
+double LocalContrast(const Plane& luma)
+{
+    return LocalContrastAt(luma, 8);
 }
 
 double Colourfulness(const lmtool::Image& image)
@@ -1162,21 +1168,6 @@ DarkFifth DarkFifthOf(const Plane& li, const Plane& lo)
         after += lo.v[order[k]];
     }
     return {(after + 1e-9) / (before + 1e-9), before / fifth, after / fifth};
-}
-
-// Local contrast as LocalContrast, at another scale.
-double LocalContrastAt(const Plane& luma, double sigma)
-{
-    std::vector<float> blurred = luma.v;
-    lumenade::retinex::RecursiveGaussian(sigma).Blur(blurred.data(), luma.width, luma.height, luma.width);
-    double s = 0, s2 = 0;
-    for (std::size_t i = 0; i < luma.v.size(); ++i) {
-        const double d = luma.v[i] - blurred[i];
-        s += d;
-        s2 += d * d;
-    }
-    const double n = static_cast<double>(luma.v.size());
-    return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
 }
 
 
