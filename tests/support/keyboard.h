@@ -57,7 +57,11 @@ inline int ShowModalAndPress(wxDialog* dialog, wxWindow* focus, std::vector<int>
                 std::function<void(wxWindow*)> seen)
             : m_dialog(dialog), m_focus(focus), m_keys(std::move(keys)), m_seen(std::move(seen))
         {
+            // Every key pressed in the dialog comes here first, whichever
+            // of its windows has the focus.
+            m_dialog->Bind(wxEVT_CHAR_HOOK, &Presser::OnCharHook, this);
         }
+        ~Presser() override { m_dialog->Unbind(wxEVT_CHAR_HOOK, &Presser::OnCharHook, this); }
         void Notify() override
         {
             if (!m_dialog->IsShownOnScreen())
@@ -81,6 +85,13 @@ inline int ShowModalAndPress(wxDialog* dialog, wxWindow* focus, std::vector<int>
             // the first only once the focus has settled in it.
             if (!GiveXInputFocus(m_dialog))
                 return;
+            // A key the dialog never received went to a window of another
+            // test that had the focus for a moment: press it again.
+            if (m_next > m_received && ++m_unheard >= 10) {
+                m_unheard = 0;
+                wxUIActionSimulator().Char(m_keys[m_next - 1]);
+                return;
+            }
             if (!m_settled) {
                 m_settled = true;
                 return;
@@ -100,7 +111,15 @@ inline int ShowModalAndPress(wxDialog* dialog, wxWindow* focus, std::vector<int>
             m_last = now;
             m_waited = 0;
             m_repeated = false;
+            m_unheard = 0;
             wxUIActionSimulator().Char(m_keys[m_next++]);
+        }
+
+        void OnCharHook(wxKeyEvent& event)
+        {
+            event.Skip();
+            if (m_received < m_next)
+                ++m_received;
         }
 
     private:
@@ -113,7 +132,9 @@ inline int ShowModalAndPress(wxDialog* dialog, wxWindow* focus, std::vector<int>
         bool m_repeated = false;
         wxWindow* m_last = nullptr;
         size_t m_next = 0;
+        size_t m_received = 0;  // keys the dialog has seen
         int m_waited = 0;
+        int m_unheard = 0;
     };
 
     XKeyboardLock onlyWe;
