@@ -198,6 +198,20 @@ Plane Luma(const lmtool::Image& image)
     return l;
 }
 
+// One cell of the table: the value in the format, or "-" when the figure
+// was not taken, right-aligned in eight columns.
+std::string TableCell(const char* format, double value, bool taken)
+{
+    char text[32];
+    if (taken)
+        std::snprintf(text, sizeof text, format, value);
+    else
+        std::snprintf(text, sizeof text, "%s", "-");
+    char padded[40];
+    std::snprintf(padded, sizeof padded, " %7s", text);
+    return padded;
+}
+
 // The spread of the luminance about its blur of the given sigma.
 double LocalContrastAt(const Plane& luma, double sigma)
 {
@@ -1265,14 +1279,7 @@ Verdict MeasurePair(const char* name, const lmtool::Image& in, const lmtool::Ima
     v.Check(!blown.Taken() || blown.median >= blown.before - 1, "blown whites");
 
     auto cell = [&v](const char* format, double value, bool taken = true) {
-        char text[32];
-        if (taken)
-            std::snprintf(text, sizeof text, format, value);
-        else
-            std::snprintf(text, sizeof text, "%s", "-");
-        char padded[40];
-        std::snprintf(padded, sizeof padded, " %7s", text);
-        v.row += padded;
+        v.row += TableCell(format, value, taken);
     };
     cell("x%.2f", dark.ratio);
     cell("x%.2f", local);
@@ -1455,14 +1462,7 @@ int main(int argc, char** argv)
             }
             std::string cells;
             auto cell = [&cells](const char* format, double value, bool taken = true) {
-                char text[32];
-                if (taken)
-                    std::snprintf(text, sizeof text, format, value);
-                else
-                    std::snprintf(text, sizeof text, "%s", "-");
-                char padded[40];
-                std::snprintf(padded, sizeof padded, " %7s", text);
-                cells += padded;
+                cells += TableCell(format, value, taken);
             };
             Verdict more;
             // The brightest region after each run.
