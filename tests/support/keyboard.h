@@ -74,8 +74,9 @@ inline int ShowModalAndPress(wxDialog* dialog, wxWindow* focus, std::vector<int>
                 return;
             }
             // A window of another test took the focus away while the last
-            // key was on its way: that key may be lost, press it again.
-            if (m_next > 0 && !m_repeated && !GiveXInputFocus(m_dialog, true)) {
+            // key was on its way and the dialog has not seen it: press it
+            // again (a key it has seen is never pressed twice).
+            if (m_next > m_received && !m_repeated && !GiveXInputFocus(m_dialog, true)) {
                 m_repeated = true;
                 if (GiveXInputFocus(m_dialog))
                     wxUIActionSimulator().Char(m_keys[m_next - 1]);
