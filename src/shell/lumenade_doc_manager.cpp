@@ -274,17 +274,23 @@ void LumenadeDocManager::OnPrintPreview(wxCommandEvent&)
     wxPrintout* printout = CurrentViewPrintout(view);
     if (!printout)
         return;
+    // The preview belongs to the window that holds the picture. The toolkit's
+    // top window is the first top-level window still open, which in the
+    // first seconds is the splash screen: a preview made its child would go
+    // when the splash does.
+    wxWindow* owner = view->GetFrame() ? wxGetTopLevelParent(view->GetFrame()) : nullptr;
+    if (!owner && wxTheApp)
+        owner = wxTheApp->GetTopWindow();
     auto* preview = new LumenadePrintPreview(printout, view->OnCreatePrintout(), &m_printDialogData);
     if (!preview->IsOk()) {
         delete preview;
         wxMessageBox("The print preview could not be prepared: no printer settings are available.",
-                     "Print Preview", wxOK | wxICON_EXCLAMATION,
-                     wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+                     "Print Preview", wxOK | wxICON_EXCLAMATION, owner);
         return;
     }
     const wxSize display = wxGetDisplaySize();
     auto* frame = new LumenadePreviewFrame(
-        preview, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Print Preview", wxPoint(50, 50),
+        preview, owner, "Print Preview", wxPoint(50, 50),
         wxSize(display.GetWidth() - 100, display.GetHeight() - 100), wxDEFAULT_FRAME_STYLE,
         "frame");
     frame->SetView(view);

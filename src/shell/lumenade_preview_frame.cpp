@@ -34,8 +34,10 @@ void LumenadePreviewFrame::CloseFramesOf(wxView* view)
                 frames.push_back(frame);
     for (LumenadePreviewFrame* frame : frames) {
         frame->m_view = nullptr;
-        // The frame's close deletes the preview and its printouts at once;
-        // the window itself goes at the next idle time.
+        // The close hides the frame; the frame, the preview and its
+        // printouts (which still point at the view) go together at the next
+        // idle time, before any idle handling or drawing of the hidden frame
+        // could render a page again.
         frame->Close(true);
     }
 }

@@ -10,6 +10,7 @@
 #include "shell/lumenade_doc_manager.h"
 #include "shell/lumenade_preview_frame.h"
 #include "shell/main_window_frame.h"
+#include "shell/splash_screen_ex.h"
 
 #include "support/app_fixture.h"
 #include "support/gui_test.h"
@@ -25,6 +26,7 @@
 #include <wx/prntbase.h>
 #include <wx/testing.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -95,6 +97,42 @@ TEST_F(TwoPictures, PreviewClosesWithItsPicture)
         PumpEvents(std::chrono::milliseconds(200));
     }
     EXPECT_NE(Doc(0), nullptr) << "the other picture stays";
+}
+
+// The splash screen is the toolkit's first top-level window while it shows.
+// A preview opened then belongs to the main window all the same: it stays
+// when the splash screen goes, as it does after its display time.
+TEST_F(TwoPictures, APreviewOpenedWhileTheSplashShowsStaysWhenTheSplashGoes)
+{
+    wxSplashScreenEx* splash = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* s = dynamic_cast<wxSplashScreenEx*>(w); s && !wxPendingDelete.Member(s))
+            splash = s;
+    // Held until the preview is open. On a machine slow enough for the
+    // display time to have run out during the start, only the owner is
+    // checked.
+    if (splash)
+        splash->SetAllowDestroy(false);
+
+    ImageDocument* doc = Doc(1);
+    ASSERT_NE(doc, nullptr);
+    doc->GetFirstView()->Activate(true);
+    ASSERT_TRUE(SendCommand(wxID_PREVIEW));
+    ASSERT_TRUE(PumpUntil([] { return FindPreview() && FindPreview()->IsShown(); }));
+    wxWeakRef<wxWindow> preview(FindPreview());
+    EXPECT_EQ(preview->GetParent(), Frame());
+
+    if (splash) {
+        wxWeakRef<wxWindow> splashAlive(splash);
+        splash->Close(true);
+        ASSERT_TRUE(PumpUntil([&] { return !splashAlive; })) << "the splash screen never went";
+        EXPECT_TRUE(preview) << "the preview went with the splash screen";
+    }
+    if (preview) {
+        preview->Close(true);
+        EXPECT_TRUE(PumpUntil([&] { return !preview; })) << "the preview never went";
+    }
+    EXPECT_EQ(DocManager()->GetDocumentsVector().size(), 2u);
 }
 
 TEST_F(TwoPictures, AFileThatFailsToOpenLeavesThePictureOnScreenAsItWas)
