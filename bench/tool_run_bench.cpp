@@ -10,6 +10,7 @@
 #include "bench_screen.h"
 #include "bench_tools.h"
 #include "docview/image_document.h"
+#include "imaging/bmp_codec.h"
 #include "shell/command_ids.h"
 #include "shell/lumenade_app.h"
 #include "shell/lumenade_doc_manager.h"
@@ -66,12 +67,19 @@ int RunBench(double megapixels, int pairs)
     MainWindowFrame* frame = wxGetApp().FindMainFrame();
 
     // The tool on its own: the command the application builds, on an
-    // exchange file written once beforehand.
+    // exchange file written once beforehand as the application writes it.
+    // (Saving the document's picture through the toolkit would set an option
+    // on it and so give it a private copy of its pixels in small pages, which
+    // the picture of a run of the program does not have.)
     const RetinexCommandLine commandLine(TOOL_FORMAT_BMP, RetinexSettings());
     const wxString source = wxString::FromUTF8(dir + "/alone-in.bmp");
     const wxString destination = wxString::FromUTF8(dir + "/alone-out.bmp");
     const wxString progress = wxString::FromUTF8(dir + "/alone-progress");
-    if (!document->GetCurrentImage()->SaveFile(source, wxBITMAP_TYPE_BMP))
+    FILE* exchange = std::fopen(source.fn_str(), "wb");
+    if (!exchange)
+        return 1;
+    const bool written = lmtool::EncodeBmp24(*document->GetCurrentImage(), exchange);
+    if (std::fclose(exchange) != 0 || !written)
         return 1;
     const wxString alone = commandLine.Build(source, destination, false, progress);
 

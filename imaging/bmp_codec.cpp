@@ -1,17 +1,20 @@
 // Uncompressed 24-bit BMP, written directly.
 #include "imaging/bmp_codec.h"
 
+#include "imaging/channel_order.h"
 #include "imaging/image_resolution.h"
 
 #include <cstdint>
 #include <cstring>
-#include <opencv2/core/utility.hpp>
-#include <vector>
+#include <memory>
+#include <new>
 #include <wx/image.h>
 
 namespace lmtool {
 
 namespace {
+
+constexpr size_t kBlockBytes = size_t(1) << 20;
 
 void PutLe32(unsigned char* p, uint32_t v)
 {
@@ -25,17 +28,6 @@ void PutLe16(unsigned char* p, uint32_t v)
 {
     p[0] = v & 0xff;
     p[1] = (v >> 8) & 0xff;
-}
-
-// Swaps the outer channels of one row: BGR <-> RGB.
-void SwapRow(const unsigned char* src, unsigned char* dst, size_t width)
-{
-    for (size_t x = 0; x < width; ++x, src += 3, dst += 3) {
-        const unsigned char b = src[0], g = src[1], r = src[2];
-        dst[0] = r;
-        dst[1] = g;
-        dst[2] = b;
-    }
 }
 
 }  // namespace
@@ -62,18 +54,25 @@ bool EncodeBmp24(const wxImage& image, FILE* out)
     if (std::fwrite(header, 1, sizeof header, out) != sizeof header)
         return false;
 
-    // Rows go out bottom first, a block of rows at a time.
-    const size_t rowsPerBlock = stride > (4 << 20) ? 1 : (4 << 20) / stride;
-    std::vector<unsigned char> block(rowsPerBlock * stride, 0);
+    // Rows go out bottom first, a block of rows at a time. A block of about a
+    // megabyte stays in the processor's cache between its filling and its
+    // write, and is small enough that making it costs next to nothing; every
+    // byte of it, row padding included, is written before it goes out.
+    const size_t rowsPerBlock = stride >= kBlockBytes ? 1 : kBlockBytes / stride;
+    const std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[rowsPerBlock * stride]);
+    if (!block)
+        return false;
     const unsigned char* rgb = image.GetData();
+    const size_t padding = stride - width * 3;
     size_t y = height;
     while (y > 0) {
         const size_t rows = y < rowsPerBlock ? y : rowsPerBlock;
-        cv::parallel_for_(cv::Range(0, int(rows)), [&](const cv::Range& r) {
-            for (size_t i = size_t(r.start); i < size_t(r.end); ++i)
-                SwapRow(rgb + (y - 1 - i) * width * 3, block.data() + i * stride, width);
-        });
-        if (std::fwrite(block.data(), 1, rows * stride, out) != rows * stride)
+        for (size_t i = 0; i < rows; ++i) {
+            unsigned char* row = block.get() + i * stride;
+            SwapOuterChannels(rgb + (y - 1 - i) * width * 3, row, width);
+            std::memset(row + width * 3, 0, padding);
+        }
+        if (std::fwrite(block.get(), 1, rows * stride, out) != rows * stride)
             return false;
         y -= rows;
     }

@@ -2,6 +2,7 @@
 // palette flavours and the RLE flavours.
 #include "imaging/bmp_codec.h"
 
+#include "imaging/channel_order.h"
 #include "imaging/image_resolution.h"
 #include "imaging/large_allocation.h"
 
@@ -80,15 +81,9 @@ bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
         return false;
     unsigned char* rgb = image.GetData();
     ForRows(height, stride, [&](size_t first, size_t end) {
-        for (size_t y = first; y < end; ++y) {
-            const unsigned char* src = data + offset + (topDown ? y : height - 1 - y) * stride;
-            unsigned char* dst = rgb + y * width * 3;
-            for (size_t x = 0; x < width; ++x, src += 3, dst += 3) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-            }
-        }
+        for (size_t y = first; y < end; ++y)
+            SwapOuterChannels(data + offset + (topDown ? y : height - 1 - y) * stride,
+                              rgb + y * width * 3, width);
     });
     lmimage::SetResolutionPixelsPerMetre(image, Le32(data + 38), Le32(data + 42));
     return true;

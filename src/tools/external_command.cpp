@@ -64,15 +64,31 @@ private:
     std::vector<wxString> m_paths;
 };
 
-/// Writes the image as a plain 24-bit BMP: no alpha channel, whatever
-/// options the image carries from its own file. The rows go out from the
-/// image's own pixels in large blocks, with no copy of the picture: on a
-/// large photograph this write is a good part of the run.
+/// Writes the image as a plain 24-bit BMP into the file made for it: no
+/// alpha channel, whatever options the image carries from its own file. The
+/// rows go out from the image's own pixels in large blocks, with no copy of
+/// the picture: on a large photograph this write is a good part of the run.
+/// The file is empty, and is not truncated when it is opened: on ext4 a file
+/// truncated to nothing and written again has its data sent to the disk when
+/// it is closed (a guard for files replaced in place), which on a large
+/// picture costs tens of milliseconds here and again when the file is removed,
+/// for a file that lives only as long as the run.
 bool WriteExchangeImage(const wxImage& image, const wxString& path)
 {
-    FILE* out = std::fopen(path.fn_str(), "wb");
-    if (!out)
+    const int fd = ::open(path.fn_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return false;
+    }
+    FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
+        ::close(fd);
+        return false;
+    }
     const bool written = lmtool::EncodeBmp24(image, out);
     return std::fclose(out) == 0 && written;
 }

@@ -11,10 +11,12 @@
 #include "support/test_env.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <utility>
 #include <vector>
 #include <wx/image.h>
 #include <wx/imagtiff.h>
@@ -221,6 +223,65 @@ TEST(ImageResolution, SurvivesEveryWriterAndTheExchangeBmp)
         ASSERT_TRUE(lmtool::DecodePlainBmp(reinterpret_cast<const unsigned char*>(bytes.data()),
                                            bytes.size(), back));
         EXPECT_EQ(Dpi(back), withDpi ? std::make_pair(300, 240) : std::make_pair(0, 0));
+    }
+}
+
+// The exchange BMP against a file built byte by byte here: every row
+// padding (widths 1 to 21 also cover every tail of the writer's five-pixel
+// steps), pictures that end inside a block of rows and rows longer than a
+// block. Read back, bottom-up as written and top-down, each gives the
+// picture again.
+TEST(ExchangeBmp, EveryPaddingAndBlockEdgeSurvivesTheRoundTrip)
+{
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 1; w <= 21; ++w)
+        sizes.emplace_back(w, 3);
+    sizes.emplace_back(1501, 1000);  // several blocks and threads, one byte of padding
+    sizes.emplace_back(350001, 2);
+    const std::string dir = MakeTempDir("exchange");
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        wxImage image(w, h, false);
+        unsigned char* rgb = image.GetData();
+        for (size_t i = 0; i < size_t(w) * h * 3; ++i)
+            rgb[i] = static_cast<unsigned char>(i * 7 + i / 3 * 13 + (i % 3) * 101);
+
+        const size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
+        std::string expected(stride * h, '\0');
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = rgb + (size_t(y) * w + x) * 3;
+                char* q = &expected[size_t(h - 1 - y) * stride + size_t(x) * 3];
+                q[0] = static_cast<char>(p[2]);
+                q[1] = static_cast<char>(p[1]);
+                q[2] = static_cast<char>(p[0]);
+            }
+
+        const std::string path = dir + "/exchange.bmp";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(lmtool::EncodeBmp24(image, f));
+        ASSERT_EQ(std::fclose(f), 0);
+        const std::string bytes = ReadFile(path);
+        ASSERT_EQ(bytes.size(), 54 + expected.size());
+        ASSERT_TRUE(bytes.compare(54, std::string::npos, expected) == 0);
+
+        std::string topDown = bytes.substr(0, 54);
+        for (int y = h - 1; y >= 0; --y)
+            topDown += bytes.substr(54 + size_t(y) * stride, stride);
+        const uint32_t negative = uint32_t(-int64_t(h));
+        for (int i = 0; i < 4; ++i)
+            topDown[22 + i] = static_cast<char>((negative >> (8 * i)) & 0xff);
+        const std::string* const files[] = {&bytes, &topDown};
+        for (const std::string* file : files) {
+            wxImage back;
+            ASSERT_TRUE(lmtool::DecodePlainBmp(reinterpret_cast<const unsigned char*>(file->data()),
+                                               file->size(), back));
+            ASSERT_EQ(back.GetWidth(), w);
+            ASSERT_EQ(back.GetHeight(), h);
+            ASSERT_EQ(std::memcmp(back.GetData(), rgb, size_t(w) * h * 3), 0)
+                << (file == &bytes ? "bottom-up" : "top-down");
+        }
     }
 }
 
