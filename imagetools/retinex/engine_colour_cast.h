@@ -7,6 +7,8 @@
 
 #include "retinex/engine_statistics.h"
 
+#include <vector>
+
 namespace lumenade::retinex::engine {
 
 // Log colour shifts, per channel: `shift` taken out of every pixel, `shadow`
@@ -16,6 +18,9 @@ struct ColourCasts {
     float shadow[3] = {0, 0, 0};
 };
 
-ColourCasts MeasureCasts(const ToneStats& stats, bool whiteBalance, bool blackBalance);
+// The casts for these statistics, with the tone curve's table (ToneTable)
+// that renders them.
+ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneTable, bool whiteBalance,
+                         bool blackBalance);
 
 }  // namespace lumenade::retinex::engine
