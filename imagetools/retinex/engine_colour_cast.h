@@ -2,7 +2,12 @@
 // The global cast is measured twice, on the mid-tones (grey world) and on the
 // highlights (white patch); white balance removes part of it only where both
 // agree, and no more than the smaller says, so a sunset or a blue hour keeps
-// its light. Black balance takes the shadows' own cast out of them.
+// its light. Black balance takes the shadows' own cast out of them. With
+// white balance, the cast the picture comes out with is then held to the one
+// it went in with, less white balance's share of a warm one: rendered as the
+// renderer would, the samples of the statistics pass tell how much more to
+// take out (a cast lifted at the same chromaticity grows with the lightness)
+// or how much less (a large blue area is its own neighbourhood).
 #pragma once
 
 #include "retinex/engine_statistics.h"
