@@ -19,7 +19,7 @@ struct Rendered {
 };
 
 Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, const float shift[3],
-                const float shadow[3])
+                const float shadow[3], float aroundShare)
 {
     const LabTables& lab = LabTables::Get();
     const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
@@ -37,7 +37,7 @@ Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, con
                 float own[3], t[3];
                 for (int c = 0; c < 3; ++c) {
                     own[c] = s.own[c];
-                    t[c] = shift[c] + shadowWeight * shadow[c] - s.around[c];
+                    t[c] = shift[c] + shadowWeight * shadow[c] - aroundShare * s.around[c];
                 }
                 const float ownMean = (own[0] + own[1] + own[2]) / 3, tMean = (t[0] + t[1] + t[2]) / 3;
                 float along = 0, size = 0;
@@ -93,8 +93,8 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
         MeanColourAtEnd(stats, false, kBlackBalanceShare, shadow);
     // The cast the picture comes out with, held to the one it went in with
     // less the share of it that white balance takes out: more of it comes
-    // out, or less of the neighbourhoods' colour along it, by a shift along
-    // the rendered cast's own colour.
+    // out, or less of white balance's, by a shift along the rendered cast's
+    // own colour.
     if (whiteBalance && !stats.castSamples.empty() && !toneTable.empty()) {
         double before[2] = {0, 0};
         for (const auto& s : stats.castSamples)
@@ -102,11 +102,11 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
                 before[k] += s.lab[k];
         const double count = static_cast<double>(stats.castSamples.size());
         const double in = std::hypot(before[0], before[1]) / count;
-        auto rendered = [&](const float shift[3]) {
+        auto rendered = [&](const float shift[3], float aroundShare = 1) {
             float rest[3];
             for (int c = 0; c < 3; ++c)
                 rest[c] = shadow[c] - shift[c];
-            return Render(stats, toneTable, shift, rest);
+            return Render(stats, toneTable, shift, rest, aroundShare);
         };
         const float none[3] = {0, 0, 0};
         const Rendered balanced = rendered(casts.shift);
@@ -122,10 +122,16 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
             float along[3];
             for (int c = 0; c < 3; ++c)
                 along[c] = static_cast<float>(balanced.colour[c] / balanced.count);
+            // Less is taken out by giving up white balance's shift, never by
+            // going past it: a shift the other way would take the opposite
+            // colour out of the pixels that have it (a sunset's blue sky).
             auto shifted = [&](double by, float shift[3]) {
-                for (int c = 0; c < 3; ++c)
-                    shift[c] = casts.shift[c] +
-                               std::clamp(static_cast<float>(by) * along[c], -kCastHoldLimit, kCastHoldLimit);
+                for (int c = 0; c < 3; ++c) {
+                    const float s0 = casts.shift[c];
+                    shift[c] = s0 + std::clamp(static_cast<float>(by) * along[c], -kCastHoldLimit, kCastHoldLimit);
+                    if (by < 0)
+                        shift[c] = std::clamp(shift[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
+                }
             };
             double lo = out > most ? 0.0 : -1.0, hi = out > most ? 1.0 : 0.0;
             for (int step = 0; step < kCastHoldSteps; ++step) {
@@ -135,6 +141,16 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
                 (rendered(shift).Chroma() > goal ? lo : hi) = mid;
             }
             shifted(out > most ? hi : lo, casts.shift);
+            // White balance's shift given up and still short: less of the
+            // neighbourhoods' colour comes out along the cast.
+            if (out < least && lo <= -1.0 && rendered(casts.shift).Chroma() < least) {
+                double less = kLeastAroundShare, more = 1.0;
+                for (int step = 0; step < kCastHoldSteps; ++step) {
+                    const double mid = 0.5 * (less + more);
+                    (rendered(casts.shift, static_cast<float>(mid)).Chroma() < least ? more : less) = mid;
+                }
+                casts.around = static_cast<float>(less);
+            }
         }
     }
     if (blackBalance)

@@ -17,10 +17,13 @@
 namespace lumenade::retinex::engine {
 
 // Log colour shifts, per channel: `shift` taken out of every pixel, `shadow`
-// out of the dark ones more and more toward black (see kBlackBalanceReach).
+// out of the dark ones more and more toward black (see kBlackBalanceReach);
+// and the share of the neighbourhood's colour (PixelModel::Seen::around)
+// taken out with them.
 struct ColourCasts {
     float shift[3] = {0, 0, 0};
     float shadow[3] = {0, 0, 0};
+    float around = 1;
 };
 
 // The casts for these statistics, with the tone curve's table (ToneTable)

@@ -238,14 +238,19 @@ constexpr float kVividSlopeAbove = 1.0f;
 // (log units).
 constexpr float kWhiteBalanceShare = 0.35f;
 constexpr float kWhiteBalanceLimit = 0.15f;
-// Lifted at the same chromaticity, a cast grows with the lightness, and the
-// neighbourhoods' colour taken out greys a large area of one colour (a blue
-// sky is its own neighbourhood). The rendered cast is held between
-// kCastLeast and 1 times the input's, less the share of it white balance
-// takes out: by taking out more of it, or less of the neighbourhoods' colour
-// along it, at most kCastHoldLimit either way in each channel (logs), found
-// in kCastHoldSteps halvings.
+// Lifted at the same chromaticity, a cast grows with the lightness, and
+// white balance with the neighbourhoods' colour taken out greys a large
+// area of one colour (a blue sky is its own neighbourhood). The rendered
+// cast is held between kCastLeast and 1 times the input's, less the share
+// of it white balance takes out: by taking out more of it, at most
+// kCastHoldLimit more in each channel (logs), or less of white balance's
+// shift and then of the neighbourhoods' colour, found in kCastHoldSteps
+// halvings.
 constexpr double kCastLeast = 0.99;
+// Where giving up white balance's shift is not enough, less of the
+// neighbourhoods' colour comes out with the casts: down to this share of it
+// (0..1; 0 leaves each pixel its own colour, less the casts it carries).
+constexpr double kLeastAroundShare = 0.0;
 // White balance takes its share of a cast out of the rendered cast as far as
 // the cast is warm: fully where its CIELAB b* is at least kWarmCastFrom of
 // its chroma (0..1), not at all where b* is 0 or less (a cool cast in a

@@ -912,7 +912,7 @@ TEST(RetinexEngine, NeutralBesideASaturatedColourStaysNeutral)
 
 // A blue sky with white clouds over dark land: the sky is no cast, and
 // keeps its chroma. Its own surround, the sky's blue was taken out of it as
-// a neighbourhood's cast (16 % of its chroma on a real sky, 14 % here).
+// a neighbourhood's cast (16 % of its chroma on a real sky, 12 % here).
 TEST(RetinexEngine, BlueSkyKeepsItsChroma)
 {
     std::mt19937 rng(5);
