@@ -1,11 +1,80 @@
-// Stage 8 of the Retinex engine: white and black balance.
+// Stage 8 of the Retinex engine: white and black balance, and the cast held
+// to the input's.
 #include "retinex/engine_colour_cast.h"
 
 #include <cmath>
 
 namespace lumenade::retinex::engine {
 
-ColourCasts MeasureCasts(const ToneStats& stats, bool whiteBalance, bool blackBalance)
+namespace {
+
+// The mean CIELAB a* and b* of the cast's samples as the renderer makes them
+// (see Renderer::Run) with `shift` and `shadow` taken out, and their mean
+// colour in logs.
+struct Rendered {
+    double lab[2] = {0, 0};
+    double colour[3] = {0, 0, 0};
+    double count = 0;
+    double Chroma() const { return count > 0 ? std::hypot(lab[0], lab[1]) / count : 0.0; }
+};
+
+Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, const float shift[3],
+                const float shadow[3], float aroundShare)
+{
+    const LabTables& lab = LabTables::Get();
+    const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
+    const auto& samples = stats.castSamples;
+    Rendered all;
+    ParallelGather<Rendered>(
+        0, static_cast<int>(samples.size()), 4096,
+        [&](int from, int to, Rendered& r) {
+            for (int i = from; i < to; ++i) {
+                const ToneStats::CastSample& s = samples[i];
+                const float f = Min(Max((s.y - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
+                const int k = std::min(static_cast<int>(f), kBins - 1);
+                const float l = toneTable[k] + (f - static_cast<float>(k)) * (toneTable[k + 1] - toneTable[k]);
+                const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
+                float own[3], t[3];
+                for (int c = 0; c < 3; ++c) {
+                    own[c] = s.own[c];
+                    t[c] = shift[c] + shadowWeight * shadow[c] - aroundShare * s.around[c];
+                }
+                const float ownMean = (own[0] + own[1] + own[2]) / 3, tMean = (t[0] + t[1] + t[2]) / 3;
+                float along = 0, size = 0;
+                for (int c = 0; c < 3; ++c) {
+                    along += (own[c] - ownMean) * (t[c] - tMean);
+                    size += (t[c] - tMean) * (t[c] - tMean);
+                }
+                const float carried = Min(Max(along / Max(size, kLeastCast), 0.0f), 1.0f);
+                float v[3], top = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const float colour = (1.0f - s.keep) * (own[c] - carried * t[c]) + s.keep * s.input[c];
+                    r.colour[c] += colour;
+                    v[c] = l * std::exp(colour);
+                    top = Max(top, v[c]);
+                }
+                const float k255 = top > 255.0f ? 255.0f / top : 1.0f;
+                float ll, la, lb;
+                lab.OfLinear(lab.Linear(k255 * v[0]), lab.Linear(k255 * v[1]), lab.Linear(k255 * v[2]), ll, la, lb);
+                r.lab[0] += la;
+                r.lab[1] += lb;
+                r.count += 1;
+            }
+        },
+        [&](const Rendered& r) {
+            for (int k = 0; k < 2; ++k)
+                all.lab[k] += r.lab[k];
+            for (int c = 0; c < 3; ++c)
+                all.colour[c] += r.colour[c];
+            all.count += r.count;
+        });
+    return all;
+}
+
+}  // namespace
+
+ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneTable, bool whiteBalance,
+                         bool blackBalance)
 {
     ColourCasts casts;
     if (whiteBalance && stats.castWeight > 0) {
@@ -19,11 +88,74 @@ ColourCasts MeasureCasts(const ToneStats& stats, bool whiteBalance, bool blackBa
             }
         }
     }
-    if (blackBalance) {
-        MeanColourAtEnd(stats, false, kBlackBalanceShare, casts.shadow);
-        for (int c = 0; c < 3; ++c)
-            casts.shadow[c] -= casts.shift[c];
+    float shadow[3] = {0, 0, 0};
+    if (blackBalance)
+        MeanColourAtEnd(stats, false, kBlackBalanceShare, shadow);
+    // The cast the picture comes out with, held to the one it went in with
+    // less the share of it that white balance takes out: more of it comes
+    // out, or less of white balance's, by a shift along the rendered cast's
+    // own colour.
+    if (whiteBalance && !stats.castSamples.empty() && !toneTable.empty()) {
+        double before[2] = {0, 0};
+        for (const auto& s : stats.castSamples)
+            for (int k = 0; k < 2; ++k)
+                before[k] += s.lab[k];
+        const double count = static_cast<double>(stats.castSamples.size());
+        const double in = std::hypot(before[0], before[1]) / count;
+        auto rendered = [&](const float shift[3], float aroundShare = 1) {
+            float rest[3];
+            for (int c = 0; c < 3; ++c)
+                rest[c] = shadow[c] - shift[c];
+            return Render(stats, toneTable, shift, rest, aroundShare);
+        };
+        const float none[3] = {0, 0, 0};
+        const Rendered balanced = rendered(casts.shift);
+        const double unbalanced = rendered(none).Chroma(), out = balanced.Chroma();
+        // White balance's share of a warm cast only: a cool one in a daylight
+        // picture is mostly its blue sky and water.
+        const double warm = in > 0 ? Ramp(static_cast<float>(before[1] / count / in), 0.0f, kWarmCastFrom) : 0.0;
+        const double kept = unbalanced > out ? out / unbalanced : 1.0;
+        const double most = in * (1.0 - warm * (1.0 - kept)), least = kCastLeast * most;
+        if (out > most || out < least) {
+            // Along the rendered cast's mean colour, 1 taking it all out.
+            const double goal = out > most ? most : least;
+            float along[3];
+            for (int c = 0; c < 3; ++c)
+                along[c] = static_cast<float>(balanced.colour[c] / balanced.count);
+            // Less is taken out by giving up white balance's shift, never by
+            // going past it: a shift the other way would take the opposite
+            // colour out of the pixels that have it (a sunset's blue sky).
+            auto shifted = [&](double by, float shift[3]) {
+                for (int c = 0; c < 3; ++c) {
+                    const float s0 = casts.shift[c];
+                    shift[c] = s0 + std::clamp(static_cast<float>(by) * along[c], -kCastHoldLimit, kCastHoldLimit);
+                    if (by < 0)
+                        shift[c] = std::clamp(shift[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
+                }
+            };
+            double lo = out > most ? 0.0 : -1.0, hi = out > most ? 1.0 : 0.0;
+            for (int step = 0; step < kCastHoldSteps; ++step) {
+                const double mid = 0.5 * (lo + hi);
+                float shift[3];
+                shifted(mid, shift);
+                (rendered(shift).Chroma() > goal ? lo : hi) = mid;
+            }
+            shifted(out > most ? hi : lo, casts.shift);
+            // White balance's shift given up and still short: less of the
+            // neighbourhoods' colour comes out along the cast.
+            if (out < least && lo <= -1.0 && rendered(casts.shift).Chroma() < least) {
+                double less = kLeastAroundShare, more = 1.0;
+                for (int step = 0; step < kCastHoldSteps; ++step) {
+                    const double mid = 0.5 * (less + more);
+                    (rendered(casts.shift, static_cast<float>(mid)).Chroma() < least ? more : less) = mid;
+                }
+                casts.around = static_cast<float>(less);
+            }
+        }
     }
+    if (blackBalance)
+        for (int c = 0; c < 3; ++c)
+            casts.shadow[c] = shadow[c] - casts.shift[c];
     return casts;
 }
 

@@ -21,6 +21,8 @@ struct Renderer {
     float vividTable[kBins], vividStep[kBins];
     float darkEye;
     float shift[3], shadowCast[3];
+    // The share of the neighbourhood's colour taken out with the casts.
+    float aroundShare;
 
     // The neighbourhood of each pixel of a run, kPastWhiteReach pixels either
     // side along its row, weighed by how saturated each pixel is (a paler
@@ -177,9 +179,9 @@ struct Renderer {
             // way; a pixel of the cast's colour gives it all.
             const float a0 = seen.around[0][j], a1 = seen.around[1][j], a2 = seen.around[2][j];
             const float own0 = colour[0][j] - a0, own1 = colour[1][j] - a1, own2 = colour[2][j] - a2;
-            const float t0 = shift[0] + shadowWeight * shadowCast[0] - a0;
-            const float t1 = shift[1] + shadowWeight * shadowCast[1] - a1;
-            const float t2 = shift[2] + shadowWeight * shadowCast[2] - a2;
+            const float t0 = shift[0] + shadowWeight * shadowCast[0] - aroundShare * a0;
+            const float t1 = shift[1] + shadowWeight * shadowCast[1] - aroundShare * a1;
+            const float t2 = shift[2] + shadowWeight * shadowCast[2] - aroundShare * a2;
             const float ownMean = (own0 + own1 + own2) * (1.0f / 3.0f), tMean = (t0 + t1 + t2) * (1.0f / 3.0f);
             const float along = (own0 - ownMean) * (t0 - tMean) + (own1 - ownMean) * (t1 - tMean) +
                                 (own2 - ownMean) * (t2 - tMean);
@@ -283,7 +285,7 @@ ToneTables MakeToneTables(const ToneCurve& curve, const LumaStats& input)
 Histogram256 RenderImage(const RgbImage& image, const SurroundRows& rows, const PixelModel& model,
                          const ToneTables& tables, const ColourCasts& casts, bool countOutput)
 {
-    Renderer renderer{model, {}, {}, {}, {}, tables.darkEye, {}, {}};
+    Renderer renderer{model, {}, {}, {}, {}, tables.darkEye, {}, {}, casts.around};
     // A curve at the bins' edges into a renderer's table and steps.
     auto setCurve = [](const std::vector<float>& curve, float* table, float* step) {
         for (int i = 0; i < kBins; ++i) {

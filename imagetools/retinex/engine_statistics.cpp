@@ -3,10 +3,13 @@
 // which is why PixelModel::EvalRun lives in engine_pixel_model.h.
 #include "retinex/engine_statistics.h"
 
+#include <cmath>
+
 namespace lumenade::retinex::engine {
 
+
 LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surrounds& at, const std::uint8_t* px,
-                                             int i, int count)
+                                             int i, int count, int castStride)
 {
     float y[kRun], d[3][kRun];
     int bin[kRun], luma[kRun];
@@ -44,6 +47,25 @@ LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surr
     for (int c = 0; c < 3; ++c)
         castSum[c] += cast[0][c] + cast[1][c];
     castWeight += weight[0] + weight[1];
+    // The cast as the picture shows it.
+    const LabTables& lab = LabTables::Get();
+    for (int k = (castStride - i % castStride) % castStride; k < count; k += castStride) {
+        const std::uint8_t* p = px + 3 * k;
+        CastSample s;
+        lab.Of(p, s.y, s.lab[0], s.lab[1]);
+        if (s.y < kCastLightFrom || s.y > kCastLightTo ||
+            s.lab[0] * s.lab[0] + s.lab[1] * s.lab[1] >= kCastChromaBelow * kCastChromaBelow)
+            continue;
+        s.y = y[k];
+        const float mean = (at.logColour[0][i + k] + at.logColour[1][i + k] + at.logColour[2][i + k]) / 3;
+        for (int c = 0; c < 3; ++c) {
+            s.own[c] = d[c][k] - seen.around[c][k];
+            s.around[c] = seen.around[c][k];
+            s.input[c] = at.logColour[c][i + k] - mean;
+        }
+        s.keep = Ramp(static_cast<float>(std::min({p[0], p[1], p[2]})), kOwnColourFrom, kOwnColourTo);
+        castSamples.push_back(s);
+    }
 }
 
 void ToneStats::Add(const ToneStats& o)
@@ -53,6 +75,7 @@ void ToneStats::Add(const ToneStats& o)
     for (int c = 0; c < 3; ++c)
         castSum[c] += o.castSum[c];
     castWeight += o.castWeight;
+    castSamples.insert(castSamples.end(), o.castSamples.begin(), o.castSamples.end());
     for (int i = 0; i < kCoarseBins; ++i)
         for (int k = 0; k < 4; ++k)
             byLevel[i][k] += o.byLevel[i][k] + o.m_other.byLevel[i][k];
@@ -62,6 +85,8 @@ ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const
 {
     const int w = image.width, h = image.height;
     const int rowStep = static_cast<std::ptrdiff_t>(w) * h >= kSampledFrom ? 2 : 1;
+    const std::ptrdiff_t gathered = static_cast<std::ptrdiff_t>(w) * ((h + rowStep - 1) / rowStep);
+    const int castStride = static_cast<int>(std::clamp<std::ptrdiff_t>(gathered / kCastSamples, 1, w));
     ToneStats stats;
     ParallelGather<ToneStats>(
         0, (h + rowStep - 1) / rowStep, 16,
@@ -71,13 +96,31 @@ ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const
                 const std::uint8_t* line = image.pixels + row * image.stride;
                 const Surrounds at = rows.Row(row, scratch);
                 for (int x0 = 0; x0 < w; x0 += kRun)
-                    local.AddRun(model, at, line + 3 * x0, x0, std::min(kRun, w - x0));
+                    local.AddRun(model, at, line + 3 * x0, x0, std::min(kRun, w - x0), castStride);
             }
         },
         [&](const ToneStats& local) { stats.Add(local); });
     for (int row = 0; row < h; row += rowStep)
         stats.sampled += w;
     return stats;
+}
+
+const LabTables& LabTables::Get()
+{
+    static const LabTables tables = [] {
+        LabTables t;
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            t.linear[v] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        t.linear[256] = t.linear[255];
+        for (int i = 0; i < kCubeSteps + 2; ++i) {
+            const double x = static_cast<double>(i) / kCubeSteps;
+            t.cube[i] = static_cast<float>(x > 0.008856 ? std::cbrt(x) : 7.787 * x + 16.0 / 116.0);
+        }
+        return t;
+    }();
+    return tables;
 }
 
 double LumaPercentile(const ToneStats& stats, double share)

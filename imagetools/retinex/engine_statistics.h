@@ -6,11 +6,51 @@
 
 #include "retinex/engine_pixel_model.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace lumenade::retinex::engine {
+
+// CIELAB of sRGB by tables: the channels' linear light at each 8-bit level,
+// and CIELAB's cube root of 0..1 (with its linear part near black) at
+// kCubeSteps even steps, both read between their steps.
+struct LabTables {
+    static constexpr int kCubeSteps = 4096;
+    float linear[257];
+    float cube[kCubeSteps + 2];
+
+    static const LabTables& Get();
+
+    float Cube(float t) const
+    {
+        const float u = std::min(std::max(t, 0.0f), 1.0f) * kCubeSteps;
+        const int i = static_cast<int>(u);
+        return cube[i] + (u - static_cast<float>(i)) * (cube[i + 1] - cube[i]);
+    }
+    // L*, a* and b* of linear light r, g, b.
+    void OfLinear(float r, float g, float b, float& l, float& la, float& lb) const
+    {
+        const float fx = Cube((0.4124f * r + 0.3576f * g + 0.1805f * b) * (1.0f / 0.95047f));
+        const float fy = Cube(0.2126f * r + 0.7152f * g + 0.0722f * b);
+        const float fz = Cube((0.0193f * r + 0.1192f * g + 0.9505f * b) * (1.0f / 1.08883f));
+        l = 116.0f * fy - 16.0f;
+        la = 500.0f * (fx - fy);
+        lb = 200.0f * (fy - fz);
+    }
+    // The same of a pixel's bytes, and of channel values 0..255.
+    void Of(const std::uint8_t* px, float& l, float& a, float& b) const
+    {
+        OfLinear(linear[px[0]], linear[px[1]], linear[px[2]], l, a, b);
+    }
+    float Linear(float v) const
+    {
+        const float u = std::min(std::max(v, 0.0f), 255.0f);
+        const int i = static_cast<int>(u);
+        return linear[i] + (u - static_cast<float>(i)) * (linear[i + 1] - linear[i]);
+    }
+};
 
 // What the statistics pass gathers.
 struct ToneStats {
@@ -20,6 +60,20 @@ struct ToneStats {
     // kCastLumaAbove) and their number.
     double castSum[3] = {0, 0, 0};
     double castWeight = 0;
+    // The cast as the picture shows it: the pixels that are neither dark nor
+    // near white nor saturated objects (see kCastLightFrom).
+    // About kCastSamples of them, evenly spread, each with what the renderer
+    // makes of its colour: the cast they come out with follows from these
+    // once the tone curve gives each its level.
+    struct CastSample {
+        float y;          // the result's log luminance
+        float own[3];     // the colour d less the neighbourhood's (Seen::around)
+        float around[3];  // the neighbourhood's
+        float input[3];   // the input's log colour over its mean, kept near white
+        float keep;       // how much of it (see kOwnColourFrom)
+        float lab[2];     // the input's CIELAB a* and b*
+    };
+    std::vector<CastSample> castSamples;
     // Colour sums and counts per coarse luminance bin, for the colour of the
     // highlights and of the shadows.
     std::vector<std::array<double, 4>> byLevel = std::vector<std::array<double, 4>>(kCoarseBins, {0, 0, 0, 0});
@@ -29,7 +83,9 @@ struct ToneStats {
     // Adds a run of up to kRun pixels, the first of them pixel i of the row
     // whose surrounds are `at`: the model, the bins and the input's
     // luminance first, in loops the compiler vectorises, then the sums.
-    void AddRun(const PixelModel& model, const Surrounds& at, const std::uint8_t* px, int i, int count);
+    // The cast's samples are taken on every castStride-th pixel of the row.
+    void AddRun(const PixelModel& model, const Surrounds& at, const std::uint8_t* px, int i, int count,
+                int castStride);
 
     // Adds what another gathered, the second set of bins included.
     void Add(const ToneStats& o);

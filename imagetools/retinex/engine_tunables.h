@@ -156,6 +156,16 @@ constexpr std::ptrdiff_t kSampledFrom = std::ptrdiff_t{1} << 20;
 // below the second (8-bit): neither near black nor near white.
 constexpr int kCastLumaAbove = 24;
 constexpr int kCastLumaBelow = 232;
+// The cast as the picture shows it, which the rendering must not make
+// stronger (see MeasureCasts), is the chroma of the mean CIELAB colour of
+// the input's pixels of L* kCastLightFrom to kCastLightTo and chroma below
+// kCastChromaBelow: saturated objects' own colour is no cast.
+constexpr float kCastLightFrom = 15.0f;
+constexpr float kCastLightTo = 95.0f;
+constexpr float kCastChromaBelow = 40.0f;
+// About this many pixels of the rows gathered, evenly spread along each
+// row, are sampled for it, with what the renderer makes of their colour.
+constexpr std::ptrdiff_t kCastSamples = 200000;
 
 // ---------------------------------------------------------------------------
 // 7. The tone curve
@@ -228,6 +238,26 @@ constexpr float kVividSlopeAbove = 1.0f;
 // (log units).
 constexpr float kWhiteBalanceShare = 0.35f;
 constexpr float kWhiteBalanceLimit = 0.15f;
+// Lifted at the same chromaticity, a cast grows with the lightness, and
+// white balance with the neighbourhoods' colour taken out greys a large
+// area of one colour (a blue sky is its own neighbourhood). The rendered
+// cast is held between kCastLeast and 1 times the input's, less the share
+// of it white balance takes out: by taking out more of it, at most
+// kCastHoldLimit more in each channel (logs), or less of white balance's
+// shift and then of the neighbourhoods' colour, found in kCastHoldSteps
+// halvings.
+constexpr double kCastLeast = 0.99;
+// Where giving up white balance's shift is not enough, less of the
+// neighbourhoods' colour comes out with the casts: down to this share of it
+// (0..1; 0 leaves each pixel its own colour, less the casts it carries).
+constexpr double kLeastAroundShare = 0.0;
+// White balance takes its share of a cast out of the rendered cast as far as
+// the cast is warm: fully where its CIELAB b* is at least kWarmCastFrom of
+// its chroma (0..1), not at all where b* is 0 or less (a cool cast in a
+// daylight picture is mostly its blue sky and water).
+constexpr float kWarmCastFrom = 0.5f;
+constexpr float kCastHoldLimit = 0.5f;
+constexpr int kCastHoldSteps = 8;
 // Share of pixels, from the top, whose colour is the highlight cast.
 constexpr double kHighlightShare = 0.03;
 // Share of pixels, from the bottom, whose colour black balance removes, and

@@ -49,12 +49,13 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
 
     // 7. The tone curve, and 8. the colour casts.
     const ToneCurve tone = FitToneCurve(stats, input.luma, m_options.gain, m_options.offset);
-    const ColourCasts casts = MeasureCasts(stats, m_options.whiteBalance, m_options.blackBalance);
+    const ToneTables tables = MakeToneTables(tone, input.luma);
+    const ColourCasts casts = MeasureCasts(stats, tables.tone, m_options.whiteBalance, m_options.blackBalance);
 
     // 9. Rendering. Where nothing acts on the result after, the output's
     // luminance is counted as each row is written, while it is at hand.
     const bool finished = !(m_options.sharpen > 0) && !m_options.autoLevels && m_options.gamma == 1.0;
-    const Histogram256 output = RenderImage(image, rows, model, MakeToneTables(tone, input.luma), casts, finished);
+    const Histogram256 output = RenderImage(image, rows, model, tables, casts, finished);
     tell(kProgressRendered);
     surrounds.Release();
 

@@ -25,8 +25,8 @@
 //     the colour by luminance. GatherToneStats, engine_statistics.cpp.
 //  7. Fitting the tone curve to those statistics. FitToneCurve,
 //     engine_tone_curve.cpp.
-//  8. The colour casts that white and black balance take out. MeasureCasts,
-//     engine_colour_cast.cpp.
+//  8. The colour casts that white and black balance take out, the rendered
+//     cast held to the input's. MeasureCasts, engine_colour_cast.cpp.
 //  9. Rendering: tone, colour, near-white input, the shadow floor, colours
 //     past white. RenderImage, engine_render.cpp.
 // 10. Finishing: sharpening, automatic levels, gamma. Sharpen,

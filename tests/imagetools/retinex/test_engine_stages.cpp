@@ -264,7 +264,7 @@ TEST_P(CastMeasure, TakesOutWhatMidTonesAndHighlightsAgreeOn)
     for (int i = 0; i < 8; ++i)
         AddPixels(stats, 1.0 + 0.25 * i, 1000, c.mid);
     AddPixels(stats, 5.0, 1800, c.highlights, false);
-    const ColourCasts casts = MeasureCasts(stats, c.whiteBalance, c.blackBalance);
+    const ColourCasts casts = MeasureCasts(stats, ToneTable(ToneCurve{}), c.whiteBalance, c.blackBalance);
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(casts.shift[k], c.shift[k], 1e-4);

@@ -144,6 +144,55 @@ TEST(RetinexEngine, WhiteBalanceTakesOutPartOfAWarmCast)
     EXPECT_GT(with, 1.05);  // partly: a warm scene stays warm
 }
 
+// The chroma of the mean CIELAB colour of the pixels that are neither dark
+// nor near white (L* 15 to 95) nor saturated objects (chroma 40 and more) in
+// `in`: the picture's cast, in `in` and at the same pixels in `out`.
+std::array<double, 2> CastChroma(const Picture& in, const Picture& out)
+{
+    double sums[2][2] = {{0, 0}, {0, 0}}, count = 0;
+    for (std::size_t i = 0; i + 2 < in.pixels.size(); i += 3) {
+        const auto a = retinex_test::LabOf(in.pixels[i], in.pixels[i + 1], in.pixels[i + 2]);
+        if (a.l < 15 || a.l > 95 || a.Chroma() >= 40)
+            continue;
+        const auto b = retinex_test::LabOf(out.pixels[i], out.pixels[i + 1], out.pixels[i + 2]);
+        sums[0][0] += a.a;
+        sums[0][1] += a.b;
+        sums[1][0] += b.a;
+        sums[1][1] += b.b;
+        count += 1;
+    }
+    return {std::hypot(sums[0][0], sums[0][1]) / count, std::hypot(sums[1][0], sums[1][1]) / count};
+}
+
+// Interiors under tungsten, dim and lit, lifted by every mode and run twice
+// with white balance: the cast comes out weaker than it went in, and the
+// room stays warm. Lifted at the same chromaticity a cast grows with the
+// lightness: 31.7 came out 36.1 on a real interior, and here 11.2 came out
+// up to 24.0.
+TEST(RetinexEngine, WarmCastShrinksUnderWhiteBalance)
+{
+    const double tungsten[3] = {1.0, 0.8, 0.55};
+    const struct {
+        double level, floor;
+    } rooms[] = {{60, 8}, {120, 20}};
+    const RetinexMode modes[] = {RetinexMode::Scenic, RetinexMode::Portrait, RetinexMode::HighContrast};
+    for (const auto& room : rooms)
+        for (RetinexMode mode : modes) {
+            SCOPED_TRACE(testing::Message() << "level " << room.level << ", mode " << static_cast<int>(mode));
+            const Picture in = retinex_test::MakeScene(200, 150, room.level, room.floor, tungsten);
+            RetinexOptions options;
+            options.mode = mode;
+            Picture out = in;
+            for (int run = 1; run <= 2; ++run) {
+                SCOPED_TRACE(testing::Message() << "run " << run);
+                out = Enhanced(out, options);
+                const std::array<double, 2> cast = CastChroma(in, out);
+                EXPECT_LT(cast[1], 0.95 * cast[0]);
+                EXPECT_GT(cast[1], 0.3 * cast[0]);  // a warm room stays warm
+            }
+        }
+}
+
 TEST(RetinexEngine, PostProcessingSwitches)
 {
     const Picture in = retinex_test::MakeScene(160, 120, 70, 10, kWarm);
@@ -859,6 +908,41 @@ TEST(RetinexEngine, NeutralBesideASaturatedColourStaysNeutral)
                 }
             }
         }
+}
+
+// A blue sky with white clouds over dark land: the sky is no cast, and
+// keeps its chroma. Its own surround, the sky's blue was taken out of it as
+// a neighbourhood's cast (16 % of its chroma on a real sky, 12 % here).
+TEST(RetinexEngine, BlueSkyKeepsItsChroma)
+{
+    std::mt19937 rng(5);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    const Picture in = Filled(240, 160, [&](int x, int y) {
+        const double n = noise(rng);
+        if (y >= 110) {
+            const double shade = 0.8 + 0.2 * std::sin(x * 0.4) * std::sin(y * 0.3);
+            return std::array<double, 3>{shade * 40 + n, shade * 52 + n, shade * 30 + n};
+        }
+        const double dx = (x - 70) / 40.0, dy = (y - 40) / 14.0, ex = (x - 170) / 30.0, ey = (y - 70) / 10.0;
+        if (dx * dx + dy * dy < 1 || ex * ex + ey * ey < 1)
+            return std::array<double, 3>{235 + n, 236 + n, 238 + n};
+        const double t = y / 110.0;
+        return std::array<double, 3>{90 + 60 * t + n, 130 + 48 * t + n, 195 + 27 * t + n};
+    });
+    auto skyChroma = [&](const Picture& p) {
+        double sum = 0, count = 0;
+        for (std::size_t i = 0; i + 2 < in.pixels.size(); i += 3) {
+            const auto a = retinex_test::LabOf(in.pixels[i], in.pixels[i + 1], in.pixels[i + 2]);
+            const double hue = a.Hue() < 0 ? a.Hue() + 360 : a.Hue();
+            if (a.l < 35 || a.Chroma() < 12 || a.Chroma() >= 40 || hue < 200 || hue > 300)
+                continue;
+            sum += retinex_test::LabOf(p.pixels[i], p.pixels[i + 1], p.pixels[i + 2]).Chroma();
+            count += 1;
+        }
+        return sum / count;
+    };
+    const double before = skyChroma(in);
+    EXPECT_GE(skyChroma(Enhanced(in, RetinexOptions{})), 0.9 * before) << "chroma before " << before;
 }
 
 // A blown sun in its warm glow above a dark landscape, run three times:
