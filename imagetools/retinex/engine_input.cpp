@@ -2,6 +2,7 @@
 // the input before rendering.
 #include "retinex/engine_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -27,7 +28,7 @@ InputMeasure MeasureInput(const RgbImage& image, bool checkEdited)
     input.luma = StatsOfLuma(hist, static_cast<double>(image.width) * image.height);
     if (checkEdited) {
         input.luma.brightest = BrightestChannelPercentile(image, kBrightestShare);
-        input.looksEdited = LooksEdited(input.luma);
+        input.editedLikeness = EditedLikeness(input.luma);
     }
     return input;
 }
@@ -196,11 +197,38 @@ double BrightestChannelPercentile(const RgbImage& image, double share)
     return Percentile(hist, share);
 }
 
+namespace {
+
+// Blown whites in luminance too over deep shadows: a photograph as it came.
+bool AsShot(const LumaStats& s)
+{
+    return s.top >= kEditedLumaTop && s.darkTwentieth < kEditedDarkTwentieth * s.median;
+}
+
+// 0 at or below `from`, 1 at or above `to`, in proportion between.
+double Ramp(double v, double from, double to)
+{
+    return std::clamp((v - from) / (to - from), 0.0, 1.0);
+}
+
+}  // namespace
+
 bool LooksEdited(const LumaStats& s)
 {
-    const bool asShot = s.top >= kEditedLumaTop && s.darkTwentieth < kEditedDarkTwentieth * s.median;
-    return !asShot && s.low <= kEditedLowest && s.brightest >= kEditedBrightest && s.median >= kEditedMedian &&
+    return !AsShot(s) && s.low <= kEditedLowest && s.brightest >= kEditedBrightest && s.median >= kEditedMedian &&
            s.darkFifthMean >= kEditedDarkFifth * s.median;
+}
+
+double EditedLikeness(const LumaStats& s)
+{
+    if (AsShot(s))
+        return 0;
+    if (LooksEdited(s))
+        return 1;
+    // The median the tone curve aims at for this one (see FitToneCurve).
+    const double target = std::clamp(kTargetFromMedian * s.median + kTargetBase, kTargetLeast, kTargetMost);
+    return Ramp(s.brightest, kEditedWhiteFrom, kEditedWhiteTo) *
+           Ramp(s.median, target - kEditedMedianShort, target);
 }
 
 }  // namespace lumenade::retinex::engine

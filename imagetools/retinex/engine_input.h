@@ -1,6 +1,6 @@
 // Stages 1 and 2 of the Retinex engine: turning a negative into a positive,
 // and measuring the input: its luminance statistics, its noise level by
-// brightness and whether it looks edited already.
+// brightness and how much it looks edited already.
 #pragma once
 
 #include "retinex/engine_support.h"
@@ -26,7 +26,9 @@ struct InputMeasure {
     LumaStats luma;
     // The noise level, in 8-bit steps of luminance, for each luminance 0..255.
     std::array<float, 256> noise{};
-    bool looksEdited = false;
+    // How much the picture looks edited already, 0 (not at all) to 1 (see
+    // EditedLikeness); 0 without the already-edited check.
+    double editedLikeness = 0;
 };
 
 // Every byte v of the picture turned into 255 - v.
@@ -64,5 +66,11 @@ double BrightestChannelPercentile(const RgbImage& image, double share);
 // stays below white), and has open shadows; blown whites with deep shadows
 // below are a photograph's own.
 bool LooksEdited(const LumaStats& s);
+
+// How much a picture looks like the engine's own result, 0 to 1: 1 where
+// LooksEdited holds, else by degrees as its brightest channel reaches white
+// and its median the tone curve's target for it; 0 for blown whites over
+// deep shadows, a photograph's own.
+double EditedLikeness(const LumaStats& s);
 
 }  // namespace lumenade::retinex::engine

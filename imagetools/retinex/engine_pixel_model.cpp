@@ -2,11 +2,12 @@
 // mode renders, and the pixel model's gains and tables.
 #include "retinex/engine_pixel_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumenade::retinex::engine {
 
-Rendering RenderingFor(RetinexMode mode, bool looksEdited)
+Rendering RenderingFor(RetinexMode mode, double editedLikeness)
 {
     Rendering render = kScenic;
     switch (mode) {
@@ -20,10 +21,11 @@ Rendering RenderingFor(RetinexMode mode, bool looksEdited)
         break;
     }
     // Running the full strength again on a picture that has been through
-    // levels or a Retinex overcooks it.
-    if (looksEdited) {
-        render.compression *= kEditedStrength;
-        render.detail = 1.0f + kEditedStrength * (render.detail - 1.0f);
+    // levels or a Retinex overcooks it: the more it looks so, the gentler.
+    if (editedLikeness > 0) {
+        const float strength = 1.0f - (1.0f - kEditedStrength) * static_cast<float>(std::min(editedLikeness, 1.0));
+        render.compression *= strength;
+        render.detail = 1.0f + strength * (render.detail - 1.0f);
     }
     return render;
 }

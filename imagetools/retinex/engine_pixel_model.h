@@ -41,8 +41,9 @@
 
 namespace lumenade::retinex::engine {
 
-// How strongly this mode renders, gentler for a picture that looks edited.
-Rendering RenderingFor(RetinexMode mode, bool looksEdited);
+// How strongly this mode renders, gentler the more a picture looks edited
+// already (`editedLikeness` 0..1, see EditedLikeness).
+Rendering RenderingFor(RetinexMode mode, double editedLikeness);
 
 struct PixelModel {
     float detail, flatGain;                   // G's slope beyond and within the noise

@@ -75,6 +75,21 @@ constexpr double kEditedMedian = 60;
 constexpr double kEditedDarkFifth = 0.45;
 constexpr double kEditedLumaTop = 253;
 constexpr double kEditedDarkTwentieth = 0.36;
+// A picture can look like the engine's own result by degrees, short of all
+// of the above: its brightest channel stretched to white (its 99th
+// percentile from kEditedWhiteFrom up to kEditedWhiteTo, 8-bit) and its
+// median already where the tone curve would place it (from
+// kEditedMedianShort below the target the tone curve takes for that median
+// up to the target, 8-bit steps; the result of a first run lies there or
+// above). The likeness is the product of the two, none for blown whites over
+// deep shadows as above; the rendering's strength falls with it, so that a
+// run on its own result does less and less. Untouched photographs mostly
+// fall short of one of the two: their brightest channel short of white (hazy
+// or dim ones), or their median well under the target (the engine brightens
+// them).
+constexpr double kEditedWhiteFrom = 248;
+constexpr double kEditedWhiteTo = 252;
+constexpr double kEditedMedianShort = 10;
 
 // ---------------------------------------------------------------------------
 // 3. How strongly a mode renders
@@ -94,8 +109,12 @@ constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f};
 constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f};
 constexpr Rendering kHighContrast = {0.72f, 1.35f, 0.7f, 1.12f};
 // A picture that looks edited already renders with this share of the mode's
-// compression and of its detail gain above 1 (0..1).
-constexpr float kEditedStrength = 0.5f;
+// compression and of its detail gain above 1 (0..1), one that looks so in
+// part with a share between it and 1, by its likeness (see kEditedWhiteFrom).
+// At a half, a second run on a first result still changed it a third to
+// more than half as much as the first run had changed the photograph: the
+// tone curve stretches again what the model compresses less.
+constexpr float kEditedStrength = 0.25f;
 
 // ---------------------------------------------------------------------------
 // 4. The surrounds

@@ -29,10 +29,10 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     // 2. Measuring the input.
     const InputMeasure input = MeasureInput(image, m_options.detectPriorEditing);
     report.inputMedian = input.luma.median;
-    report.priorEditingFound = input.looksEdited;
+    report.priorEditingFound = input.editedLikeness > 0;
 
     // 3. How strongly to render.
-    const Rendering render = RenderingFor(m_options.mode, input.looksEdited);
+    const Rendering render = RenderingFor(m_options.mode, input.editedLikeness);
 
     // 4. The surrounds, and 5. the pixel model over them.
     const ScaleSplit scales = SplitScales(EffectiveScales(m_options));

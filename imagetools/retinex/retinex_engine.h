@@ -4,9 +4,10 @@
 // The pipeline, as RetinexEngine::Run (retinex_engine.cpp) runs it:
 //  1. The negative: a negative is inverted first. Invert, engine_input.cpp.
 //  2. Measuring the input: its luminance statistics, its noise level by
-//     brightness and whether it looks edited already. MeasureInput,
-//     EstimateNoise, LooksEdited; engine_input.cpp.
-//  3. How strongly the mode renders, gentler on an edited picture.
+//     brightness and how much it looks edited already. MeasureInput,
+//     EstimateNoise, EditedLikeness; engine_input.cpp.
+//  3. How strongly the mode renders, gentler the more the picture looks
+//     edited.
 //     RenderingFor, engine_pixel_model.cpp.
 //  4. The surrounds: the scales split into fine and wide ones; for the fine
 //     ones an edge-aware surround of the log luminance, a guided filter of

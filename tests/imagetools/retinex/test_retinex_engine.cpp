@@ -945,6 +945,97 @@ TEST(RetinexEngine, BlueSkyKeepsItsChroma)
     EXPECT_GE(skyChroma(Enhanced(in, RetinexOptions{})), 0.9 * before) << "chroma before " << before;
 }
 
+// The mean absolute change of the channels from one picture to another.
+double MeanChange(const Picture& a, const Picture& b)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    return sum / static_cast<double>(a.pixels.size());
+}
+
+// Landscapes as the camera leaves them: a sky (from `sky` at the top to
+// `horizon`) over land of `land` with texture of `texture` either way and a
+// little grain, with a blown sun where `sun`.
+Picture Landscape(double sky, double horizon, double land, double texture, bool sun)
+{
+    std::mt19937 rng(5);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    return Filled(240, 160, [&](int x, int y) {
+        if (sun && std::hypot(x - 170, y - 30) < 9)
+            return std::array<double, 3>{255, 255, 255};
+        if (y < 90) {
+            const double v = sky + (horizon - sky) * y / 90.0 + noise(rng);
+            return std::array<double, 3>{0.92 * v, 0.97 * v, v};
+        }
+        const double v = land * (1 + 0.3 * std::sin(x * 0.05)) + texture * std::sin(x * 0.7) * std::sin(y * 0.9) +
+                         noise(rng);
+        return std::array<double, 3>{v, 0.95 * v, 0.75 * v};
+    });
+}
+
+// A first result run again changes far less than the first run changed the
+// photograph: the more a picture looks like the engine's own result, the
+// gentler it renders. The already-edited check was yes or no and missed
+// such results (a sky glowing up to white over dark land, darkest fifth
+// still deep), and a second run changed them about as much as the first
+// (x0.7 to x1.0), brighter again and flatter; a third did the same.
+TEST(RetinexEngine, AFirstResultRunAgainChangesFarLessThanTheFirstRun)
+{
+    const struct {
+        double sky, horizon, land, texture;
+        bool sun;
+    } cases[] = {{130, 258, 40, 25, false}, {110, 265, 50, 30, true}, {120, 255, 30, 20, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sky " << c.sky << " to " << c.horizon << ", land " << c.land
+                                        << (c.sun ? ", sun" : ""));
+        const Picture in = Landscape(c.sky, c.horizon, c.land, c.texture, c.sun);
+        RetinexReport first, second;
+        const Picture once = Enhanced(in, RetinexOptions{}, &first);
+        const Picture twice = Enhanced(once, RetinexOptions{}, &second);
+        EXPECT_FALSE(first.priorEditingFound);
+        EXPECT_TRUE(second.priorEditingFound);
+        EXPECT_LE(MeanChange(once, twice), 0.5 * MeanChange(in, once));
+    }
+}
+
+// Photographs as the camera left them render at full strength, the same as
+// with the already-edited check off: a high-key snowfield with blown white
+// over dark rocks (median far above where the tone curve would put it), a
+// hazy landscape whose range stops well short of white, and a backlit one
+// whose sky glows up to white (its first result is taken for an edited
+// picture, above).
+TEST(RetinexEngine, UntouchedHighKeyHazyAndBacklitPhotographsRenderAtFullStrength)
+{
+    std::mt19937 rng(9);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    const Picture snow = Filled(240, 160, [&](int x, int y) {
+        if (y < 20) {
+            const double v = 25 + 10 * std::sin(x * 0.6) * std::sin(y * 0.8) + noise(rng);
+            return std::array<double, 3>{v, v, 1.05 * v};
+        }
+        if (y >= 100 && y < 106)
+            return std::array<double, 3>{255, 255, 255};
+        const double v = 230 + 12 * std::sin(x * 0.1) * std::sin(y * 0.13) + noise(rng);
+        return std::array<double, 3>{0.97 * v, 0.99 * v, v};
+    });
+    const struct {
+        const char* what;
+        Picture in;
+    } cases[] = {{"high-key snowfield", snow},
+                 {"hazy landscape", Landscape(185, 200, 140, 12, false)},
+                 {"backlit landscape", Landscape(120, 255, 30, 20, true)}};
+    RetinexOptions unchecked;
+    unchecked.detectPriorEditing = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RetinexReport report;
+        const Picture out = Enhanced(c.in, RetinexOptions{}, &report);
+        EXPECT_FALSE(report.priorEditingFound);
+        EXPECT_EQ(out.pixels, Enhanced(c.in, unchecked).pixels);
+    }
+}
+
 // A blown sun in its warm glow above a dark landscape, run three times:
 // the sun stays white and never comes out darker than its glow. Near-white
 // input was held at 98 % of its own luminance, so white came out 250 and
