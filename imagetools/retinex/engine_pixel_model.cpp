@@ -23,7 +23,9 @@ Rendering RenderingFor(RetinexMode mode, bool looksEdited)
     // levels or a Retinex overcooks it.
     if (looksEdited) {
         render.compression *= kEditedStrength;
+        render.fineCompression *= kEditedStrength;
         render.detail = 1.0f + kEditedStrength * (render.detail - 1.0f);
+        render.shadowLift *= kEditedStrength;
     }
     return render;
 }
@@ -48,11 +50,11 @@ PixelModel MakePixelModel(const Rendering& render, const ScaleSplit& scales, con
     const float ww = 1.0f - fw;
     model.detail = render.detail;
     model.flatGain = 1.0f - render.compression;
-    model.fromFine = render.detail * ww + (1.0f - render.compression) * fw;
+    model.fromFine = render.detail * ww + (1.0f - render.fineCompression) * fw;
     model.fromWide = keep;
     model.wideShare = static_cast<float>(scales.wideWeight);
     for (int v = 0; v < 256; ++v)
-        model.noiseScale[v] = static_cast<float>(1.0 / (kNoiseCore * noise[v]));
+        model.noiseScale[v] = static_cast<float>(1.0 / (render.noiseReach * kNoiseCore * noise[v]));
     if (colourRestoration) {
         const float rho = render.restoration;
         model.colourFromLog = render.saturation * ((1.0f - rho) * (render.detail + fw * keep) + rho);
