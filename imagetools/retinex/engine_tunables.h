@@ -111,9 +111,10 @@ constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 1.0f, 1.0, 0.0,
 // Open shadows and strong local contrast: the wide light compressed more
 // than scenic's while the edges of regions keep scenic's strength, more
 // texture taken for detail (a noise core of 4 times the noise, not 5, which
-// still holds grain of twice the noise), more highlights in the shoulder and
-// the shadows lifted below the median.
-constexpr Rendering kHighContrast = {0.76f, 1.5f, 0.7f, 1.12f, 0.62f, 0.8f, 7.5, 0.2, 1.75};
+// still holds grain of twice the noise), 3 % of the pixels in the shoulder,
+// the shadows lifted below the median and the darkest pixels allowed 5 L*
+// up rather than 4.
+constexpr Rendering kHighContrast = {0.76f, 1.5f, 0.7f, 1.12f, 0.62f, 0.8f, 7.5, 0.2, 1.25};
 // A picture that looks edited already renders with this share of the mode's
 // compressions, of its detail gain above 1 and of its shadow lift (0..1).
 constexpr float kEditedStrength = 0.5f;
