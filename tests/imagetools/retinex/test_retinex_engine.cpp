@@ -131,8 +131,8 @@ Picture FoliageUnderSky(int width, int height, double dark, double bright)
 TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
 {
     // Foliage in deep shadow (12) under a sky at 190: scenic lifts its
-    // darkest fifth to about 21; high-contrast took it to 30, half as far
-    // again as scenic's would be 31.
+    // darkest fifth to about 21, and high-contrast's stronger gains alone
+    // took it only to about 30 (x1.42).
     const Picture in = FoliageUnderSky(240, 160, 12, 190);
     RetinexOptions scenic;
     RetinexOptions contrast;
