@@ -25,7 +25,9 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
     if (editedLikeness > 0) {
         const float strength = 1.0f - (1.0f - kEditedStrength) * static_cast<float>(std::min(editedLikeness, 1.0));
         render.compression *= strength;
+        render.fineCompression *= strength;
         render.detail = 1.0f + strength * (render.detail - 1.0f);
+        render.shadowLift *= strength;
     }
     return render;
 }
@@ -50,11 +52,11 @@ PixelModel MakePixelModel(const Rendering& render, const ScaleSplit& scales, con
     const float ww = 1.0f - fw;
     model.detail = render.detail;
     model.flatGain = 1.0f - render.compression;
-    model.fromFine = render.detail * ww + (1.0f - render.compression) * fw;
+    model.fromFine = render.detail * ww + (1.0f - render.fineCompression) * fw;
     model.fromWide = keep;
     model.wideShare = static_cast<float>(scales.wideWeight);
     for (int v = 0; v < 256; ++v)
-        model.noiseScale[v] = static_cast<float>(1.0 / (kNoiseCore * noise[v]));
+        model.noiseScale[v] = static_cast<float>(1.0 / (render.noiseReach * kNoiseCore * noise[v]));
     if (colourRestoration) {
         const float rho = render.restoration;
         model.colourFromLog = render.saturation * ((1.0f - rho) * (render.detail + fw * keep) + rho);

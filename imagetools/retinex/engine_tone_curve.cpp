@@ -20,6 +20,10 @@ double ToneCurve::Linear(double y) const
 double ToneCurve::operator()(double y) const
 {
     double x = std::pow(Linear(y), power);
+    if (lift > 0 && x > 0 && x < liftBelow) {
+        const double u = 1.0 - x / liftBelow;
+        x *= std::exp(lift * u * u * std::log(liftBelow / x));
+    }
     for (const Toe& toe : toes)
         x *= 1.0 - toe.depth * std::exp(-x / toe.scale);
     return x;
@@ -39,10 +43,11 @@ void ToneCurve::AddToe(double from, double to)
 }
 
 ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::optional<double> gain,
-                       std::optional<double> offset)
+                       std::optional<double> offset, const ToneShape& shape)
 {
+    const double whiteShare = shape.whiteShare * kWhiteShare;
     double yLow = LumaPercentile(stats, kBlackShare);
-    double yHigh = LumaPercentile(stats, 1.0 - kWhiteShare);
+    double yHigh = LumaPercentile(stats, 1.0 - whiteShare);
     const double yMedian = LumaPercentile(stats, 0.5);
     double neutralTarget = std::clamp(kTargetFromMedian * input.median + kTargetBase, kTargetLeast, kTargetMost) / 255.0;
     // The eye sees a saturated colour far brighter than its luminance, the
@@ -60,7 +65,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
         if (neutralTarget * seen > kMostSeenMedian) {
             neutralTarget = kMostSeenMedian / seen;
             double top[3];
-            MeanColourBetween(stats, 1.0 - kWhiteShare, 1.0, top);
+            MeanColourBetween(stats, 1.0 - whiteShare, 1.0, top);
             yHigh += std::max({0.0, top[0], top[1], top[2]});
         }
     }
@@ -75,6 +80,8 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     tone.high = yHigh;
     tone.floor = std::exp(yLow - yHigh);
     double target = neutralTarget;
+    tone.lift = shape.shadowLift;
+    tone.liftBelow = neutralTarget;
     // The power that puts the median at the target, toes included. A
     // brighter target asked for with -go may lift the dark end further.
     auto placeMedian = [&](ToneCurve& curve) {
@@ -103,7 +110,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     for (int round = 0; round < kToeRounds; ++round) {
         tone.toes.clear();
         for (const BlackGuard& guard : kBlackGuards) {
-            const double allowed = BlackAllowed(Percentile(input.hist, guard.share), guard.lift);
+            const double allowed = BlackAllowed(Percentile(input.hist, guard.share), shape.blackLift * guard.lift);
             const double yDark = LumaPercentile(stats, guard.share);
             tone.AddToe(tone(yDark), allowed);
         }
@@ -113,7 +120,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     }
     // Where the toes are not enough, the black point moves up.
     for (const BlackGuard& guard : kBlackGuards) {
-        const double allowed = BlackAllowed(Percentile(input.hist, guard.share), guard.lift);
+        const double allowed = BlackAllowed(Percentile(input.hist, guard.share), shape.blackLift * guard.lift);
         const double yDark = LumaPercentile(stats, guard.share);
         double lo = tone.floor, hi = std::exp(tone.median + tone.contrast * (yDark - tone.median) - tone.high);
         if (!(tone(yDark) > allowed && hi > lo && hi < 1))

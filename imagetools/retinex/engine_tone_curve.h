@@ -19,9 +19,12 @@ namespace lumenade::retinex::engine {
 // The tone curve from log luminance to 0..1: the range [floor, 1] of
 // exp(shaped - high) spans the scale, with `shaped` the log luminance at
 // `contrast` times its distance from the median; then the shoulder, the
-// power and the toes.
+// power, the shadow lift and the toes. The lift takes lift u^2 off the power
+// of values x below liftBelow, u = 1 - x / liftBelow, towards liftBelow:
+// smooth where it ends, the most near black, which the toes then keep deep.
 struct ToneCurve {
     double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
+    double lift = 0, liftBelow = 0;
 
     // The curve before its power and toes.
     double Linear(double y) const;
@@ -39,10 +42,17 @@ struct ToneCurve {
     std::vector<Toe> toes;
 };
 
+// What a mode asks of the curve: the share of pixels in the shoulder, times
+// kWhiteShare, the shadow lift below the median's target and how far the
+// darkest pixels may come up, times the black guards' lift (see Rendering).
+struct ToneShape {
+    double whiteShare = 1, shadowLift = 0, blackLift = 1;
+};
+
 // The curve for the result's statistics `stats` and the input's luminance
 // `input`, with the contrast -g and the brightness -go where given.
 ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::optional<double> gain,
-                       std::optional<double> offset);
+                       std::optional<double> offset, const ToneShape& shape = {});
 
 // L* of a grey of 8-bit value v, and the 8-bit value of a grey of L* l.
 double LightnessOf(double v);

@@ -97,23 +97,46 @@ constexpr double kEditedMedianShort = 10;
 
 // compression: share of the log surround taken out (0..1); detail: gain on
 // pixel-over-surround detail (1 keeps it); restoration: share of the pixel
-// colour taken from the input (0..1); saturation: colour gain (1 keeps it).
+// colour taken from the input (0..1); saturation: colour gain (1 keeps it);
+// fineCompression: the share taken out of the fine surround's light (the
+// edges of regions and objects), compression's own where the mode keeps
+// them in step (0..1); noiseReach: the noise core's reach, times kNoiseCore;
+// whiteShare: the share of pixels the tone curve takes into its highlight
+// shoulder, times kWhiteShare; shadowLift: how far the tone curve lifts the
+// tones below the median, as a power taken off them (0 none, 0..1; see
+// ToneCurve); blackLift: how far the darkest pixels may come up, times the
+// black guards' lift. The tone curve stretches the result's range to the scale
+// whatever the gains, so a mode differs by what it takes out of that range
+// (the wide light) and where on the curve it puts its tones, not by its
+// gains alone.
 struct Rendering {
     float compression;
     float detail;
     float restoration;
     float saturation;
+    float fineCompression;
+    float noiseReach;
+    double whiteShare;
+    double shadowLift;
+    double blackLift;
 };
-constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f};
+constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 1.0f, 1.0, 0.0, 1.0};
 // Skin: lift the light gently, add no texture, keep the skin tones.
-constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f};
-constexpr Rendering kHighContrast = {0.72f, 1.35f, 0.7f, 1.12f};
+constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 1.0f, 1.0, 0.0, 1.0};
+// Open shadows and strong local contrast: the wide light compressed more
+// than scenic's while the edges of regions keep scenic's strength, more
+// texture taken for detail (a noise core of 4 times the noise, not 5, which
+// still holds grain of twice the noise), 3 % of the pixels in the shoulder,
+// the shadows lifted below the median and the darkest pixels allowed 5 L*
+// up rather than 4.
+constexpr Rendering kHighContrast = {0.76f, 1.5f, 0.7f, 1.12f, 0.62f, 0.8f, 7.5, 0.2, 1.25};
 // A picture that looks edited already renders with this share of the mode's
-// compression and of its detail gain above 1 (0..1), one that looks so in
-// part with a share between it and 1, by its likeness (see kEditedWhiteFrom).
-// At a half, a second run on a first result still changed it a third to
-// more than half as much as the first run had changed the photograph: the
-// tone curve stretches again what the model compresses less.
+// compressions, of its detail gain above 1 and of its shadow lift (0..1),
+// one that looks so in part with a share between it and 1, by its likeness
+// (see kEditedWhiteFrom). At a half, a second run on a first result still
+// changed it a third to more than half as much as the first run had changed
+// the photograph: the tone curve stretches again what the model compresses
+// less.
 constexpr float kEditedStrength = 0.25f;
 
 // ---------------------------------------------------------------------------

@@ -90,6 +90,61 @@ TEST(RetinexEngine, PortraitIgnoresScales)
     EXPECT_NE(Enhanced(in, plain).pixels, Enhanced(in, scaled).pixels);
 }
 
+// The darkest fifth of the input's pixels: their mean luminance in `out`.
+double DarkFifthMean(const Picture& in, const Picture& out)
+{
+    std::vector<std::pair<double, double>> lumas;
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            lumas.emplace_back(retinex_test::LumaAt(in, x, y), retinex_test::LumaAt(out, x, y));
+    const std::size_t fifth = lumas.size() / 5;
+    std::nth_element(lumas.begin(), lumas.begin() + fifth, lumas.end());
+    double sum = 0;
+    for (std::size_t k = 0; k < fifth; ++k)
+        sum += lumas[k].second;
+    return sum / fifth;
+}
+
+// Textured dark foliage (the lower part, at `dark`) under a bright, faintly
+// textured sky (at `bright`), grey: a high-contrast scene.
+Picture FoliageUnderSky(int width, int height, double dark, double bright)
+{
+    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    std::mt19937 noise(5);
+    std::uniform_real_distribution<double> jitter(-0.5, 0.5);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool sky = y < height * 0.55 + 6 * std::sin(x * 0.1);
+            const double leaves = 1.0 + 0.4 * std::sin(x * 0.8) * std::sin(y * 0.6) + 0.2 * std::sin(x * 0.23 + y * 0.17);
+            const double v = sky ? bright * (1.0 + 0.03 * std::sin(x * 0.3) * std::sin(y * 0.2)) : dark * leaves;
+            const auto byte = static_cast<std::uint8_t>(std::clamp(std::lround(v + jitter(noise)), 0L, 255L));
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+            px[0] = px[1] = px[2] = byte;
+        }
+    return p;
+}
+
+// High-contrast is for scenes of deep shadows under bright light: it opens
+// them visibly further than scenic does, with their texture. The tone curve
+// stretches every mode's result to the whole scale, so stronger gains alone
+// came out about as scenic's.
+TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
+{
+    // Foliage in deep shadow (12) under a sky at 190: scenic lifts its
+    // darkest fifth to about 21, and high-contrast's stronger gains alone
+    // took it only to about 30 (x1.42).
+    const Picture in = FoliageUnderSky(240, 160, 12, 190);
+    RetinexOptions scenic;
+    RetinexOptions contrast;
+    contrast.mode = RetinexMode::HighContrast;
+    const Picture a = Enhanced(in, scenic), b = Enhanced(in, contrast);
+    EXPECT_GE(DarkFifthMean(in, b), 1.5 * DarkFifthMean(in, a));
+    // The lifted foliage keeps its texture: a lift alone would flatten it
+    // against the sky.
+    EXPECT_GE(retinex_test::LocalContrast(b), 0.97 * retinex_test::LocalContrast(a));
+    EXPECT_LT(retinex_test::ClippedCastShare(b), 0.01);
+}
+
 TEST(RetinexEngine, EqualScalesGivenExplicitlyMatchTheDefaults)
 {
     const Picture in = retinex_test::MakeScene(120, 90, 80, 10, kWarm);
