@@ -13,6 +13,7 @@ set_tests_properties(
   "gui.LeavingBy/WithAPictureOpen.TheProgramEndsWithoutAGtkComplaint/FileExit  # GetParam() = true"
   "gui.LeavingBy/WithAPictureOpen.TheProgramEndsWithoutAGtkComplaint/CloseBox  # GetParam() = false"
   "gui.MenuCommandsTest.NegativeSharpenCropRotateUndoAndRedo"
+  "gui.RetinexDialogTest.OkIsTheDefaultItemAndEnterInAFieldPressesIt"
   PROPERTIES RUN_SERIAL TRUE)
 
 # An opened list takes the pointer and keyboard of the whole display.

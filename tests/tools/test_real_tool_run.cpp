@@ -168,13 +168,14 @@ TEST_F(RealToolRun, CancelStopsARealToolThroughTheSpawner)
     ASSERT_TRUE(lumenade_test::RunLoopUntil(
         [&] { return dlg->GetState() == CommandProgressDialog::STATE_STOPPED; }));
     EXPECT_NE(result, -99);
-    if (result == 0) {
+    // The tool puts its output in place whole, in one rename: a stop that
+    // comes after the rename but before the tool has ended ends the run
+    // non-zero with the whole picture written. Never a part of one.
+    if (result == 0 || wxFileExists(out)) {
         wxImage whole;
         EXPECT_TRUE(whole.LoadFile(out, wxBITMAP_TYPE_BMP) && whole.GetWidth() == 2400 &&
                     whole.GetHeight() == 1800)
-            << "a success must leave the whole picture:\n" << dlg->GetLogText();
-    } else {
-        EXPECT_FALSE(wxFileExists(out)) << "no half-written output";
+            << "an output must be the whole picture (result " << result << "):\n" << dlg->GetLogText();
     }
     dlg->WaitForCompletion();
     lumenade_test::DestroyAndWait(dlg);
