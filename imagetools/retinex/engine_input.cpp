@@ -225,8 +225,7 @@ double EditedLikeness(const LumaStats& s)
         return 0;
     if (LooksEdited(s))
         return 1;
-    // The median the tone curve aims at for this one (see FitToneCurve).
-    const double target = std::clamp(kTargetFromMedian * s.median + kTargetBase, kTargetLeast, kTargetMost);
+    const double target = MedianTarget(s.median);
     return Ramp(s.brightest, kEditedWhiteFrom, kEditedWhiteTo) *
            Ramp(s.median, target - kEditedMedianShort, target);
 }

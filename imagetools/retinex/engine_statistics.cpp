@@ -7,7 +7,6 @@
 
 namespace lumenade::retinex::engine {
 
-
 LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surrounds& at, const std::uint8_t* px,
                                              int i, int count, int castStride)
 {

@@ -33,6 +33,12 @@ inline float Ramp(float v, float from, float to)
 {
     return Min(Max((v - from) * (1.0f / (to - from)), 0.0f), 1.0f);
 }
+// The median the tone curve puts a picture's median at, on the 0..255
+// scale, for an input median of `median` (see kTargetFromMedian).
+inline double MedianTarget(double median)
+{
+    return std::clamp(kTargetFromMedian * median + kTargetBase, kTargetLeast, kTargetMost);
+}
 inline float Median3(float a, float b, float c)
 {
     return Max(Min(a, b), Min(Max(a, b), c));

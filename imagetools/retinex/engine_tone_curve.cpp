@@ -49,7 +49,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     double yLow = LumaPercentile(stats, kBlackShare);
     double yHigh = LumaPercentile(stats, 1.0 - whiteShare);
     const double yMedian = LumaPercentile(stats, 0.5);
-    double neutralTarget = std::clamp(kTargetFromMedian * input.median + kTargetBase, kTargetLeast, kTargetMost) / 255.0;
+    double neutralTarget = MedianTarget(input.median) / 255.0;
     // The eye sees a saturated colour far brighter than its luminance, the
     // mean of its channels' logs, says: a yellow about twice as bright. Where
     // the middle tones are such colours, placing their luminance at the
