@@ -127,6 +127,10 @@ wxSize wxSpinTextCtrl::DoGetBestSize() const
 {
     wxSize best = wxTextCtrl::DoGetBestSize();
     best.x += ButtonWidth();
+    // The button shares the text's height, and GTK draws it no lower than
+    // its own best height without complaint.
+    if (m_button)
+        best.y = std::max(best.y, m_button->GetBestSize().GetHeight());
     // The text control's own calculation may have cached its size alone.
     CacheBestSize(best);
     return best;

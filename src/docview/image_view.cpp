@@ -18,7 +18,6 @@
 #include <wx/dc.h>
 #include <wx/log.h>
 #include <wx/statusbr.h>
-#include <wx/wupdlock.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ImageView, wxView);
 
@@ -233,13 +232,7 @@ bool ImageView::OnClose(bool deleteWindow)
     wxLogDebug("ImageView=%p::OnClose(deleteWindow=%d)", static_cast<void*>(this), deleteWindow);
     if (GetDocument() && !GetDocument()->Close())
         return false;
-    {
-        // A status text forces the main window to paint at once, and a
-        // window closed just after it appeared has not been laid out yet:
-        // GTK would draw its unsized parts and complain. Painted later.
-        wxWindowUpdateLocker later(m_mainFrame);
-        Activate(false);
-    }
+    Activate(false);
     if (deleteWindow) {
         if (auto* frame = dynamic_cast<LumenadeChildFrame*>(GetFrame())) {
             frame->SetView(nullptr);

@@ -59,6 +59,32 @@ public:
     wxLog* CreateLogTarget() override { return new LumenadeLog; }
 };
 
+/// Lays out every part of the help window before it is first shown. The
+/// toolkit's help window shows itself with its pages still at their first
+/// tiny size, and GTK cannot draw the index list's scroll bar in that room.
+void LayOutEveryPart(wxWindow* window)
+{
+    if (window->GetSizer())
+        window->Layout();
+    for (wxWindow* child : window->GetChildren())
+        LayOutEveryPart(child);
+}
+
+class LumenadeHelpController : public wxHtmlHelpController
+{
+public:
+    using wxHtmlHelpController::wxHtmlHelpController;
+
+protected:
+    wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override
+    {
+        wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+        if (frame)
+            LayOutEveryPart(frame);
+        return frame;
+    }
+};
+
 /// The folder of the program named by the first command-line argument; the
 /// running executable's folder when the argument holds no folder. A
 /// relative name is taken from the current folder as it stands ("~" is
@@ -143,7 +169,7 @@ bool LumenadeApp::OnInit()
         fileSystemHandlersAdded = true;
     }
 
-    m_HelpController = new wxHtmlHelpController(wxHF_DEFAULT_STYLE);
+    m_HelpController = new LumenadeHelpController(wxHF_DEFAULT_STYLE);
     LoadHelpBook();
 
     bool maximized = false;

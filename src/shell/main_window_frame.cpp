@@ -17,6 +17,7 @@
 #include "shell/wx_combo_box_ex.h"
 
 #include <wx/html/helpctrl.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
 wxIMPLEMENT_CLASS(MainWindowFrame, wxDocMDIParentFrame);
@@ -82,6 +83,44 @@ MainWindowFrame::MainWindowFrame(wxDocManager* manager, wxFrame* parent, const w
     CreateFrameToolBar();
     SetDropTarget(new MainFrameDropTarget);
     RememberNormalGeometry();
+}
+
+// ---------------------------------------------------------------------------
+// Status bar
+// ---------------------------------------------------------------------------
+
+namespace {
+
+/// The toolkit's status bar paints a changed text at once, and with it every
+/// part of the main window waiting to be painted. The views set their texts
+/// as a picture's window is made, opened or closed, before GTK has laid that
+/// window out: painting then draws the tab bar at no size, and GTK complains.
+/// This one paints its texts at the frame's next ordinary paint.
+class MainStatusBar : public wxStatusBar
+{
+public:
+    MainStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
+        : wxStatusBar(parent, id, style, name)
+    {
+    }
+
+protected:
+    void DoUpdateStatusText(int field) override
+    {
+        wxRect rect;
+        if (GetFieldRect(field, rect))
+            RefreshRect(rect);
+    }
+};
+
+}  // namespace
+
+wxStatusBar* MainWindowFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
+                                                const wxString& name)
+{
+    auto* bar = new MainStatusBar(this, id, style, name);
+    bar->SetFieldsCount(number);
+    return bar;
 }
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,8 @@ public:
 
 protected:
     void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+    /// A status bar whose texts are painted with the rest of the frame.
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) override;
 
 private:
     void CreateFrameToolBar();

@@ -7,6 +7,8 @@
 #include <climits>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -194,8 +196,10 @@ TEST_F(SpinTextCtrlTest, TextAndButtonShareOneRectangle)
     const int buttonWidth = button->GetBestSize().x;
     ASSERT_GT(buttonWidth, 0);
     wxTextCtrl plain(m_panel, wxID_ANY, "0");
-    EXPECT_EQ(m_ctrl->GetBestSize(), wxSize(plain.GetBestSize().x + buttonWidth,
-                                            plain.GetBestSize().y));
+    // As high as the taller of the two: GTK draws its spin button no lower.
+    EXPECT_EQ(m_ctrl->GetBestSize(),
+              wxSize(plain.GetBestSize().x + buttonWidth,
+                     std::max(plain.GetBestSize().y, button->GetBestSize().y)));
 
     m_ctrl->SetSize(10, 5, 120 + buttonWidth, 30);
     EXPECT_EQ(m_ctrl->GetSize(), wxSize(120 + buttonWidth, 30));
