@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libwxgtk3.2-dev libtiff-dev libjpeg-dev libcairo2-dev libexiv2-dev
   libopencv-core-dev libopencv-imgproc-dev
+  # the GUI tests fail on GTK's complaints, caught through GLib's log
+  libglib2.0-dev
   libgtest-dev googletest
   xvfb xauth xfonts-base fonts-dejavu-core
   # for the image-reading tests under a memory checker

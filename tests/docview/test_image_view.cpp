@@ -204,6 +204,9 @@ TEST_F(ImageViewTest, TheOpenedZoomListHighlightsOnlyTheZoomInForce)
         {0, "123", 1.23, -1},    {ID_AUTOZOOM, "", 0, 9}, {0, "400", 4.0, 7},
     };
     ImageCanvas* canvas = ViewOf(doc)->GetCanvas();
+    // Opened from here, the list has no click or key that opened it, and
+    // GTK notes that.
+    lumenade_test::ToolkitComplaintExpected opened("no trigger event for menu popup");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command ? wxString::Format("command %d", c.command) : wxString(c.typed));
         if (c.command) {

@@ -2,6 +2,11 @@
 #include "support/gui_test.h"
 
 #include <gtest/gtest.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
@@ -133,6 +138,54 @@ protected:
     }
     void Exit(wxDialog*) override {}
 };
+
+namespace {
+
+std::vector<std::string> g_expectedComplaints;
+
+GLogWriterOutput FailOnComplaint(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
+{
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+        std::string domain, message;
+        for (gsize i = 0; i < count; ++i) {
+            const char* value = static_cast<const char*>(fields[i].value);
+            if (!value)
+                continue;
+            const std::string text = fields[i].length < 0 ? std::string(value)
+                                                          : std::string(value, fields[i].length);
+            if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
+                domain = text;
+            else if (std::strcmp(fields[i].key, "MESSAGE") == 0)
+                message = text;
+        }
+        const bool toolkit = domain == "Gtk" || domain == "Gdk" || domain == "GLib-GObject";
+        const bool expected =
+            std::any_of(g_expectedComplaints.begin(), g_expectedComplaints.end(),
+                        [&](const std::string& text) { return message.find(text) != std::string::npos; });
+        if (toolkit && !expected)
+            ADD_FAILURE() << domain << " complained: " << message;
+    }
+    return g_log_writer_default(level, fields, count, nullptr);
+}
+
+}  // namespace
+
+void FailOnToolkitComplaints()
+{
+    g_log_set_writer_func(FailOnComplaint, nullptr, nullptr);
+}
+
+ToolkitComplaintExpected::ToolkitComplaintExpected(std::string text) : m_text(std::move(text))
+{
+    g_expectedComplaints.push_back(m_text);
+}
+
+ToolkitComplaintExpected::~ToolkitComplaintExpected()
+{
+    const auto at = std::find(g_expectedComplaints.begin(), g_expectedComplaints.end(), m_text);
+    if (at != g_expectedComplaints.end())
+        g_expectedComplaints.erase(at);
+}
 
 void InstallGuiTestHooks()
 {

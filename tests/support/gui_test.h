@@ -68,4 +68,24 @@ public:
     RealModalDialogs& operator=(const RealModalDialogs&) = delete;
 };
 
+/// Makes every warning or critical message GTK, GDK or GObject writes fail
+/// the test running at the time (and the run, outside any test). Called
+/// before the toolkit starts.
+void FailOnToolkitComplaints();
+
+/// While one lives, a toolkit complaint whose message contains the text is
+/// written but fails nothing: for what the test's own doing provokes, not
+/// the program's.
+class ToolkitComplaintExpected
+{
+public:
+    explicit ToolkitComplaintExpected(std::string text);
+    ~ToolkitComplaintExpected();
+    ToolkitComplaintExpected(const ToolkitComplaintExpected&) = delete;
+    ToolkitComplaintExpected& operator=(const ToolkitComplaintExpected&) = delete;
+
+private:
+    std::string m_text;
+};
+
 }  // namespace lumenade_test

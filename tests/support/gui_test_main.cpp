@@ -1,6 +1,7 @@
 // Entry point of the GUI tests: a real LumenadeApp object with the toolkit
 // initialised (OnInit is not run; tests that need the started application run
-// it themselves), asserts turned into failures, the log captured.
+// it themselves), asserts and GTK's complaints turned into failures, the log
+// captured.
 #include "shell/lumenade_app.h"
 #include "support/gui_test.h"
 #include "support/test_env.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     // nor a display, so it never waits for one.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
+    lumenade_test::FailOnToolkitComplaints();
     wxApp::SetInstance(new LumenadeApp);
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
