@@ -2,6 +2,7 @@
 #include "retinex/engine_finish.h"
 
 #include "retinex/large_buffer.h"
+#include "retinex/recursive_gaussian.h"
 
 #include <cmath>
 #include <vector>
@@ -52,6 +53,63 @@ void Sharpen(RgbImage& image, double amount)
                 const float boost = gain * (l[x] - column[x]);
                 for (int c = 0; c < 3; ++c) {
                     float v = row[3 * x + c] + boost;
+                    row[3 * x + c] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+                }
+            }
+        }
+    });
+}
+
+void SmoothTexture(RgbImage& image, float amount)
+{
+    const int w = image.width, h = image.height;
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(w) * h;
+    LargeBuffer<float> planes(static_cast<std::size_t>(2 * n));
+    float* mean = planes.Data();
+    float* square = planes.Data() + n;
+    ParallelFor(0, h, 32, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* row = image.pixels + y * image.stride;
+            float* m = mean + static_cast<std::ptrdiff_t>(y) * w;
+            float* s = square + static_cast<std::ptrdiff_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                m[x] = EyeSum(row + 3 * x);
+                s[x] = m[x] * m[x];
+            }
+        }
+    });
+    // The guided filter of the luminance L by itself: in each window
+    // a = var / (var + levels^2) and b = mean (1 - a), and the result the
+    // windows' mean a times L plus their mean b. Flat texture gives a near 0
+    // (the window's mean), an edge a near 1 (the pixel itself).
+    const RecursiveGaussian window(kSmoothSigma);
+    window.Blur(mean, w, h, w);
+    window.Blur(square, w, h, w);
+    const float levels2 = kSmoothLevels * kSmoothLevels;
+    ParallelFor(0, h, 32, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            float* m = mean + static_cast<std::ptrdiff_t>(y) * w;
+            float* s = square + static_cast<std::ptrdiff_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const float var = std::max(s[x] - m[x] * m[x], 0.0f);
+                const float a = var / (var + levels2);
+                s[x] = a;
+                m[x] *= 1.0f - a;
+            }
+        }
+    });
+    window.Blur(mean, w, h, w);
+    window.Blur(square, w, h, w);
+    ParallelFor(0, h, 32, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* row = image.pixels + y * image.stride;
+            const float* b = mean + static_cast<std::ptrdiff_t>(y) * w;
+            const float* a = square + static_cast<std::ptrdiff_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const float l = EyeSum(row + 3 * x);
+                const float step = amount * (a[x] * l + b[x] - l);
+                for (int c = 0; c < 3; ++c) {
+                    const float v = row[3 * x + c] + step;
                     row[3 * x + c] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
                 }
             }

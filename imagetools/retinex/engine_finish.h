@@ -11,6 +11,12 @@ namespace lumenade::retinex::engine {
 // of the picture's size.
 void Sharpen(RgbImage& image, double amount);
 
+// Takes `amount` (0..1) of the fine texture out of the picture's luminance
+// where it is no edge (see kSmoothSigma), the same steps added to every
+// channel, so that a neutral pixel stays neutral. Needs two float planes of
+// the picture's size.
+void SmoothTexture(RgbImage& image, float amount);
+
 // Automatic levels per channel (clipping kLevelsClip at either end) and the
 // output gamma, as one table per channel.
 void LevelsAndGamma(RgbImage& image, bool autoLevels, double gamma);

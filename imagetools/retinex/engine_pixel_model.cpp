@@ -28,6 +28,7 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
         render.fineCompression *= strength;
         render.detail = 1.0f + strength * (render.detail - 1.0f);
         render.shadowLift *= strength;
+        render.smoothing *= strength;
     }
     return render;
 }

@@ -4,6 +4,7 @@
 // unit, the model by its header engine_pixel_model.h.
 #include "retinex/engine_render.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumenade::retinex::engine {
@@ -283,7 +284,7 @@ ToneTables MakeToneTables(const ToneCurve& curve, const LumaStats& input)
 }
 
 Histogram256 RenderImage(const RgbImage& image, const SurroundRows& rows, const PixelModel& model,
-                         const ToneTables& tables, const ColourCasts& casts, bool countOutput)
+                         const ToneTables& tables, const ColourCasts& casts, float hold, bool countOutput)
 {
     Renderer renderer{model, {}, {}, {}, {}, tables.darkEye, {}, {}, casts.around};
     // A curve at the bins' edges into a renderer's table and steps.
@@ -306,11 +307,20 @@ Histogram256 RenderImage(const RgbImage& image, const SurroundRows& rows, const 
         [&](int y0, int y1, LumaCounts& counts) {
             SurroundRows::Scratch scratch;
             std::vector<std::uint8_t> luma(countOutput ? w : 0);
+            const bool held = hold < 1.0f;
+            std::vector<std::uint8_t> input(held ? 3 * static_cast<std::size_t>(w) : 0);
             for (int row = y0; row < y1; ++row) {
                 std::uint8_t* line = image.pixels + row * image.stride;
                 const Surrounds at = rows.Row(row, scratch);
+                if (held)
+                    std::copy(line, line + 3 * w, input.begin());
                 for (int x0 = 0; x0 < w; x0 += kRun)
                     renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0));
+                // A gentler mode keeps only part of the change: between two
+                // pictures whose blacks, whites and colours are sound.
+                if (held)
+                    for (int k = 0; k < 3 * w; ++k)
+                        line[k] = static_cast<std::uint8_t>(input[k] + hold * (line[k] - input[k]) + 0.5f);
                 if (countOutput) {
                     LumaRow(line, w, luma.data());
                     counts.Count(luma.data(), w);

@@ -105,10 +105,13 @@ constexpr double kEditedMedianShort = 10;
 // shoulder, times kWhiteShare; shadowLift: how far the tone curve lifts the
 // tones below the median, as a power taken off them (0 none, 0..1; see
 // ToneCurve); blackLift: how far the darkest pixels may come up, times the
-// black guards' lift. The tone curve stretches the result's range to the scale
+// black guards' lift; hold: the share of the rendered change from the input
+// that the result keeps (0..1, 1 all of it); smoothing: the share of the
+// result's fine texture (see kSmoothSigma) taken out where it is no edge
+// (0..1, 0 none). The tone curve stretches the result's range to the scale
 // whatever the gains, so a mode differs by what it takes out of that range
 // (the wide light) and where on the curve it puts its tones, not by its
-// gains alone.
+// gains alone; and a gentler mode by how much of that stretch it keeps.
 struct Rendering {
     float compression;
     float detail;
@@ -119,17 +122,26 @@ struct Rendering {
     double whiteShare;
     double shadowLift;
     double blackLift;
+    float hold;
+    float smoothing;
 };
-constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 1.0f, 1.0, 0.0, 1.0};
-// Skin: lift the light gently, add no texture, keep the skin tones.
-constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 1.0f, 1.0, 0.0, 1.0};
+constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 1.0f, 1.0, 0.0, 1.0, 1.0f, 0.0f};
+// Skin: lift the light gently, add no texture, keep the skin tones. The tone
+// curve brings every mode's median to the same target and stretches its range
+// to the whole scale, so gentler gains alone changed a face about as much as
+// scenic; the result keeps kPortraitHold of that change, and the skin's fine
+// texture and grain are smoothed (edges, eyes and hair keep theirs).
+constexpr float kPortraitHold = 0.75f;
+constexpr float kPortraitSmoothing = 0.75f;
+constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 1.0f, 1.0, 0.0, 1.0, kPortraitHold,
+                                 kPortraitSmoothing};
 // Open shadows and strong local contrast: the wide light compressed more
 // than scenic's while the edges of regions keep scenic's strength, more
 // texture taken for detail (a noise core of 4 times the noise, not 5, which
 // still holds grain of twice the noise), 3 % of the pixels in the shoulder,
 // the shadows lifted below the median and the darkest pixels allowed 5 L*
 // up rather than 4.
-constexpr Rendering kHighContrast = {0.76f, 1.5f, 0.7f, 1.12f, 0.62f, 0.8f, 7.5, 0.2, 1.25};
+constexpr Rendering kHighContrast = {0.76f, 1.5f, 0.7f, 1.12f, 0.62f, 0.8f, 7.5, 0.2, 1.25, 1.0f, 0.0f};
 // A picture that looks edited already renders with this share of the mode's
 // compressions, of its detail gain above 1 and of its shadow lift (0..1),
 // one that looks so in part with a share between it and 1, by its likeness
@@ -371,6 +383,16 @@ constexpr float kLeastCast = 1e-6f;
 // ---------------------------------------------------------------------------
 // 10. Finishing
 // ---------------------------------------------------------------------------
+
+// Smoothing the fine texture (a mode's `smoothing`): a guided filter of the
+// result's luminance by itself with Gaussian windows of kSmoothSigma pixels;
+// in a window whose luminance spreads (standard deviation, 8-bit levels) by
+// kSmoothLevels it takes out half the texture, by much less nearly all of
+// it, by much more (an edge) next to nothing. Grain, pores and freckles
+// spread by a few levels up to about ten; the edges of eyes, lips, teeth and
+// hair by tens. At 6 the freckles of a face stayed clearly marked.
+constexpr double kSmoothSigma = 2.0;
+constexpr float kSmoothLevels = 8.0f;
 
 // The largest sharpening amount: beyond it every edge already clips to black
 // and white; it also keeps the amount a finite float.

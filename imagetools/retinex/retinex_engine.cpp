@@ -55,12 +55,15 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
 
     // 9. Rendering. Where nothing acts on the result after, the output's
     // luminance is counted as each row is written, while it is at hand.
-    const bool finished = !(m_options.sharpen > 0) && !m_options.autoLevels && m_options.gamma == 1.0;
-    const Histogram256 output = RenderImage(image, rows, model, tables, casts, finished);
+    const bool smoothed = render.smoothing > 0;
+    const bool finished = !smoothed && !(m_options.sharpen > 0) && !m_options.autoLevels && m_options.gamma == 1.0;
+    const Histogram256 output = RenderImage(image, rows, model, tables, casts, render.hold, finished);
     tell(kProgressRendered);
     surrounds.Release();
 
     // 10. Finishing.
+    if (smoothed)
+        SmoothTexture(image, render.smoothing);
     if (m_options.sharpen > 0)
         Sharpen(image, m_options.sharpen);
     if (m_options.autoLevels || m_options.gamma != 1.0)

@@ -29,8 +29,10 @@
 //  8. The colour casts that white and black balance take out, the rendered
 //     cast held to the input's. MeasureCasts, engine_colour_cast.cpp.
 //  9. Rendering: tone, colour, near-white input, the shadow floor, colours
-//     past white. RenderImage, engine_render.cpp.
-// 10. Finishing: sharpening, automatic levels, gamma. Sharpen,
+//     past white; a gentler mode keeps only part of the change from the
+//     input. RenderImage, engine_render.cpp.
+// 10. Finishing: the fine texture smoothed where the mode asks for it,
+//     sharpening, automatic levels, gamma. SmoothTexture, Sharpen,
 //     LevelsAndGamma; engine_finish.cpp.
 // Every tunable is in engine_tunables.h, by stage; what the stages share
 // (luma weights, the binomial taps, histograms) in engine_support.h.
@@ -80,8 +82,9 @@ public:
 
     /// Enhances the image in place. `progress` (may be empty) is called with
     /// percentages from 0 to 99 as the work advances, from the calling
-    /// thread. Needs about 10 bytes a pixel of working memory; throws
-    /// std::bad_alloc when that cannot be had.
+    /// thread. Needs about 10 bytes a pixel of working memory (the portrait
+    /// mode's smoothing about 6 more); throws std::bad_alloc when that
+    /// cannot be had.
     RetinexReport Run(RgbImage image, const std::function<void(int)>& progress = {}) const;
 
     const RetinexOptions& Options() const { return m_options; }

@@ -145,6 +145,106 @@ TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
     EXPECT_LT(retinex_test::ClippedCastShare(b), 0.01);
 }
 
+// A face in a dim room: warm skin (an oval) with fine texture of a step or
+// two at each pixel and pores of a few steps, two dark eyes, the lips and
+// dark hair, before a backdrop that grows lighter to the right, over a white
+// collar.
+Picture DimFace(int width, int height)
+{
+    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    std::mt19937 noise(11);
+    std::normal_distribution<double> grain(0.0, 1.5);
+    std::uniform_real_distribution<double> spot(0.0, 1.0);
+    const double skin[3] = {1.0, 0.74, 0.6}, backdrop[3] = {0.55, 0.6, 0.7}, grey[3] = {1.0, 1.0, 1.0};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto inEllipse = [&](double cx, double cy, double rx, double ry) {
+                const double ex = (x - cx * width) / (rx * width), ey = (y - cy * height) / (ry * height);
+                return ex * ex + ey * ey < 1.0;
+            };
+            const double fx = (x - 0.5 * width) / (0.3 * width), fy = (y - 0.5 * height) / (0.4 * height);
+            double level = 30 + 110.0 * x / width;
+            const double* tint = backdrop;
+            if (y > 0.88 * height) {
+                level = 200;
+                tint = grey;
+            } else if (fx * fx + fy * fy < 1.0) {
+                tint = skin;
+                // Soft modelling of the cheeks, then the pores.
+                level = 110 - 20 * (fx * fx + fy * fy) - (spot(noise) < 0.08 ? 6 : 0);
+                if (inEllipse(0.38, 0.4, 0.05, 0.025) || inEllipse(0.62, 0.4, 0.05, 0.025))
+                    level = 28;
+                else if (inEllipse(0.5, 0.7, 0.09, 0.03))
+                    level = 90;
+                else if (fy < -0.6)
+                    level = 25, tint = grey;  // the hair
+            }
+            const double g = grain(noise);
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+            for (int c = 0; c < 3; ++c)
+                px[c] = static_cast<std::uint8_t>(std::clamp(std::lround(level * tint[c] + g), 0L, 255L));
+        }
+    return p;
+}
+
+// The mean absolute change of the channels from one picture to another.
+double MeanChange(const Picture& a, const Picture& b)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    return sum / static_cast<double>(a.pixels.size());
+}
+
+// The spread of the luminance about its 3 x 3 mean over the rectangle
+// [x0, x1) x [y0, y1): the finest texture there.
+double FineTexture(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    double s = 0, s2 = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            double box = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    box += retinex_test::LumaAt(p, x + i, y + j);
+            const double d = retinex_test::LumaAt(p, x, y) - box / 9;
+            s += d;
+            s2 += d * d;
+            ++n;
+        }
+    return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
+}
+
+// Portrait is the gentle mode: a face comes up less than under scenic, its
+// skin smoother, not merely less amplified, while eyes and lips keep their
+// edges. The tone curve brings every mode's median to the same target and
+// stretches it over the same range, so gentler gains alone changed a face
+// as much as scenic did and left its texture as strong.
+TEST(RetinexEngine, PortraitKeepsSkinSmootherAndChangesItLessThanScenic)
+{
+    const Picture in = DimFace(240, 200);
+    RetinexOptions scenic;
+    RetinexOptions portrait;
+    portrait.mode = RetinexMode::Portrait;
+    const Picture a = Enhanced(in, scenic), b = Enhanced(in, portrait);
+    EXPECT_LE(MeanChange(in, b), 0.85 * MeanChange(in, a));
+    // The skin of a cheek, away from the eyes and lips: smoother than the
+    // input's, not only than scenic's.
+    const int x0 = 70, y0 = 110, x1 = 100, y1 = 130;
+    EXPECT_LT(FineTexture(b, x0, y0, x1, y1), 0.85 * FineTexture(a, x0, y0, x1, y1));
+    EXPECT_LT(FineTexture(b, x0, y0, x1, y1), FineTexture(in, x0, y0, x1, y1));
+    // The eye's lower edge (it ends at row 85) stays sharp: most of its
+    // step is made across the two rows at the edge, not smeared over six;
+    // and as the skin comes up, the step grows.
+    auto step = [](const Picture& p, int from, int to) {
+        return retinex_test::LumaAt(p, 91, to) - retinex_test::LumaAt(p, 91, from);
+    };
+    EXPECT_GT(step(b, 84, 86), 0.8 * step(b, 82, 88));
+    EXPECT_GT(step(b, 82, 88), step(in, 82, 88));
+    EXPECT_LT(retinex_test::ClippedCastShare(b), 0.01);
+}
+
 TEST(RetinexEngine, EqualScalesGivenExplicitlyMatchTheDefaults)
 {
     const Picture in = retinex_test::MakeScene(120, 90, 80, 10, kWarm);
@@ -350,17 +450,21 @@ TEST(RetinexEngine, TinyAndFlatPicturesComeThroughWhole)
         int width, height;
         std::uint8_t value;
     } cases[] = {{1, 1, 0}, {1, 1, 255}, {2, 1, 128}, {1, 7, 40}, {33, 17, 90}, {64, 48, 255}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " of " << int(c.value));
-        Picture flat{c.width, c.height, std::vector<std::uint8_t>(3 * c.width * c.height, c.value)};
-        RetinexOptions options;
-        options.sharpen = 0.5;
-        options.autoLevels = true;
-        const Picture out = Enhanced(flat, options);
-        // Flat in, flat out: no noise or edge artefacts from nothing.
-        for (std::uint8_t v : out.pixels)
-            ASSERT_EQ(v, out.pixels[0]);
-    }
+    // Portrait smooths the result over windows wider than the smallest.
+    for (RetinexMode mode : {RetinexMode::Scenic, RetinexMode::Portrait})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " of " << int(c.value) << " in mode "
+                                            << static_cast<int>(mode));
+            Picture flat{c.width, c.height, std::vector<std::uint8_t>(3 * c.width * c.height, c.value)};
+            RetinexOptions options;
+            options.mode = mode;
+            options.sharpen = 0.5;
+            options.autoLevels = true;
+            const Picture out = Enhanced(flat, options);
+            // Flat in, flat out: no noise or edge artefacts from nothing.
+            for (std::uint8_t v : out.pixels)
+                ASSERT_EQ(v, out.pixels[0]);
+        }
 }
 
 // ---------------------------------------------------------------------------
@@ -998,15 +1102,6 @@ TEST(RetinexEngine, BlueSkyKeepsItsChroma)
     };
     const double before = skyChroma(in);
     EXPECT_GE(skyChroma(Enhanced(in, RetinexOptions{})), 0.9 * before) << "chroma before " << before;
-}
-
-// The mean absolute change of the channels from one picture to another.
-double MeanChange(const Picture& a, const Picture& b)
-{
-    double sum = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i)
-        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
-    return sum / static_cast<double>(a.pixels.size());
 }
 
 // Landscapes as the camera leaves them: a sky (from `sky` at the top to
