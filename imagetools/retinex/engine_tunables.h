@@ -280,6 +280,16 @@ constexpr float kShadowKeepBelow = 64.0f;
 // grain (stronger is colour detail, which keeps its own).
 constexpr int kPastWhiteReach = 16;
 constexpr float kPastWhiteColourReach = 0.2f;
+// The neighbourhood of a saturated colour is scaled back to this far below
+// white (logs), not to white itself, and its pixels' brightness against it
+// (their eye-weighted sums' logs against the neighbourhood's) is kept within
+// kSaturatedDetailReach (logs), or the noise gate's reach where that is
+// wider; the brightest channel above the knee rolls off towards white.
+// Scaled to white, with detail beyond the noise taken to the pixel's own
+// brightest channel, a lifted red cup or a lit wooden table came out at 255
+// in half its pixels and more, its texture's bright half gone.
+constexpr float kSaturatedHeadroom = 0.12f;
+constexpr float kSaturatedDetailReach = 0.25f;
 // Colours whose brightest channel's log colour lies kSaturatedFrom above the
 // mean of the three are more and more, from kSaturatedTo fully, saturated
 // enough to be so scaled; paler ones keep their own brightest channel, whose
