@@ -13,9 +13,10 @@
 # with grain added, and as JPEG crops; made once into --set DIR. --native
 # leaves the six out, --six the others. With --gmic also those of G'MIC's
 # retinex. Optionally keeps before-and-after PNGs side by side in --shots DIR.
-# Exits 1 when any photograph fails (after measuring them all).
+# --jobs N measures N photographs at a time (the figures do not depend on
+# it). Exits 1 when any photograph fails (after measuring them all).
 #
-# Usage: bench/retinex_quality.sh [--build DIR] [--gmic] [--shots DIR] [--set DIR] [--native|--six] [PHOTO...]
+# Usage: bench/retinex_quality.sh [--build DIR] [--gmic] [--shots DIR] [--set DIR] [--native|--six] [--jobs N] [PHOTO...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +26,7 @@ shots=""
 set_dir=""
 sets=both
 photos=()
+jobs=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -33,6 +35,7 @@ while [ $# -gt 0 ]; do
     --set) set_dir="$2"; shift 2 ;;
     --native) sets=native; shift ;;
     --six) sets=six; shift ;;
+    --jobs) jobs="$2"; shift 2 ;;
     *) photos+=("$1"); shift ;;
   esac
 done
@@ -68,36 +71,66 @@ run_engine() {
   fi
 }
 
-echo "(load average at start: $(cut -d' ' -f1-3 /proc/loadavg))"
+# Measures one photograph in its own folder $2 (a number, for the order):
+# the engine's runs, the figures (to $2/log, the table rows to $2/table) and
+# a "pass" or "fail" in $2/verdict.
+measure_photo() {
+  local photo="$1" dir="$2" name first second verdict=fail
+  name="$(basename "${photo%.*}")"
+  mkdir -p "$dir"
+  {
+    "$bin/cnvrtim.exe" -fB -i "$photo" -o "$dir/in.bmp"
+    first="$(run_engine "$dir/in.bmp" "$dir/out.bmp" "${switches[@]}")"
+    second="$(run_engine "$dir/out.bmp" "$dir/again.bmp" "${switches[@]}")"
+    run_engine "$dir/again.bmp" "$dir/third.bmp" "${switches[@]}" >/dev/null
+    run_engine "$dir/in.bmp" "$dir/portrait.bmp" "${portrait_switches[@]}" >/dev/null
+    run_engine "$dir/in.bmp" "$dir/contrast.bmp" "${contrast_switches[@]}" >/dev/null
+    if "$quality" "$name" "$dir/in.bmp" "$dir/out.bmp" --second "$dir/again.bmp" --third "$dir/third.bmp" \
+        --portrait "$dir/portrait.bmp" --contrast "$dir/contrast.bmp" \
+        --edited-first "$first" --edited-second "$second" --summary "$dir/table"; then
+      verdict=pass
+    fi
+    if [ "$gmic" = 1 ]; then
+      gmic -v - "$dir/in.bmp" retinex ,,,,5,20,240 -o "$dir/gmic.bmp"
+      # The peer's figures are for comparison; they do not make the bench fail.
+      "$quality" "  G'MIC retinex" "$dir/in.bmp" "$dir/gmic.bmp" || true
+    fi
+    if [ -n "$shots" ] && convert -version >/dev/null 2>&1; then
+      convert "$dir/in.bmp" "$dir/out.bmp" -resize 900x900 +append "$shots/$name.png"
+    fi
+  } >"$dir/log" 2>&1
+  echo "$verdict" >"$dir/verdict"
+  rm -f "$dir"/*.bmp
+}
+
+echo "(load average at start: $(cut -d' ' -f1-3 /proc/loadavg); $jobs at a time)"
 start=$SECONDS
+index=0
+for photo in "${photos[@]}"; do
+  index=$((index + 1))
+  if [ "$jobs" -le 1 ]; then
+    measure_photo "$photo" "$work/p$index"
+  else
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    measure_photo "$photo" "$work/p$index" &
+  fi
+done
+wait
+# Everything in the order given, whatever order the runs ended in.
 status=0
 passed=0
 failed=()
+index=0
 for photo in "${photos[@]}"; do
-  name="$(basename "${photo%.*}")"
-  "$bin/cnvrtim.exe" -fB -i "$photo" -o "$work/in.bmp"
-  first="$(run_engine "$work/in.bmp" "$work/out.bmp" "${switches[@]}")"
-  second="$(run_engine "$work/out.bmp" "$work/again.bmp" "${switches[@]}")"
-  run_engine "$work/again.bmp" "$work/third.bmp" "${switches[@]}" >/dev/null
-  run_engine "$work/in.bmp" "$work/portrait.bmp" "${portrait_switches[@]}" >/dev/null
-  run_engine "$work/in.bmp" "$work/contrast.bmp" "${contrast_switches[@]}" >/dev/null
-  if "$quality" "$name" "$work/in.bmp" "$work/out.bmp" --second "$work/again.bmp" --third "$work/third.bmp" \
-      --portrait "$work/portrait.bmp" --contrast "$work/contrast.bmp" \
-      --edited-first "$first" --edited-second "$second" --summary "$work/table"; then
+  index=$((index + 1))
+  cat "$work/p$index/log"
+  [ -f "$work/p$index/table" ] && cat "$work/p$index/table" >>"$work/table"
+  if [ "$(cat "$work/p$index/verdict" 2>/dev/null)" = pass ]; then
     passed=$((passed + 1))
   else
     status=1
-    failed+=("$name")
+    failed+=("$(basename "${photo%.*}")")
   fi
-  if [ "$gmic" = 1 ]; then
-    gmic -v - "$work/in.bmp" retinex ,,,,5,20,240 -o "$work/gmic.bmp"
-    # The peer's figures are for comparison; they do not make the bench fail.
-    "$quality" "  G'MIC retinex" "$work/in.bmp" "$work/gmic.bmp" || true
-  fi
-  if [ -n "$shots" ] && convert -version >/dev/null 2>&1; then
-    convert "$work/in.bmp" "$work/out.bmp" -resize 900x900 +append "$shots/$name.png"
-  fi
-  rm -f "$work"/{in,out,again,third,portrait,contrast}.bmp
 done
 echo
 echo "The main figures (targets in bench/retinex_quality.cpp; changes are after less before; \"runs\": the"
