@@ -196,10 +196,10 @@ struct Renderer {
             out[1][j] = v1;
             out[2][j] = v2;
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
-            anyNearKnee |= Max(v0, Max(v1, v2)) > nearKnee;
+            anyNearKnee |= Max(v0, Max(v1, v2)) > nearKnee && at.texture[i + j] > kSaturatedTextureFrom;
         }
         Around around;
-        if (anyNearKnee && SaturatedAround(at, i, count, around)) {
+        if ((anyOver || anyNearKnee) && SaturatedAround(at, i, count, around)) {
             const float cfl = model.colourFromLog;
             for (int j = 0; j < count; ++j) {
                 // Past white: keep hue and saturation, give up brightness.
@@ -215,21 +215,55 @@ struct Renderer {
                 // would lose the brightness the rest of the model gave it:
                 // what is left is each channel against that channel, with
                 // the grain of both. It takes the brightness at which its
-                // neighbourhood's colour reaches the knee below white
-                // instead: its own less the grain of its brightest channel
-                // over its eye-weighted sum against the neighbourhood's (in
+                // neighbourhood's colour reaches white instead (the knee
+                // below white where the neighbourhood is textured): its own
+                // less the grain of its brightest channel over its
+                // eye-weighted sum against the neighbourhood's (in
                 // logColour, through the colour's gain), times its own
                 // brightness over its neighbourhood's; the grain within its
                 // reach and only as far as the neighbourhood is of one
-                // colour, the brightness within kSaturatedDetailReach or
-                // the noise's reach where that is wider, stronger
-                // differences being edges, which keep their own.
+                // colour, the brightness within the noise's reach (for a
+                // textured neighbourhood within kSaturatedDetailReach where
+                // that is wider), stronger differences being edges, which
+                // keep their own. Scaled to white, every pixel of a textured
+                // object brighter than its neighbourhood would come out at
+                // white; a smooth one has no such pixels, and the grain that
+                // white cuts off in it would show below the knee.
                 const float o = own[j];
                 const float gain = (1.0f - o) * cfl + o;
                 float grain = around.even[j] * gain *
                               (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - at.eyeColour[i + j] - around.grain[j]);
                 const float ug = grain * (1.0f / kPastWhiteColourReach);
                 grain = grain / (1.0f + ug * ug * Abs(ug));
+                // A smooth neighbourhood is scaled to white, a textured one
+                // to the knee, the share `textured` of the way.
+                const float textured = Ramp(at.texture[i + j], kSaturatedTextureFrom, kSaturatedTextureTo);
+                const float saturated = around.saturated[j] * (1.0f - o);
+                const float pale = 1.0f - saturated;
+                float oldOut[3] = {ToByteRange(v0), ToByteRange(v1), ToByteRange(v2)};
+                if (anyOver) {
+                    float detail = at.eyeLuma[i + j] - around.eye[j];
+                    const float ud = detail * seen.perNoise[j];
+                    detail = detail / (1.0f + ud * ud * Abs(ud));
+                    const float ks = Min(1.0f, toWhite * FastExp(grain + detail));
+                    // A channel that this takes past white gives the
+                    // brightness it loses to the others.
+                    const float w0 = ks * v0, w1 = ks * v1, w2 = ks * v2;
+                    const float lost = kEyeShare[0] * Max(w0 - 255.0f, 0.0f) + kEyeShare[1] * Max(w1 - 255.0f, 0.0f) +
+                                       kEyeShare[2] * Max(w2 - 255.0f, 0.0f);
+                    const float rest = (w0 < 255.0f ? kEyeShare[0] : 0.0f) + (w1 < 255.0f ? kEyeShare[1] : 0.0f) +
+                                       (w2 < 255.0f ? kEyeShare[2] : 0.0f);
+                    const float add = lost / Max(rest, 1e-3f);
+                    oldOut[0] = saturated * ToByteRange(w0 + add) + pale * ToByteRange(k * v0);
+                    oldOut[1] = saturated * ToByteRange(w1 + add) + pale * ToByteRange(k * v1);
+                    oldOut[2] = saturated * ToByteRange(w2 + add) + pale * ToByteRange(k * v2);
+                }
+                if (!(textured > 0.0f)) {
+                    out[0][j] = oldOut[0] + 0.5f;
+                    out[1][j] = oldOut[1] + 0.5f;
+                    out[2][j] = oldOut[2] + 0.5f;
+                    continue;
+                }
                 float detail = at.eyeLuma[i + j] - around.eye[j];
                 const float ud = detail * Min(seen.perNoise[j], 1.0f / kSaturatedDetailReach);
                 detail = detail / (1.0f + ud * ud * Abs(ud));
@@ -246,11 +280,12 @@ struct Renderer {
                 const float w0 = kr * v0, w1 = kr * v1, w2 = kr * v2;
                 // A pale pixel (a blown glint, a white among saturated
                 // colours) is none of them, whatever its neighbourhood.
-                const float saturated = around.saturated[j] * (1.0f - o);
-                const float pale = 1.0f - saturated;
-                out[0][j] = saturated * ToByteRange(w0) + pale * ToByteRange(k * v0) + 0.5f;
-                out[1][j] = saturated * ToByteRange(w1) + pale * ToByteRange(k * v1) + 0.5f;
-                out[2][j] = saturated * ToByteRange(w2) + pale * ToByteRange(k * v2) + 0.5f;
+                const float n0 = saturated * ToByteRange(w0) + pale * ToByteRange(k * v0);
+                const float n1 = saturated * ToByteRange(w1) + pale * ToByteRange(k * v1);
+                const float n2 = saturated * ToByteRange(w2) + pale * ToByteRange(k * v2);
+                out[0][j] = oldOut[0] + textured * (n0 - oldOut[0]) + 0.5f;
+                out[1][j] = oldOut[1] + textured * (n1 - oldOut[1]) + 0.5f;
+                out[2][j] = oldOut[2] + textured * (n2 - oldOut[2]) + 0.5f;
             }
         } else if (anyOver) {
             for (int j = 0; j < count; ++j) {
