@@ -305,8 +305,8 @@ constexpr float kPastWhiteColourReach = 0.2f;
 // end and its shading, and grain that white cut off stays cut off.
 constexpr float kSaturatedHeadroom = 0.12f;
 constexpr float kSaturatedDetailReach = 0.25f;
-constexpr float kSaturatedTextureFrom = 0.008f;
-constexpr float kSaturatedTextureTo = 0.02f;
+constexpr float kSaturatedTextureFrom = 0.003f;
+constexpr float kSaturatedTextureTo = 0.008f;
 // Colours whose brightest channel's log colour lies kSaturatedFrom above the
 // mean of the three are more and more, from kSaturatedTo fully, saturated
 // enough to be so scaled; paler ones keep their own brightest channel, whose
