@@ -23,10 +23,26 @@ struct Renderer {
     float shift[3], shadowCast[3];
     // The share of the neighbourhood's colour taken out with the casts.
     float aroundShare;
-    // The knee below white to which saturated colours' neighbourhoods are
-    // scaled back (kSaturatedHeadroom), and the least brightest channel that
-    // the scaling can reach, by the most that grain and detail can add to it.
-    float knee = 0, nearKnee = 0;
+    // The knee below white to which textured saturated neighbourhoods are
+    // scaled back (kSaturatedHeadroom), and where the roll-off of the
+    // brightest channel of saturated colours begins (kSaturatedShoulder
+    // below kSaturatedTop).
+    float knee = 0, shoulder = 0;
+
+    // A brightest channel rolled off above the shoulder towards
+    // kSaturatedTop: its log above the shoulder, t times the shoulder's
+    // headroom h to the top, goes to h t / (1 + t). The slope at the shoulder
+    // is kept, a level at white comes out half-way up the headroom, and the
+    // top is neared only far past white: a smooth gradient keeps its order
+    // and most of its slope just past white, and its brightest end stays
+    // within a few levels of white.
+    float RollOff(float level) const
+    {
+        if (!(level > shoulder))
+            return level;
+        const float t = FastLog(level / shoulder) * (1.0f / kSaturatedShoulder);
+        return shoulder * FastExp(kSaturatedShoulder * t / (1.0f + t));
+    }
 
     // The neighbourhood of each pixel of a run, kPastWhiteReach pixels either
     // side along its row, weighed by how saturated each pixel is (a paler
@@ -198,7 +214,14 @@ struct Renderer {
             out[1][j] = v1;
             out[2][j] = v2;
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
-            anyNearKnee |= Max(v0, Max(v1, v2)) > nearKnee && at.texture[i + j] > kSaturatedTextureFrom;
+            // Darker than its neighbourhood by the most that grain and
+            // detail can take (x / (1 + |x / r|^3) is at most 0.53 r), a
+            // pixel below the knee may still stand for a neighbourhood above
+            // it (the reach taken as at most a log: a pixel that much darker
+            // than its neighbourhood is no grain of it).
+            const float reach =
+                kPastWhiteColourReach + Min(Max(kSaturatedDetailReach, 1.0f / Max(seen.perNoise[j], 1e-3f)), 1.0f);
+            anyNearKnee |= Max(v0, Max(v1, v2)) * FastExp(0.53f * reach) > knee;
         }
         Around around;
         if ((anyOver || anyNearKnee) && SaturatedAround(at, i, count, around)) {
@@ -217,8 +240,9 @@ struct Renderer {
                 // would lose the brightness the rest of the model gave it:
                 // what is left is each channel against that channel, with
                 // the grain of both. It takes the brightness at which its
-                // neighbourhood's colour reaches white instead (the knee
-                // below white where the neighbourhood is textured): its own
+                // neighbourhood's colour comes out instead (rolled off
+                // towards white, or at the knee below white where the
+                // neighbourhood is textured): its own
                 // less the grain of its brightest channel over its
                 // eye-weighted sum against the neighbourhood's (in
                 // logColour, through the colour's gain), times its own
@@ -227,27 +251,48 @@ struct Renderer {
                 // colour, the brightness within the noise's reach (for a
                 // textured neighbourhood within kSaturatedDetailReach where
                 // that is wider), stronger differences being edges, which
-                // keep their own. Scaled to white, every pixel of a textured
-                // object brighter than its neighbourhood would come out at
-                // white; a smooth one has no such pixels, and the grain that
-                // white cuts off in it would show below the knee.
+                // keep their own. Scaled to white whatever its level, a
+                // smooth neighbourhood past white came out flat at white,
+                // its shading gone; rolled off, it keeps its order and its
+                // brightest end stays within a few levels of white, where
+                // the grain that white cuts off stays cut off. At the roll-off
+                // every pixel of a textured object brighter than its
+                // neighbourhood would be squeezed into those few levels; a
+                // smooth one has no such pixels, and its grain would show
+                // below the knee.
                 const float o = own[j];
                 const float gain = (1.0f - o) * cfl + o;
                 float grain = around.even[j] * gain *
                               (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - at.eyeColour[i + j] - around.grain[j]);
                 const float ug = grain * (1.0f / kPastWhiteColourReach);
                 grain = grain / (1.0f + ug * ug * Abs(ug));
-                // A smooth neighbourhood is scaled to white, a textured one
-                // to the knee, the share `textured` of the way.
+                // A smooth neighbourhood is rolled off, a textured one
+                // scaled to the knee, the share `textured` of the way.
                 const float textured = Ramp(at.texture[i + j], kSaturatedTextureFrom, kSaturatedTextureTo);
                 const float saturated = around.saturated[j] * (1.0f - o);
                 const float pale = 1.0f - saturated;
-                float oldOut[3] = {ToByteRange(v0), ToByteRange(v1), ToByteRange(v2)};
-                if (anyOver) {
+                float oldOut[3];
+                {
                     float detail = at.eyeLuma[i + j] - around.eye[j];
                     const float ud = detail * seen.perNoise[j];
                     detail = detail / (1.0f + ud * ud * Abs(ud));
-                    const float ks = Min(1.0f, toWhite * FastExp(grain + detail));
+                    // The brightest channel the pixel would have as its
+                    // neighbourhood rolls off, its grain and detail then
+                    // put back.
+                    const float ahead = FastExp(grain + detail);
+                    const float level = top / ahead;
+                    float ks = level > shoulder ? RollOff(level) / level : 1.0f;
+                    // Brighter than that, above the shoulder, the pixel
+                    // rolls off from there towards white (x / (1 + x) of
+                    // its step over the headroom left, the slope kept), so
+                    // that its grain and detail keep their steps instead
+                    // of being cut off at white.
+                    const float from = Max(ks * level, shoulder), bright = ks * top;
+                    if (bright > from) {
+                        const float room = Max(255.0f - from, 1.0f);
+                        const float u = (bright - from) / room;
+                        ks = (from + room * u / (1.0f + u)) / top;
+                    }
                     // A channel that this takes past white gives the
                     // brightness it loses to the others.
                     const float w0 = ks * v0, w1 = ks * v1, w2 = ks * v2;
@@ -270,15 +315,11 @@ struct Renderer {
                 const float ud = detail * Min(seen.perNoise[j], 1.0f / kSaturatedDetailReach);
                 detail = detail / (1.0f + ud * ud * Abs(ud));
                 const float ks = Min(1.0f, knee / Max(top, 1.0f) * FastExp(grain + detail));
-                // Above the knee the brightest channel rolls off towards
-                // white (a tanh with the knee's slope), and the others with
-                // it, so that the detail brighter than its neighbourhood
-                // keeps its steps instead of being cut off at white.
-                float kr = ks;
-                if (ks * top > knee) {
-                    const float over = Min((ks * top - knee) * (1.0f / (255.0f - knee)), 8.0f);
-                    kr = (knee + (255.0f - knee) * (1.0f - 2.0f / (FastExp(2.0f * over) + 1.0f))) / Max(top, 1.0f);
-                }
+                // Above the shoulder the brightest channel rolls off, and
+                // the others with it, so that the detail brighter than its
+                // neighbourhood keeps its steps instead of being cut off at
+                // white.
+                const float kr = ks * top > shoulder ? RollOff(ks * top) / top : ks;
                 const float w0 = kr * v0, w1 = kr * v1, w2 = kr * v2;
                 // A pale pixel (a blown glint, a white among saturated
                 // colours) is none of them, whatever its neighbourhood.
@@ -338,11 +379,8 @@ Histogram256 RenderImage(const RgbImage& image, const SurroundRows& rows, const 
     };
     setCurve(tables.tone, renderer.toneTable, renderer.toneStep);
     setCurve(tables.vivid, renderer.vividTable, renderer.vividStep);
-    // x / (1 + |x / r|^3), which holds grain and detail within their
-    // reach r, is at most 0.53 r; the noise's reach is taken as at most
-    // kSaturatedDetailReach for this bound.
     renderer.knee = 255.0f * std::exp(-kSaturatedHeadroom);
-    renderer.nearKnee = renderer.knee * std::exp(-0.53f * (kPastWhiteColourReach + kSaturatedDetailReach));
+    renderer.shoulder = kSaturatedTop * std::exp(-kSaturatedShoulder);
     for (int c = 0; c < 3; ++c) {
         renderer.shift[c] = casts.shift[c];
         renderer.shadowCast[c] = casts.shadow[c];

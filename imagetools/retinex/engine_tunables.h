@@ -372,10 +372,17 @@ constexpr float kPastWhiteColourReach = 0.2f;
 // in half its pixels and more, its texture's bright half gone.
 // Only a textured neighbourhood takes the knee and the wider reach, more
 // and more from kSaturatedTextureFrom to kSaturatedTextureTo of texture
-// (logs, see ColourLight::Texture); a smooth one is scaled to white, its
-// detail within the noise's reach, so that a smooth petal keeps its bright
-// end and its shading, and grain that white cut off stays cut off.
+// (logs, see ColourLight::Texture); a smooth one, its detail within the
+// noise's reach, is rolled off from kSaturatedShoulder (logs) below
+// kSaturatedTop towards kSaturatedTop, so that a smooth petal keeps its
+// bright end and its shading, and grain that white cut off stays cut off.
+// Scaled to white whatever its level, a smooth saturated gradient past
+// white (a sunset sky, the shading of a glazed cup) came out at 255 over
+// all of its part past white. The roll-off also takes the brightest
+// channel of a textured object above the shoulder.
 constexpr float kSaturatedHeadroom = 0.12f;
+constexpr float kSaturatedTop = 253.0f;
+constexpr float kSaturatedShoulder = 0.05f;
 constexpr float kSaturatedDetailReach = 0.25f;
 constexpr float kSaturatedTextureFrom = 0.003f;
 constexpr float kSaturatedTextureTo = 0.008f;

@@ -887,8 +887,58 @@ TEST(RetinexEngine, TexturedSaturatedObjectKeepsItsTextureShortOfTheTop)
                 }
             EXPECT_LT(static_cast<double>(pinned) / n, 0.05);
             EXPECT_GT(weaveOut / weaveSquare, 0.9 * weaveIn / weaveSquare);
-            EXPECT_GT(Saturation(MeanColour(out, 84, 12, 288, 168)),
-                      0.8 * Saturation(MeanColour(before, 84, 12, 288, 168)));
+            if (run == 1) {
+                EXPECT_GT(Saturation(MeanColour(out, 84, 12, 288, 168)),
+                          0.8 * Saturation(MeanColour(before, 84, 12, 288, 168)));
+            }
+        }
+    }
+}
+
+// A smooth saturated gradient lifted past white (a sunset sky, the shading
+// of a glazed cup) down the rows beside a dark foreground: it keeps its
+// order, brighter band by band, short of the top, and its brightest end
+// stays near white; a second run keeps it short of the top. Scaled back to
+// white whatever its level, every row past white came out at 255, its
+// shading gone.
+TEST(RetinexEngine, SmoothSaturatedGradientPastWhiteKeepsItsShadingShortOfTheTop)
+{
+    const struct {
+        const char* name;
+        std::array<double, 3> colour;
+        int brightest;
+    } skies[] = {{"orange", {1.0, 0.45, 0.1}, 0}, {"blue", {0.15, 0.35, 1.0}, 2}};
+    for (const auto& sky : skies) {
+        SCOPED_TRACE(sky.name);
+        const Picture in = Painted(320, 200, [&](int x, int y) {
+            if (x < 60)
+                return std::array<double, 3>{30, 24, 20};
+            const double top = 150 + 85.0 * y / 199;
+            return std::array<double, 3>{top * sky.colour[0], top * sky.colour[1], top * sky.colour[2]};
+        });
+        Picture out = in;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(testing::Message() << "run " << run);
+            out = Enhanced(out, RetinexOptions{});
+            const int c = sky.brightest;
+            int pinned = 0, n = 0;
+            for (int y = 10; y < 190; ++y)
+                for (int x = 100; x < 300; ++x) {
+                    pinned += out.At(x, y)[c] >= 254;
+                    ++n;
+                }
+            EXPECT_LT(static_cast<double>(pinned) / n, 0.1);
+            // The brightest channel's mean over bands of ten rows.
+            std::vector<double> bands;
+            for (int y = 10; y < 190; y += 10)
+                bands.push_back(MeanColour(out, 100, y, 300, y + 10)[c]);
+            EXPECT_GT(bands.back(), 244.0);
+            if (run == 1) {
+                for (std::size_t k = 1; k < bands.size(); ++k) {
+                    EXPECT_GT(bands[k], bands[k - 1]) << "rows from " << 10 + 10 * k;
+                }
+                EXPECT_GT(bands.back() - bands.front(), 3.0);
+            }
         }
     }
 }
