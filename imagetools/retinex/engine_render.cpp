@@ -24,6 +24,26 @@ struct Renderer {
     float shift[3], shadowCast[3];
     // The share of the neighbourhood's colour taken out with the casts.
     float aroundShare;
+    // The knee below white to which textured saturated neighbourhoods are
+    // scaled back (kSaturatedHeadroom), and where the roll-off of the
+    // brightest channel of saturated colours begins (kSaturatedShoulder
+    // below kSaturatedTop).
+    float knee = 0, shoulder = 0;
+
+    // A brightest channel rolled off above the shoulder towards
+    // kSaturatedTop: its log above the shoulder, t times the shoulder's
+    // headroom h to the top, goes to h t / (1 + t). The slope at the shoulder
+    // is kept, a level at white comes out half-way up the headroom, and the
+    // top is neared only far past white: a smooth gradient keeps its order
+    // and most of its slope just past white, and its brightest end stays
+    // within a few levels of white.
+    float RollOff(float level) const
+    {
+        if (!(level > shoulder))
+            return level;
+        const float t = FastLog(level / shoulder) * (1.0f / kSaturatedShoulder);
+        return shoulder * FastExp(kSaturatedShoulder * t / (1.0f + t));
+    }
 
     // The neighbourhood of each pixel of a run, kPastWhiteReach pixels either
     // side along its row, weighed by how saturated each pixel is (a paler
@@ -164,7 +184,7 @@ struct Renderer {
             const int low8 = std::min(r, std::min(g, b));
             own[j] = Ramp(static_cast<float>(low8), kOwnColourFrom, kOwnColourTo);
         }
-        int anyOver = 0;
+        int anyOver = 0, anyNearKnee = 0;
         for (int j = 0; j < count; ++j) {
             const float lum = Max(base[j] + share[j] * step[j], keep[j]);
             const float l = lum + lift[j] * Max(0.0f, cap[j] - lum);
@@ -195,9 +215,17 @@ struct Renderer {
             out[1][j] = v1;
             out[2][j] = v2;
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
+            // Darker than its neighbourhood by the most that grain and
+            // detail can take (x / (1 + |x / r|^3) is at most 0.53 r), a
+            // pixel below the knee may still stand for a neighbourhood above
+            // it (the reach taken as at most a log: a pixel that much darker
+            // than its neighbourhood is no grain of it).
+            const float reach =
+                kPastWhiteColourReach + Min(Max(kSaturatedDetailReach, 1.0f / Max(seen.perNoise[j], 1e-3f)), 1.0f);
+            anyNearKnee |= Max(v0, Max(v1, v2)) * FastExp(0.53f * reach) > knee;
         }
         Around around;
-        if (anyOver && SaturatedAround(at, i, count, around)) {
+        if ((anyOver || anyNearKnee) && SaturatedAround(at, i, count, around)) {
             const float cfl = model.colourFromLog;
             for (int j = 0; j < count; ++j) {
                 // Past white: keep hue and saturation, give up brightness.
@@ -213,39 +241,95 @@ struct Renderer {
                 // would lose the brightness the rest of the model gave it:
                 // what is left is each channel against that channel, with
                 // the grain of both. It takes the brightness at which its
-                // neighbourhood's colour reaches white instead: its own
+                // neighbourhood's colour comes out instead (rolled off
+                // towards white, or at the knee below white where the
+                // neighbourhood is textured): its own
                 // less the grain of its brightest channel over its
                 // eye-weighted sum against the neighbourhood's (in
                 // logColour, through the colour's gain), times its own
-                // brightness over its neighbourhood's; both within reach of
-                // grain, stronger differences being detail and edges, which
-                // keep their own; and the grain only as far as the
-                // neighbourhood is of one colour.
+                // brightness over its neighbourhood's; the grain within its
+                // reach and only as far as the neighbourhood is of one
+                // colour, the brightness within the noise's reach (for a
+                // textured neighbourhood within kSaturatedDetailReach where
+                // that is wider), stronger differences being edges, which
+                // keep their own. Scaled to white whatever its level, a
+                // smooth neighbourhood past white came out flat at white,
+                // its shading gone; rolled off, it keeps its order and its
+                // brightest end stays within a few levels of white, where
+                // the grain that white cuts off stays cut off. At the roll-off
+                // every pixel of a textured object brighter than its
+                // neighbourhood would be squeezed into those few levels; a
+                // smooth one has no such pixels, and its grain would show
+                // below the knee.
                 const float o = own[j];
                 const float gain = (1.0f - o) * cfl + o;
                 float grain = around.even[j] * gain *
                               (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - at.eyeColour[i + j] - around.grain[j]);
                 const float ug = grain * (1.0f / kPastWhiteColourReach);
                 grain = grain / (1.0f + ug * ug * Abs(ug));
-                float detail = at.eyeLuma[i + j] - around.eye[j];
-                const float ud = detail * seen.perNoise[j];
-                detail = detail / (1.0f + ud * ud * Abs(ud));
-                const float ks = Min(1.0f, toWhite * FastExp(grain + detail));
-                // A channel that this takes past white gives the brightness
-                // it loses to the others.
-                const float w0 = ks * v0, w1 = ks * v1, w2 = ks * v2;
-                const float lost = kEyeShare[0] * Max(w0 - 255.0f, 0.0f) + kEyeShare[1] * Max(w1 - 255.0f, 0.0f) +
-                                   kEyeShare[2] * Max(w2 - 255.0f, 0.0f);
-                const float rest = (w0 < 255.0f ? kEyeShare[0] : 0.0f) + (w1 < 255.0f ? kEyeShare[1] : 0.0f) +
-                                   (w2 < 255.0f ? kEyeShare[2] : 0.0f);
-                const float add = lost / Max(rest, 1e-3f);
-                // A pale pixel (a blown glint, a white among saturated
-                // colours) is none of them, whatever its neighbourhood.
+                // A smooth neighbourhood is rolled off, a textured one
+                // scaled to the knee, the share `textured` of the way.
+                const float textured = Ramp(at.texture[i + j], kSaturatedTextureFrom, kSaturatedTextureTo);
                 const float saturated = around.saturated[j] * (1.0f - o);
                 const float pale = 1.0f - saturated;
-                out[0][j] = saturated * ToByteRange(w0 + add) + pale * ToByteRange(k * v0) + 0.5f;
-                out[1][j] = saturated * ToByteRange(w1 + add) + pale * ToByteRange(k * v1) + 0.5f;
-                out[2][j] = saturated * ToByteRange(w2 + add) + pale * ToByteRange(k * v2) + 0.5f;
+                float oldOut[3];
+                {
+                    float detail = at.eyeLuma[i + j] - around.eye[j];
+                    const float ud = detail * seen.perNoise[j];
+                    detail = detail / (1.0f + ud * ud * Abs(ud));
+                    // The brightest channel the pixel would have as its
+                    // neighbourhood rolls off, its grain and detail then
+                    // put back.
+                    const float ahead = FastExp(grain + detail);
+                    const float level = top / ahead;
+                    float ks = level > shoulder ? RollOff(level) / level : 1.0f;
+                    // Brighter than that, above the shoulder, the pixel
+                    // rolls off from there towards white (x / (1 + x) of
+                    // its step over the headroom left, the slope kept), so
+                    // that its grain and detail keep their steps instead
+                    // of being cut off at white.
+                    const float from = Max(ks * level, shoulder), bright = ks * top;
+                    if (bright > from) {
+                        const float room = Max(255.0f - from, 1.0f);
+                        const float u = (bright - from) / room;
+                        ks = (from + room * u / (1.0f + u)) / top;
+                    }
+                    // A channel that this takes past white gives the
+                    // brightness it loses to the others.
+                    const float w0 = ks * v0, w1 = ks * v1, w2 = ks * v2;
+                    const float lost = kEyeShare[0] * Max(w0 - 255.0f, 0.0f) + kEyeShare[1] * Max(w1 - 255.0f, 0.0f) +
+                                       kEyeShare[2] * Max(w2 - 255.0f, 0.0f);
+                    const float rest = (w0 < 255.0f ? kEyeShare[0] : 0.0f) + (w1 < 255.0f ? kEyeShare[1] : 0.0f) +
+                                       (w2 < 255.0f ? kEyeShare[2] : 0.0f);
+                    const float add = lost / Max(rest, 1e-3f);
+                    oldOut[0] = saturated * ToByteRange(w0 + add) + pale * ToByteRange(k * v0);
+                    oldOut[1] = saturated * ToByteRange(w1 + add) + pale * ToByteRange(k * v1);
+                    oldOut[2] = saturated * ToByteRange(w2 + add) + pale * ToByteRange(k * v2);
+                }
+                if (!(textured > 0.0f)) {
+                    out[0][j] = oldOut[0] + 0.5f;
+                    out[1][j] = oldOut[1] + 0.5f;
+                    out[2][j] = oldOut[2] + 0.5f;
+                    continue;
+                }
+                float detail = at.eyeLuma[i + j] - around.eye[j];
+                const float ud = detail * Min(seen.perNoise[j], 1.0f / kSaturatedDetailReach);
+                detail = detail / (1.0f + ud * ud * Abs(ud));
+                const float ks = Min(1.0f, knee / Max(top, 1.0f) * FastExp(grain + detail));
+                // Above the shoulder the brightest channel rolls off, and
+                // the others with it, so that the detail brighter than its
+                // neighbourhood keeps its steps instead of being cut off at
+                // white.
+                const float kr = ks * top > shoulder ? RollOff(ks * top) / top : ks;
+                const float w0 = kr * v0, w1 = kr * v1, w2 = kr * v2;
+                // A pale pixel (a blown glint, a white among saturated
+                // colours) is none of them, whatever its neighbourhood.
+                const float n0 = saturated * ToByteRange(w0) + pale * ToByteRange(k * v0);
+                const float n1 = saturated * ToByteRange(w1) + pale * ToByteRange(k * v1);
+                const float n2 = saturated * ToByteRange(w2) + pale * ToByteRange(k * v2);
+                out[0][j] = oldOut[0] + textured * (n0 - oldOut[0]) + 0.5f;
+                out[1][j] = oldOut[1] + textured * (n1 - oldOut[1]) + 0.5f;
+                out[2][j] = oldOut[2] + textured * (n2 - oldOut[2]) + 0.5f;
             }
         } else if (anyOver) {
             for (int j = 0; j < count; ++j) {
@@ -296,6 +380,8 @@ Histogram256 RenderImage(const RgbImage& image, const SurroundRows& rows, const 
     };
     setCurve(tables.tone, renderer.toneTable, renderer.toneStep);
     setCurve(tables.vivid, renderer.vividTable, renderer.vividStep);
+    renderer.knee = 255.0f * std::exp(-kSaturatedHeadroom);
+    renderer.shoulder = kSaturatedTop * std::exp(-kSaturatedShoulder);
     for (int c = 0; c < 3; ++c) {
         renderer.shift[c] = casts.shift[c];
         renderer.shadowCast[c] = casts.shadow[c];

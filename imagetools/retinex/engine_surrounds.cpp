@@ -193,6 +193,110 @@ ColourLight::ColourLight(const RgbImage& image, const float logPixel[256], const
         std::lock_guard<std::mutex> hold(spareLock);
         spare.push_back(std::move(buffers));
     });
+    MeasureTexture(image, logPixel);
+}
+
+void ColourLight::MeasureTexture(const RgbImage& image, const float logPixel[256])
+{
+    const int w = image.width, h = image.height;
+    const int cols = (w + kTextureCell - 1) / kTextureCell, rows = (h + kTextureCell - 1) / kTextureCell;
+    m_textureCols = cols;
+    m_textureRows = rows;
+    std::vector<float> cells(static_cast<std::size_t>(cols) * rows);
+    constexpr int kS = kTextureStep;
+    // Each task takes whole rows of cells: the logs of the brightest channel
+    // of the rows they need, kS more on either side (the edge rows and
+    // columns repeated), then the second differences.
+    ParallelFor(0, rows, 16, [&](int r0, int r1) {
+        const int span = kTextureCell + 2 * kS;
+        std::vector<float> logs(static_cast<std::size_t>(span) * (w + 2 * kS));
+        const int stride = w + 2 * kS;
+        std::vector<float> sum4(cols), sum1(cols);
+        for (int r = r0; r < r1; ++r) {
+            const int top = r * kTextureCell - kS;
+            for (int k = 0; k < span; ++k) {
+                const std::uint8_t* line = image.pixels + std::clamp(top + k, 0, h - 1) * image.stride;
+                float* l = logs.data() + static_cast<std::ptrdiff_t>(k) * stride + kS;
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t* px = line + 3 * x;
+                    l[x] = logPixel[std::max(px[0], std::max(px[1], px[2]))];
+                }
+                for (int e = 1; e <= kS; ++e) {
+                    l[-e] = l[0];
+                    l[w - 1 + e] = l[w - 1];
+                }
+            }
+            std::fill(sum4.begin(), sum4.end(), 0.0f);
+            std::fill(sum1.begin(), sum1.end(), 0.0f);
+            const int lines = std::min(kTextureCell, h - r * kTextureCell);
+            for (int k = kS; k < kS + lines; ++k) {
+                const float* l = logs.data() + static_cast<std::ptrdiff_t>(k) * stride + kS;
+                const float* up4 = l - kS * stride;
+                const float* down4 = l + kS * stride;
+                const float* up1 = l - stride;
+                const float* down1 = l + stride;
+                // Each difference held to kTextureHold; a place where a
+                // strong edge or a line lies within the step (a step over
+                // it, or its second difference, beyond kTextureEdge) is left
+                // out in that direction: an edge is no texture, and would
+                // count as much at either step.
+                auto Add = [&](float before4, float after4, float before1, float after1, float centre, int x) {
+                    const float d4 = std::abs(before4 + after4 - 2.0f * centre);
+                    if (std::abs(after4 - before4) > kTextureEdge || d4 > 2.0f * kTextureEdge)
+                        return;
+                    const float d1 = std::abs(before1 + after1 - 2.0f * centre);
+                    sum4[x / kTextureCell] += std::min(d4, kTextureHold);
+                    sum1[x / kTextureCell] += std::min(d1, kTextureHold);
+                };
+                for (int x = 0; x < w; ++x) {
+                    Add(l[x - kS], l[x + kS], l[x - 1], l[x + 1], l[x], x);
+                    Add(up4[x], down4[x], up1[x], down1[x], l[x], x);
+                }
+            }
+            for (int c = 0; c < cols; ++c) {
+                const int n = lines * std::min(kTextureCell, w - c * kTextureCell);
+                cells[static_cast<std::size_t>(r) * cols + c] =
+                    std::max(0.0f, (sum4[c] - sum1[c]) / static_cast<float>(2 * std::max(n, 1)));
+            }
+        }
+    });
+    // The binomial along the rows, then across them, the edge cells repeated.
+    std::vector<float> along(cells.size());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            float s = 0;
+            for (int k = -2; k <= 2; ++k)
+                s += kBinomial5[k + 2] * cells[static_cast<std::size_t>(r) * cols + std::clamp(c + k, 0, cols - 1)];
+            along[static_cast<std::size_t>(r) * cols + c] = s;
+        }
+    m_texture.assign(cells.size(), 0.0f);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            float s = 0;
+            for (int k = -2; k <= 2; ++k)
+                s += kBinomial5[k + 2] * along[static_cast<std::size_t>(std::clamp(r + k, 0, rows - 1)) * cols + c];
+            m_texture[static_cast<std::size_t>(r) * cols + c] = s;
+        }
+}
+
+void ColourLight::Texture(int y, float* texture) const
+{
+    // Between the centres of the cells, with the edge cells repeated.
+    const float fy = (static_cast<float>(y) + 0.5f) * (1.0f / kTextureCell) - 0.5f;
+    const int above = static_cast<int>(std::floor(fy));
+    const float ty = fy - static_cast<float>(above);
+    const float* a = m_texture.data() + static_cast<std::ptrdiff_t>(std::clamp(above, 0, m_textureRows - 1)) * m_textureCols;
+    const float* b =
+        m_texture.data() + static_cast<std::ptrdiff_t>(std::clamp(above + 1, 0, m_textureRows - 1)) * m_textureCols;
+    for (int x = 0; x < m_width; ++x) {
+        const float fx = (static_cast<float>(x) + 0.5f) * (1.0f / kTextureCell) - 0.5f;
+        const int left = static_cast<int>(std::floor(fx));
+        const float tx = fx - static_cast<float>(left);
+        const int c0 = std::clamp(left, 0, m_textureCols - 1), c1 = std::clamp(left + 1, 0, m_textureCols - 1);
+        const float top = a[c0] + tx * (a[c1] - a[c0]);
+        const float bottom = b[c0] + tx * (b[c1] - b[c0]);
+        texture[x] = top + ty * (bottom - top);
+    }
 }
 
 LUMENADE_WIDE_VECTORS void ColourLight::Row(int y, float* ofLuma, float* ofColour) const
@@ -305,6 +409,9 @@ LUMENADE_WIDE_VECTORS Surrounds SurroundRows::Row(int y, Scratch& scratch) const
     light->Row(y, scratch.lightRow[0].data(), scratch.lightRow[1].data());
     at.lightOfLuma = scratch.lightRow[0].data();
     at.lightOfColour = scratch.lightRow[1].data();
+    scratch.textureRow.resize(width);
+    light->Texture(y, scratch.textureRow.data());
+    at.texture = scratch.textureRow.data();
     return at;
 }
 

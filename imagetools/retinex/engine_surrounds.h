@@ -63,6 +63,9 @@ struct Surrounds {
     // the log luminance and through the colour (see ColourLight).
     const float* lightOfLuma = nullptr;
     const float* lightOfColour = nullptr;
+    // How textured the neighbourhood is, without its independent grain (see
+    // ColourLight::Texture).
+    const float* texture = nullptr;
 };
 
 // Smoothed planes of what the colour adds to the brightness the eye sees,
@@ -80,9 +83,23 @@ public:
     // their cells.
     void Row(int y, float* ofLuma, float* ofColour) const;
 
+    // How textured the brightest channel is around the pixels of row y, in
+    // logs: per cell of kTextureCell x kTextureCell pixels, the mean size of
+    // its second differences over kTextureStep pixels less that over one
+    // pixel, along the rows and the columns, smoothed by the binomial and
+    // interpolated between the cells' centres. Independent grain is as
+    // strong at either step and cancels, and so do smooth gradients; what is
+    // left is the texture of an object (a weave, wood, a pitted glaze), which
+    // is stronger over a few pixels than over one.
+    void Texture(int y, float* texture) const;
+
 private:
     int m_width, m_cols, m_rows;
     LargeBuffer<float> m_luma, m_colour;
+    int m_textureCols = 0, m_textureRows = 0;
+    std::vector<float> m_texture;
+
+    void MeasureTexture(const RgbImage& image, const float logPixel[256]);
 };
 
 // Where the surrounds of a row come from: made on the spot from the
@@ -106,7 +123,7 @@ struct SurroundRows {
         GuidedSurround::RowScratch fine;
         LogSurround::RowScratch wide[3];
         WideEdges::RowScratch edges;
-        std::vector<float> fineRow, edgeRow, lumaRow, eyeRow[4], lightRow[2], logRow[3], colourRow[3];
+        std::vector<float> fineRow, edgeRow, lumaRow, eyeRow[4], lightRow[2], textureRow, logRow[3], colourRow[3];
         std::vector<std::uint16_t> wideRow[3];
     };
 

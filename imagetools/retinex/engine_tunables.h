@@ -170,6 +170,16 @@ constexpr float kWideEdge = 0.5f;
 // The side, in pixels, of the square a cell of the colour's light planes
 // stands for.
 constexpr int kLightCell = 2;
+// The cells, in pixels, over which the texture of the brightest channel is
+// measured, and the step whose second differences are set against those of
+// neighbouring pixels (see ColourLight::Texture).
+constexpr int kTextureCell = 8;
+constexpr int kTextureStep = 4;
+// Each second difference counts up to kTextureHold (logs); where a step over
+// kTextureStep pixels either side, or half the second difference, exceeds
+// kTextureEdge the place is an edge or a line and is left out.
+constexpr float kTextureHold = 0.04f;
+constexpr float kTextureEdge = 0.15f;
 
 // ---------------------------------------------------------------------------
 // 5. The pixel model
@@ -364,6 +374,30 @@ constexpr float kShadowKeepBelow = 64.0f;
 // grain (stronger is colour detail, which keeps its own).
 constexpr int kPastWhiteReach = 16;
 constexpr float kPastWhiteColourReach = 0.2f;
+// The neighbourhood of a saturated colour is scaled back to this far below
+// white (logs), not to white itself, and its pixels' brightness against it
+// (their eye-weighted sums' logs against the neighbourhood's) is kept within
+// kSaturatedDetailReach (logs), or the noise gate's reach where that is
+// wider; the brightest channel above the knee rolls off towards white.
+// Scaled to white, with detail beyond the noise taken to the pixel's own
+// brightest channel, a lifted red cup or a lit wooden table came out at 255
+// in half its pixels and more, its texture's bright half gone.
+// Only a textured neighbourhood takes the knee and the wider reach, more
+// and more from kSaturatedTextureFrom to kSaturatedTextureTo of texture
+// (logs, see ColourLight::Texture); a smooth one, its detail within the
+// noise's reach, is rolled off from kSaturatedShoulder (logs) below
+// kSaturatedTop towards kSaturatedTop, so that a smooth petal keeps its
+// bright end and its shading, and grain that white cut off stays cut off.
+// Scaled to white whatever its level, a smooth saturated gradient past
+// white (a sunset sky, the shading of a glazed cup) came out at 255 over
+// all of its part past white. The roll-off also takes the brightest
+// channel of a textured object above the shoulder.
+constexpr float kSaturatedHeadroom = 0.12f;
+constexpr float kSaturatedTop = 253.0f;
+constexpr float kSaturatedShoulder = 0.05f;
+constexpr float kSaturatedDetailReach = 0.25f;
+constexpr float kSaturatedTextureFrom = 0.003f;
+constexpr float kSaturatedTextureTo = 0.008f;
 // Colours whose brightest channel's log colour lies kSaturatedFrom above the
 // mean of the three are more and more, from kSaturatedTo fully, saturated
 // enough to be so scaled; paler ones keep their own brightest channel, whose

@@ -940,6 +940,113 @@ TEST(RetinexEngine, FrameFilledWithASaturatedColourKeepsItsShading)
     EXPECT_GT(Saturation(MeanColour(out, 90, 20, 230, 140)), 0.8 * Saturation(MeanColour(in, 90, 20, 230, 140)));
 }
 
+// A textured saturated object on a dark table (a red cup, a blue one), its
+// colour shaded by a fine weave: its brightest channel keeps the weave and
+// stays short of the top. Lifted past white, such a colour was scaled back
+// so that its neighbourhood's colour reached white, and every pixel brighter
+// than its neighbourhood was cut off there: the red came out at 255 in most
+// of the cup, the weave's bright half gone.
+TEST(RetinexEngine, TexturedSaturatedObjectKeepsItsTextureShortOfTheTop)
+{
+    const struct {
+        const char* name;
+        std::array<double, 3> colour;
+        int brightest;
+    } objects[] = {{"red", {196, 38, 30}, 0}, {"blue", {36, 60, 200}, 2}};
+    constexpr double kPi = 3.14159265358979;
+    // The weave, -1 to 1, of two slanting threads 12 and 17 pixels apart;
+    // the object from x 60 on.
+    auto weave = [&](int x, int y) {
+        return 0.5 * std::sin(2 * kPi * (x + y) / 12) + 0.5 * std::sin(2 * kPi * (x - 2 * y) / 17);
+    };
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object.name);
+        const Picture in = Filled(300, 180, [&](int x, int y) {
+            if (x < 60)
+                return std::array<double, 3>{22, 18, 15};
+            std::array<double, 3> v = object.colour;
+            for (double& c : v)
+                c *= 1.0 + 0.07 * weave(x, y);
+            return v;
+        });
+        Picture out = in;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(testing::Message() << "run " << run);
+            const Picture before = out;
+            out = Enhanced(before, RetinexOptions{});
+            // Over the object away from its edge: the share of pixels whose
+            // brightest channel is at the top, and the weave's amplitude in
+            // that channel (its regression on the weave).
+            int pinned = 0, n = 0;
+            double weaveIn = 0, weaveOut = 0, weaveSquare = 0;
+            for (int y = 12; y < 168; ++y)
+                for (int x = 84; x < 288; ++x) {
+                    const int c = object.brightest;
+                    pinned += out.At(x, y)[c] >= 254;
+                    const double w = weave(x, y);
+                    weaveIn += w * before.At(x, y)[c];
+                    weaveOut += w * out.At(x, y)[c];
+                    weaveSquare += w * w;
+                    ++n;
+                }
+            EXPECT_LT(static_cast<double>(pinned) / n, 0.05);
+            EXPECT_GT(weaveOut / weaveSquare, 0.9 * weaveIn / weaveSquare);
+            if (run == 1) {
+                EXPECT_GT(Saturation(MeanColour(out, 84, 12, 288, 168)),
+                          0.8 * Saturation(MeanColour(before, 84, 12, 288, 168)));
+            }
+        }
+    }
+}
+
+// A smooth saturated gradient lifted past white (a sunset sky, the shading
+// of a glazed cup) down the rows beside a dark foreground: it keeps its
+// order, brighter band by band, short of the top, and its brightest end
+// stays near white; a second run keeps it short of the top. Scaled back to
+// white whatever its level, every row past white came out at 255, its
+// shading gone.
+TEST(RetinexEngine, SmoothSaturatedGradientPastWhiteKeepsItsShadingShortOfTheTop)
+{
+    const struct {
+        const char* name;
+        std::array<double, 3> colour;
+        int brightest;
+    } skies[] = {{"orange", {1.0, 0.45, 0.1}, 0}, {"blue", {0.15, 0.35, 1.0}, 2}};
+    for (const auto& sky : skies) {
+        SCOPED_TRACE(sky.name);
+        const Picture in = Painted(320, 200, [&](int x, int y) {
+            if (x < 60)
+                return std::array<double, 3>{30, 24, 20};
+            const double top = 150 + 85.0 * y / 199;
+            return std::array<double, 3>{top * sky.colour[0], top * sky.colour[1], top * sky.colour[2]};
+        });
+        Picture out = in;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(testing::Message() << "run " << run);
+            out = Enhanced(out, RetinexOptions{});
+            const int c = sky.brightest;
+            int pinned = 0, n = 0;
+            for (int y = 10; y < 190; ++y)
+                for (int x = 100; x < 300; ++x) {
+                    pinned += out.At(x, y)[c] >= 254;
+                    ++n;
+                }
+            EXPECT_LT(static_cast<double>(pinned) / n, 0.1);
+            // The brightest channel's mean over bands of ten rows.
+            std::vector<double> bands;
+            for (int y = 10; y < 190; y += 10)
+                bands.push_back(MeanColour(out, 100, y, 300, y + 10)[c]);
+            EXPECT_GT(bands.back(), 244.0);
+            if (run == 1) {
+                for (std::size_t k = 1; k < bands.size(); ++k) {
+                    EXPECT_GT(bands[k], bands[k - 1]) << "rows from " << 10 + 10 * k;
+                }
+                EXPECT_GT(bands.back() - bands.front(), 3.0);
+            }
+        }
+    }
+}
+
 // Patches of near-white sky between dark foliage: a neutral sky stays
 // neutral, a tinted one keeps its hue.
 TEST(RetinexEngine, NearWhiteBetweenDarkFoliageKeepsItsHue)
