@@ -86,6 +86,7 @@ struct PixelModel {
         // The pixels' own light, and that of the pixels either side of them.
         const float* light = at.ownLight + i;
         const float* colourLight = at.ownColourLight + i;
+        const float* alone = at.lone + i;
         if (wide) {
             for (int j = 0; j < count; ++j) {
                 m[0][j] = logBase + logStep * c0[j];
@@ -133,14 +134,15 @@ struct PixelModel {
             const float uq = dq * level * scale;
             const float grainShare = 1.0f / (1.0f + uq * uq);
             seen.own[j] = mean + unseen + grainShare * dq;
-            // A pixel that alone, along its row, stands a few steps out of
-            // its neighbours as the eye sees them (see kLoneSteps) is a
+            // A pixel (or a pair) that alone stands a few steps out of its
+            // eight neighbours as the eye sees them (see kLoneSteps) is a
             // speck, whatever the noise level says: it takes the slope of
             // the picture's light, not the detail's; the less so the more
             // of those steps the noise gate reaches already (grain).
-            const float ls = eyeLone * level * (1.0f / kLoneSteps);
+            const float ls = alone[j] * level * (1.0f / kLoneSteps);
             const float beyond = kLoneSteps * scale;
-            const float loneGrain = eyeLone / (1.0f + ls * ls) * (beyond * beyond / (1.0f + beyond * beyond));
+            const float ls2 = ls * ls;
+            const float loneGrain = alone[j] / (1.0f + ls2 * ls2) * (beyond * beyond / (1.0f + beyond * beyond));
             const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j] - loneGrain;
             const float u = detailD * level * scale;
             const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u)) +

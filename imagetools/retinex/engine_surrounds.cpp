@@ -56,6 +56,84 @@ LUMENADE_WIDE_VECTORS void LightOfColourRow(const std::uint8_t* px, int count, f
         light[x] = colourFromLog * (FastLog(EyeSum(px + 3 * x) + kChromaFloor) - light[x] * (1.0f / 3.0f));
 }
 
+// The lone plane's codes: logs in steps of 1/kLoneCode.
+constexpr float kLoneCode = 4096.0f;
+
+// The log of the pixels' eye-weighted sums plus the log floor, along a row.
+LUMENADE_WIDE_VECTORS void EyeLogRow(const std::uint8_t* px, int count, float* eye)
+{
+    for (int x = 0; x < count; ++x)
+        eye[x] = FastLog(EyeSum(px + 3 * x) + kLogFloor);
+}
+
+// Along a row, from its eye logs and those of the rows above and below it
+// (each with the end pixels repeated one past either end): how far each
+// pixel that lies below all but one of its eight neighbours lies below
+// their median, or above it where it lies above all but one, in the lone
+// plane's codes. All but one, so that a pair stands alone as a single pixel
+// does; between the second and the third lowest (highest) neighbour, by
+// degrees, so that the figure runs smoothly to 0 where the pixel lies among
+// its neighbours. The median, not the nearest neighbour, so that the whole
+// depth of a dip in smooth surroundings counts.
+LUMENADE_WIDE_VECTORS void LoneRow(const float* above, const float* row, const float* below, int count,
+                                   std::int16_t* lone)
+{
+    for (int x = 0; x < count; ++x) {
+        float n[8] = {above[x - 1], above[x], above[x + 1], row[x - 1],
+                      row[x + 1],   below[x - 1], below[x], below[x + 1]};
+        // Sorted by a network of 19 exchanges.
+        auto order = [&n](int a, int b) {
+            const float lo = Min(n[a], n[b]);
+            n[b] = Max(n[a], n[b]);
+            n[a] = lo;
+        };
+        order(0, 2), order(1, 3), order(4, 6), order(5, 7);
+        order(0, 4), order(1, 5), order(2, 6), order(3, 7);
+        order(0, 1), order(2, 3), order(4, 5), order(6, 7);
+        order(2, 4), order(3, 5);
+        order(1, 4), order(3, 6);
+        order(1, 2), order(3, 4), order(5, 6);
+        const float own = row[x];
+        const float off = own - 0.5f * (n[3] + n[4]);
+        const float pit = Min(Max((n[2] - own) / Max(n[2] - n[1], 1e-6f), 0.0f), 1.0f);
+        const float peak = Min(Max((own - n[5]) / Max(n[6] - n[5], 1e-6f), 0.0f), 1.0f);
+        const float v = Min(off, 0.0f) * pit + Max(off, 0.0f) * peak;
+        lone[x] = static_cast<std::int16_t>(Min(Max(v * kLoneCode, -32767.0f), 32767.0f));
+    }
+}
+
+// The lone plane of a picture: for every pixel, how far it stands alone out
+// of its eight neighbours (see Surrounds::lone), the picture's edge pixels
+// repeated past its edges. Taken from the input before any row is rendered
+// in place.
+LargeBuffer<std::int16_t> LonePlane(const RgbImage& image)
+{
+    const int w = image.width, h = image.height;
+    LargeBuffer<std::int16_t> plane(static_cast<std::size_t>(w) * h);
+    ParallelFor(0, h, 64, [&](int y0, int y1) {
+        std::vector<float> rows[3];
+        for (std::vector<float>& r : rows)
+            r.resize(w + 2);
+        auto eyeRow = [&](int y, std::vector<float>& r) {
+            const int from = std::clamp(y, 0, h - 1);
+            EyeLogRow(image.pixels + from * image.stride, w, r.data() + 1);
+            r[0] = r[1];
+            r[w + 1] = r[w];
+        };
+        eyeRow(y0 - 1, rows[0]);
+        eyeRow(y0, rows[1]);
+        for (int y = y0; y < y1; ++y) {
+            std::vector<float>& above = rows[(y - y0) % 3];
+            std::vector<float>& row = rows[(y - y0 + 1) % 3];
+            std::vector<float>& below = rows[(y - y0 + 2) % 3];
+            eyeRow(y + 1, below);
+            LoneRow(above.data() + 1, row.data() + 1, below.data() + 1, w,
+                    plane.Data() + static_cast<std::ptrdiff_t>(y) * w);
+        }
+    });
+    return plane;
+}
+
 }  // namespace
 
 ScaleSplit SplitScales(const std::vector<RetinexScale>& scales)
@@ -404,6 +482,13 @@ LUMENADE_WIDE_VECTORS Surrounds SurroundRows::Row(int y, Scratch& scratch) const
         edges->Row(y, scratch.edgeRow.data(), scratch.edges, luma);
         at.wideEdge = scratch.edgeRow.data();
     }
+    if (lone) {
+        scratch.loneRow.resize(width);
+        const std::int16_t* codes = lone + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            scratch.loneRow[x] = codes[x] * (1.0f / kLoneCode);
+        at.lone = scratch.loneRow.data();
+    }
     scratch.lightRow[0].resize(width);
     scratch.lightRow[1].resize(width);
     light->Row(y, scratch.lightRow[0].data(), scratch.lightRow[1].data());
@@ -459,6 +544,7 @@ SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, 
             tell(kProgressFineSurround + kProgressWideSurrounds * (c + 1) / 3);
         }
     }
+    m_lone = LonePlane(image);
     tell(kProgressSurrounds);
 }
 
@@ -481,12 +567,14 @@ SurroundRows SurroundPlanes::Rows(const RgbImage& image, const float logPixel[25
         for (int c = 0; c < 3; ++c)
             rows.wide[c] = &m_wide[c];
     rows.light = &light;
+    rows.lone = m_lone.Data();
     return rows;
 }
 
 void SurroundPlanes::Release()
 {
     m_planes = {};
+    m_lone = {};
     m_wide.clear();
     m_guided.reset();
 }

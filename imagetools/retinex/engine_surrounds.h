@@ -54,6 +54,11 @@ struct Surrounds {
     const float* eyeColour = nullptr;
     const float* ownLight = nullptr;
     const float* ownColourLight = nullptr;
+    // How far the log of the pixel's eye-weighted sum lies below all but one
+    // of its eight neighbours' (negative) or above them (positive), else 0:
+    // a pixel, or a pair, that stands alone out of its neighbours (see
+    // LonePlane).
+    const float* lone = nullptr;
     // The fine surround f, the wide surround codes of each channel and the
     // wide surrounds' correction at strong edges.
     const float* fine = nullptr;
@@ -117,13 +122,14 @@ struct SurroundRows {
     const std::uint16_t* widePlanes[3] = {nullptr, nullptr, nullptr};
     const WideEdges* edges = nullptr;
     const ColourLight* light = nullptr;
+    const std::int16_t* lone = nullptr;
 
     // What each thread keeps for the rows it takes.
     struct Scratch {
         GuidedSurround::RowScratch fine;
         LogSurround::RowScratch wide[3];
         WideEdges::RowScratch edges;
-        std::vector<float> fineRow, edgeRow, lumaRow, eyeRow[4], lightRow[2], textureRow, logRow[3], colourRow[3];
+        std::vector<float> fineRow, edgeRow, loneRow, lumaRow, eyeRow[4], lightRow[2], textureRow, logRow[3], colourRow[3];
         std::vector<std::uint16_t> wideRow[3];
     };
 
@@ -156,6 +162,7 @@ private:
     std::vector<LogSurround> m_wide;
     LargeBuffer<std::uint16_t> m_planes;
     std::optional<WideEdges> m_edges;
+    LargeBuffer<std::int16_t> m_lone;
     float m_logBase = 0, m_logStep = 0;
 };
 

@@ -200,13 +200,17 @@ constexpr float kEyeGrain = 0.5f;
 // grain took to about nothing: the part the eye does not see is taken the
 // eye's way whole, in the luminance and in the colour.
 constexpr float kLoneSeen = 0.5f;
-// A pixel standing alone out of its neighbours along the row, as the eye
-// sees it, by up to about this many 8-bit steps (at its surround's level)
-// is taken as a speck rather than detail, and comes up with the picture's
-// light instead of being amplified. The noise gate alone misses such specks
-// in clean pictures (a downsized JPEG's noise level is about the rounding),
-// where they came out as dark flecks several times deeper than the lift.
-constexpr float kLoneSteps = 4.0f;
+// A pixel, or a pair, standing alone out of its eight neighbours, as the
+// eye sees it, by up to about this many 8-bit steps from their median (at
+// its surround's level) is taken as a speck rather than detail, and comes
+// up with the picture's light instead of being amplified; by more, it fades
+// quickly into detail (a star, a glint). The noise gate alone misses such
+// specks in clean pictures (a downsized JPEG's noise level is about the
+// rounding), where they came out as dark flecks several times deeper than
+// the lift. Taken along the row alone, and against the nearer neighbour,
+// the gate missed pairs and the dips of the water's gentle mottling, and
+// clean dark water kept five times the lift's specks.
+constexpr float kLoneSteps = 5.0f;
 
 // ---------------------------------------------------------------------------
 // 6. The statistics pass

@@ -1404,6 +1404,95 @@ TEST(RetinexEngine, LoneDipsInACleanSmoothFieldComeUpWithTheField)
     }
 }
 
+// Clean dark water, as a downsized JPEG holds it: a smooth bluish gradient
+// of luminance 20 to 40 in whole steps, lit beside a bright sky, with dips
+// of two steps here and there that stand alone out of their neighbours
+// though they are not single pixels along a row: pairs across, down and
+// on the diagonal, and a single pixel beside one a step dark. Each dip
+// comes up as a plain lift of the water would bring it, not deeper: taken
+// for detail, a pair came out more than twice as deep as the lift.
+TEST(RetinexEngine, LoneDipsAndPairsInCleanDarkWaterComeUpWithTheWater)
+{
+    struct Dip {
+        int dx, dy, steps;
+    };
+    const struct {
+        const char* name;
+        std::vector<Dip> dips;
+    } shapes[] = {{"single", {{0, 0, 2}}},
+                  {"pair across", {{0, 0, 2}, {1, 0, 2}}},
+                  {"pair down", {{0, 0, 2}, {0, 1, 2}}},
+                  {"pair diagonal", {{0, 0, 2}, {1, 1, 2}}},
+                  {"beside a shallower one", {{0, 0, 2}, {1, 0, 1}}}};
+    constexpr int kShapes = sizeof shapes / sizeof shapes[0];
+    constexpr int kWater = 200, kSpacing = 9;
+    // Which shape has its corner at (x, y), and how deep a pixel dips.
+    auto shapeAt = [&](int x, int y) {
+        if (x < 8 || x >= kWater - 8 || y < 8 || y >= 152 || x % kSpacing != 0 || y % kSpacing != 0)
+            return -1;
+        return (x / kSpacing + 2 * (y / kSpacing)) % kShapes;
+    };
+    auto steps = [&](int x, int y) {
+        for (int j = -1; j <= 0; ++j)
+            for (int i = -1; i <= 0; ++i) {
+                const int s = shapeAt(x + i, y + j);
+                if (s >= 0)
+                    for (const Dip& d : shapes[s].dips)
+                        if (d.dx == -i && d.dy == -j)
+                            return d.steps;
+            }
+        return 0;
+    };
+    const double lake[3] = {0.55, 1.05, 1.9};
+    const Picture in = Filled(kWater + 60, 160, [&](int x, int y) {
+        std::array<double, 3> v;
+        const double field =
+            x >= kWater ? 170 + 10 * std::sin(y * 0.05) : 20 + 20.0 * y / 160 + 1.5 * std::sin(x * 0.05);
+        for (int c = 0; c < 3; ++c)
+            v[c] = x >= kWater ? field : std::round(field * lake[c]) - steps(x, y);
+        return v;
+    });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const Picture before = out;
+        out = Enhanced(before, RetinexOptions{});
+        const double lift = MeanLuma(out, 8, 8, kWater - 8, 152) / MeanLuma(before, 8, 8, kWater - 8, 152);
+        EXPECT_GT(lift, run == 1 ? 1.5 : 1.0);
+        for (int s = 0; s < kShapes; ++s) {
+            SCOPED_TRACE(shapes[s].name);
+            // The two-step dips against their neighbours outside the shape.
+            double dipIn = 0, dipOut = 0;
+            int n = 0;
+            for (int y = 8; y < 152; ++y)
+                for (int x = 8; x < kWater - 8; ++x) {
+                    if (shapeAt(x, y) != s)
+                        continue;
+                    for (const Dip& d : shapes[s].dips) {
+                        if (d.steps != 2)
+                            continue;
+                        const int px = x + d.dx, py = y + d.dy;
+                        double aroundIn = 0, aroundOut = 0;
+                        int around = 0;
+                        for (int j = -1; j <= 1; ++j)
+                            for (int i = -1; i <= 1; ++i)
+                                if (steps(px + i, py + j) == 0) {
+                                    aroundIn += retinex_test::LumaAt(before, px + i, py + j);
+                                    aroundOut += retinex_test::LumaAt(out, px + i, py + j);
+                                    ++around;
+                                }
+                        dipIn += aroundIn / around - retinex_test::LumaAt(before, px, py);
+                        dipOut += aroundOut / around - retinex_test::LumaAt(out, px, py);
+                        ++n;
+                    }
+                }
+            ASSERT_GT(n, 50);
+            ASSERT_GT(dipIn / n, 1.0);
+            EXPECT_LT(dipOut / dipIn, 1.3 * lift) << "lift x" << lift;
+        }
+    }
+}
+
 TEST(RetinexEngine, ReportsRisingProgressBelowOneHundred)
 {
     Picture p = retinex_test::MakeScene(64, 48, 70, 10, kWarm);
