@@ -81,7 +81,7 @@ protected:
         ASSERT_GT(m_pid, 0);
     }
 
-    bool WaitForEnd() { return PumpUntil([this] { return m_program->ended; }, std::chrono::seconds(30)); }
+    bool WaitForEnd() { return PumpUntil([this] { return m_program->ended; }, lumenade_test::kProgramDeadline); }
 
     std::vector<wxString> OpenFiles() const
     {
@@ -164,7 +164,7 @@ TEST_F(SecondStartTest, RunFolderWithWrongPermissionsMakesTheSecondStartAFullIns
     extra["RETINEXHOME"] = wxString::FromUTF8(home);
     StartSecond({"x.png"}, photos, extra);
     EXPECT_TRUE(PumpUntil([&] { return wxFileName::FileExists(wxString::FromUTF8(home + "/maskdir/MeMiNfO")); },
-                          std::chrono::seconds(30)));
+                          lumenade_test::kProgramDeadline));
     EXPECT_FALSE(m_program->ended);
     EXPECT_TRUE(OpenFiles().empty());
     ::chmod(runDir.fn_str(), 0700);

@@ -121,10 +121,12 @@ std::string ProcessState(pid_t pid)
 unsigned long MainWindowOf(lumenade_test::ChildProcess& program, const std::string& err)
 {
     unsigned long main = 0;
-    if (!PumpUntil([&] {
-            return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0 || program.Ended();
-        }))
-        ADD_FAILURE() << "no main window after " << lumenade_test::kEventDeadline.count() << " s; "
+    if (!PumpUntil(
+            [&] {
+                return (main = FindProgramWindow(program.Pid(), "Corvane Lumenade")) != 0 || program.Ended();
+            },
+            lumenade_test::kProgramDeadline))
+        ADD_FAILURE() << "no main window after " << lumenade_test::kProgramDeadline.count() << " s; "
                       << ProcessState(program.Pid()) << "\n"
                       << lumenade_test::DescribeProgramWindows(program.Pid()) << "its standard error:\n"
                       << lumenade_test::ReadFile(err);

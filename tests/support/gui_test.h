@@ -36,6 +36,11 @@ void PumpEvents(std::chrono::milliseconds duration = std::chrono::milliseconds(5
 /// will do: only a fault, never a slow machine, may use all of it.
 constexpr std::chrono::seconds kEventDeadline{60};
 
+/// How long a test waits for another start of the real program to come up,
+/// do its part and end: under a memory checker on a loaded machine a start
+/// alone takes tens of seconds.
+constexpr std::chrono::seconds kProgramDeadline{180};
+
 /// Runs the event loop until pred() is true or the timeout passes; returns pred().
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kEventDeadline);
 
