@@ -499,27 +499,6 @@ Picture Drawn(int width, int height, Value value)
     });
 }
 
-// Relative grain in a rectangle: the deviation of luminance from its 3 x 3
-// mean over the mean.
-double RelativeGrain(const Picture& p, int x0, int y0, int x1, int y1)
-{
-    double s = 0, s2 = 0, sum = 0;
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            double box = 0;
-            for (int j = -1; j <= 1; ++j)
-                for (int i = -1; i <= 1; ++i)
-                    box += retinex_test::LumaAt(p, x + i, y + j);
-            const double d = retinex_test::LumaAt(p, x, y) - box / 9;
-            s += d;
-            s2 += d * d;
-            sum += retinex_test::LumaAt(p, x, y);
-            ++n;
-        }
-    return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n))) / (sum / n);
-}
-
 // Mean luminance of a rectangle.
 double MeanLuma(const Picture& p, int x0, int y0, int x1, int y1)
 {
@@ -528,6 +507,13 @@ double MeanLuma(const Picture& p, int x0, int y0, int x1, int y1)
         for (int x = x0; x < x1; ++x)
             sum += retinex_test::LumaAt(p, x, y);
     return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// Relative grain in a rectangle: the deviation of luminance from its 3 x 3
+// mean over the mean.
+double RelativeGrain(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    return FineTexture(p, x0, y0, x1, y1) / MeanLuma(p, x0, y0, x1, y1);
 }
 
 // Mean colour of a rectangle.
