@@ -60,12 +60,15 @@ struct PixelModel {
     // rendering of colours past white: the level of the pixels' surrounds
     // times the noise scale there (one over the reach of the noise in logs);
     // and for the shadows, the pixels' own log luminance with its grain,
-    // within the reach of the noise, taken the eye's way; and the colour
+    // within the reach of the noise, taken the eye's way; the colour
     // the surrounds give each channel (colourFromSurround (M - mean(M))),
-    // which the renderer takes as a cast of the neighbourhood's.
+    // which the renderer takes as a cast of the neighbourhood's; and a
+    // speck's depth as it stands out of its neighbours, in logs, with the
+    // part of the luminance it was given (see kLoneSteps).
     struct Seen {
         float perNoise[kRun], own[kRun];
         float around[3][kRun];
+        float speck[kRun], speckLight[kRun];
     };
 
     // The model over a run of up to kRun pixels: log luminance y[j] and
@@ -147,6 +150,8 @@ struct PixelModel {
             const float u = detailD * level * scale;
             const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u)) +
                             flatGain * loneGrain;
+            seen.speck[j] = loneGrain;
+            seen.speckLight[j] = flatGain * loneGrain;
             y[j] = g + fromFine * fs[j] + fromWide * mm;
             const float cm = (lc[0][j] + lc[1][j] + lc[2][j]) * (1.0f / 3.0f);
             // The colour brightens the pixel as much as its neighbourhood's

@@ -11,6 +11,10 @@ namespace lumenade::retinex::engine {
 
 namespace {
 
+// Tone-curve levels are taken as at least this (8-bit steps) where their
+// ratio is taken.
+constexpr float kLeastLevel = 1e-3f;
+
 // A run of pixels at a time: the pixel model's luminance through the tone
 // curves, the colour corrections, the output bytes in place of the input's.
 struct Renderer {
@@ -167,6 +171,27 @@ struct Renderer {
                 base[j] += vivid[j] * (vividTable[bin[j]] - base[j]);
                 step[j] += vivid[j] * (vividStep[bin[j]] - step[j]);
             }
+        // A speck comes out as deep as a plain lift of its neighbourhood
+        // brings it, and no deeper: the slope of the picture's light that
+        // the model gives it, through a tone curve that stretches the
+        // shadows, took it half as deep again and more. Its step through
+        // the curve is held to its own depth in logs.
+        for (int j = 0; j < count; ++j) {
+            const float f =
+                Min(Max((y[j] - seen.speckLight[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
+            const int k = std::min(static_cast<int>(f), kBins - 1);
+            float b = toneTable[k], s = toneStep[k];
+            if (anyVivid) {
+                b += vivid[j] * (vividTable[k] - b);
+                s += vivid[j] * (vividStep[k] - s);
+            }
+            const float without = Max(b + (f - static_cast<float>(k)) * s, kLeastLevel);
+            const float with = Max(base[j] + share[j] * step[j], kLeastLevel);
+            const float reach = Abs(seen.speck[j]);
+            const float held = Min(Max(FastLog(with / without), -reach), reach);
+            base[j] = reach > 0.0f ? without * FastExp(held) : with;
+            share[j] = 0.0f;
+        }
         float keep[kRun];
         for (int j = 0; j < count; ++j)
             keep[j] = Min(kShadowKeep * (FastExp(seen.own[j]) - kLogFloor), kShadowKeepBelow);

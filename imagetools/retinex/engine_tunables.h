@@ -209,7 +209,10 @@ constexpr float kLoneSeen = 0.5f;
 // rounding), where they came out as dark flecks several times deeper than
 // the lift. Taken along the row alone, and against the nearer neighbour,
 // the gate missed pairs and the dips of the water's gentle mottling, and
-// clean dark water kept five times the lift's specks.
+// clean dark water kept five times the lift's specks. Through a tone curve
+// that stretches the shadows even that slope took a speck deeper than a
+// plain lift of its neighbourhood would: its step through the curve is held
+// to its own depth.
 constexpr float kLoneSteps = 5.0f;
 
 // ---------------------------------------------------------------------------

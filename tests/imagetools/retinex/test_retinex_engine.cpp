@@ -1479,6 +1479,62 @@ TEST(RetinexEngine, LoneDipsAndPairsInCleanDarkWaterComeUpWithTheWater)
     }
 }
 
+// Dark water with a camera's grain in each channel, bluish, beside a bright
+// shore: the pixels of the grain that lie below all eight of their
+// neighbours come up as a plain lift of the water brings them (their depth
+// against their neighbours times the water's lift), and no deeper. The
+// noise gate gives them the slope of the picture's light, but where the
+// tone curve stretches the shadows that slope came out half as deep again
+// as the lift: the dark flecks of grainy water and bokeh.
+TEST(RetinexEngine, LoneDipsOfDarkGrainComeUpNoDeeperThanTheWater)
+{
+    const double water[3] = {0.55, 1.05, 1.9};
+    const struct {
+        const char* name;
+        double level, grain;
+    } cases[] = {{"dark", 22, 1.2}, {"deeper", 14, 1.0}, {"grainier", 30, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(29);
+        std::normal_distribution<double> noise(0.0, c.grain);
+        const Picture in = Filled(260, 160, [&](int x, int y) {
+            std::array<double, 3> v;
+            for (int ch = 0; ch < 3; ++ch)
+                v[ch] = x >= 200 ? 170 + 10 * std::sin(y * 0.05) + noise(rng)
+                                 : c.level * water[ch] * (1 + 0.2 * y / 160.0) + noise(rng);
+            return v;
+        });
+        const Picture out = Enhanced(in, RetinexOptions{});
+        const double lift = MeanLuma(out, 8, 8, 192, 152) / MeanLuma(in, 8, 8, 192, 152);
+        ASSERT_GT(lift, 1.5);
+        // Over the input's lone dips of a step and more: their mean depth
+        // below their eight neighbours' mean, before and after.
+        double dipIn = 0, dipOut = 0;
+        int n = 0;
+        for (int y = 8; y < 152; ++y)
+            for (int x = 8; x < 192; ++x) {
+                const double v = retinex_test::LumaAt(in, x, y);
+                double aroundIn = 0, aroundOut = 0;
+                bool lone = true;
+                for (int j = -1; j <= 1; ++j)
+                    for (int i = -1; i <= 1; ++i)
+                        if (i != 0 || j != 0) {
+                            const double u = retinex_test::LumaAt(in, x + i, y + j);
+                            lone = lone && u > v;
+                            aroundIn += u;
+                            aroundOut += retinex_test::LumaAt(out, x + i, y + j);
+                        }
+                if (!lone || aroundIn / 8 - v < 1.0)
+                    continue;
+                dipIn += aroundIn / 8 - v;
+                dipOut += aroundOut / 8 - retinex_test::LumaAt(out, x, y);
+                ++n;
+            }
+        ASSERT_GT(n, 200);
+        EXPECT_LT(dipOut / dipIn, 1.1 * lift) << "lift x" << lift << ", " << n << " dips";
+    }
+}
+
 TEST(RetinexEngine, ReportsRisingProgressBelowOneHundred)
 {
     Picture p = retinex_test::MakeScene(64, 48, 70, 10, kWarm);
