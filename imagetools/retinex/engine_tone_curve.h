@@ -4,8 +4,10 @@
 // white, -g scales the log distances from the median, a soft shoulder keeps
 // highlights from clipping flat, a power places the median at a brightness
 // that suits the input (no brighter than the eye may see it where the middle
-// tones are saturated colours), and toes keep the darkest pixels about as
-// deep as the input's own; -go then moves the median.
+// tones are saturated colours), a lift below that brightness brings the
+// input's darkest fifth up by the mode's gain where the power cannot, and
+// toes keep the darkest pixels about as deep as the input's own; -go then
+// moves the median.
 #pragma once
 
 #include "retinex/engine_input.h"
