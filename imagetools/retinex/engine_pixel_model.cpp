@@ -28,6 +28,7 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
         render.fineCompression *= strength;
         render.detail = 1.0f + strength * (render.detail - 1.0f);
         render.shadowLift *= strength;
+        render.darkFifthGain = 1.0 + strength * (render.darkFifthGain - 1.0);
         render.smoothing *= strength;
     }
     return render;

@@ -202,7 +202,7 @@ struct Renderer {
             const int r = ch[0][j], g = ch[1][j], b = ch[2][j];
             // Near-white input keeps at least about its own luminance.
             const int top8 = std::max(r, std::max(g, b));
-            const float p = top8 > kProtectFrom ? (top8 - kProtectFrom) * (1.0f / (255.0f - kProtectFrom)) : 0.0f;
+            const float p = Ramp(static_cast<float>(top8), kProtectFrom, kProtectFull);
             lift[j] = p * p;
             cap[j] = kProtectTo * LumaOf(r, g, b);
             // Near-white input keeps its own colour.

@@ -8,7 +8,7 @@
 namespace lumenade::retinex::engine {
 
 LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surrounds& at, const std::uint8_t* px,
-                                             int i, int count, int castStride)
+                                             int i, int count, int castStride, int darkLuma)
 {
     float y[kRun], d[3][kRun];
     int bin[kRun], luma[kRun];
@@ -46,6 +46,9 @@ LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surr
     for (int c = 0; c < 3; ++c)
         castSum[c] += cast[0][c] + cast[1][c];
     castWeight += weight[0] + weight[1];
+    for (int k = 0; k < count; ++k)
+        if (luma[k] <= darkLuma)
+            ++darkHist[bin[k]];
     // The cast as the picture shows it.
     const LabTables& lab = LabTables::Get();
     for (int k = (castStride - i % castStride) % castStride; k < count; k += castStride) {
@@ -69,8 +72,10 @@ LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surr
 
 void ToneStats::Add(const ToneStats& o)
 {
-    for (int i = 0; i < kBins; ++i)
+    for (int i = 0; i < kBins; ++i) {
         hist[i] += o.hist[i] + o.m_other.hist[i];
+        darkHist[i] += o.darkHist[i];
+    }
     for (int c = 0; c < 3; ++c)
         castSum[c] += o.castSum[c];
     castWeight += o.castWeight;
@@ -80,7 +85,7 @@ void ToneStats::Add(const ToneStats& o)
             byLevel[i][k] += o.byLevel[i][k] + o.m_other.byLevel[i][k];
 }
 
-ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const PixelModel& model)
+ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const PixelModel& model, int darkLuma)
 {
     const int w = image.width, h = image.height;
     const int rowStep = static_cast<std::ptrdiff_t>(w) * h >= kSampledFrom ? 2 : 1;
@@ -95,12 +100,14 @@ ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const
                 const std::uint8_t* line = image.pixels + row * image.stride;
                 const Surrounds at = rows.Row(row, scratch);
                 for (int x0 = 0; x0 < w; x0 += kRun)
-                    local.AddRun(model, at, line + 3 * x0, x0, std::min(kRun, w - x0), castStride);
+                    local.AddRun(model, at, line + 3 * x0, x0, std::min(kRun, w - x0), castStride,
+                                   darkLuma);
             }
         },
         [&](const ToneStats& local) { stats.Add(local); });
     for (int row = 0; row < h; row += rowStep)
         stats.sampled += w;
+    stats.darkLuma = darkLuma;
     return stats;
 }
 

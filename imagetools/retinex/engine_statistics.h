@@ -79,13 +79,19 @@ struct ToneStats {
     std::vector<std::array<double, 4>> byLevel = std::vector<std::array<double, 4>>(kCoarseBins, {0, 0, 0, 0});
     // The pixels gathered.
     double sampled = 0;
+    // The result's log luminance likewise of the input's darkest fifth: its
+    // pixels of luminance darkLuma (8-bit) and below; none where darkLuma is
+    // below 0.
+    std::vector<std::uint64_t> darkHist = std::vector<std::uint64_t>(kBins, 0);
+    int darkLuma = -1;
 
     // Adds a run of up to kRun pixels, the first of them pixel i of the row
     // whose surrounds are `at`: the model, the bins and the input's
     // luminance first, in loops the compiler vectorises, then the sums.
-    // The cast's samples are taken on every castStride-th pixel of the row.
+    // The cast's samples are taken on every castStride-th pixel of the row,
+    // darkHist on those of luminance darkLuma and below.
     void AddRun(const PixelModel& model, const Surrounds& at, const std::uint8_t* px, int i, int count,
-                int castStride);
+                int castStride, int darkLuma);
 
     // Adds what another gathered, the second set of bins included.
     void Add(const ToneStats& o);
@@ -100,8 +106,9 @@ private:
     Bins m_other;
 };
 
-// The statistics of the model's result over the picture.
-ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const PixelModel& model);
+// The statistics of the model's result over the picture; darkLuma is the
+// brightest luminance (8-bit) of the input's darkest fifth.
+ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const PixelModel& model, int darkLuma);
 
 // The value below which `share` of the result's log luminances lie.
 double LumaPercentile(const ToneStats& stats, double share);

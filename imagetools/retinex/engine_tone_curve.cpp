@@ -42,6 +42,50 @@ void ToneCurve::AddToe(double from, double to)
     toes.push_back({depth, scale});
 }
 
+namespace {
+
+// The mean of the curve over the result of the input's darkest fifth, by
+// the histogram's bins (each at its middle), and the input's own mean over
+// the same pixels (0..1). Without that histogram (statistics made by hand),
+// over the result's own darkest fifth and the input's.
+struct DarkFifth {
+    const ToneStats& stats;
+    double input = 0;
+
+    DarkFifth(const ToneStats& s, const LumaStats& in) : stats(s)
+    {
+        double sum = 0, count = 0;
+        for (int v = 0; v <= std::min(stats.darkLuma, 255); ++v) {
+            sum += static_cast<double>(v) * static_cast<double>(in.hist[v]);
+            count += static_cast<double>(in.hist[v]);
+        }
+        input = (count > 0 ? sum / count : in.darkFifthMean) / 255.0;
+    }
+
+    double Of(const ToneCurve& tone) const
+    {
+        double total = 0;
+        for (std::uint64_t n : stats.darkHist)
+            total += static_cast<double>(n);
+        const bool own = total > 0;
+        const std::vector<std::uint64_t>& hist = own ? stats.darkHist : stats.hist;
+        if (!own)
+            for (std::uint64_t n : hist)
+                total += static_cast<double>(n);
+        const double wanted = own ? total : kDarkFifthShare * total;
+        double taken = 0, sum = 0;
+        for (int i = 0; i < kBins && taken < wanted; ++i) {
+            const double n = std::min(static_cast<double>(hist[i]), wanted - taken);
+            if (n > 0)
+                sum += n * tone(kYMin + (i + 0.5) / kBinsPerUnit);
+            taken += n;
+        }
+        return taken > 0 ? sum / taken : 0;
+    }
+};
+
+}  // namespace
+
 ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::optional<double> gain,
                        std::optional<double> offset, const ToneShape& shape)
 {
@@ -104,33 +148,69 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     // Blacks stay about as deep as the input's: where the curve would lift
     // the darkest pixels past what their input allows, a toe takes them down,
     // with their detail and without moving the mid-tones; the median is
-    // placed again, and the toes fitted to that, a few times. -go then moves
-    // the median with the toes in place: a brighter picture asked for lifts
-    // the blacks too.
-    for (int round = 0; round < kToeRounds; ++round) {
-        tone.toes.clear();
+    // placed again, and the toes fitted to that, a few times. Where the toes
+    // are not enough, the black point moves up. -go then moves the median
+    // with the toes in place: a brighter picture asked for lifts the blacks
+    // too.
+    auto keepBlacks = [&](ToneCurve& curve) {
+        for (int round = 0; round < kToeRounds; ++round) {
+            curve.toes.clear();
+            for (const BlackGuard& guard : kBlackGuards) {
+                const double allowed =
+                    BlackAllowed(Percentile(input.hist, guard.share), shape.blackLift * guard.lift);
+                const double yDark = LumaPercentile(stats, guard.share);
+                curve.AddToe(curve(yDark), allowed);
+            }
+            if (curve.toes.empty())
+                break;
+            placeMedian(curve);
+        }
         for (const BlackGuard& guard : kBlackGuards) {
             const double allowed = BlackAllowed(Percentile(input.hist, guard.share), shape.blackLift * guard.lift);
             const double yDark = LumaPercentile(stats, guard.share);
-            tone.AddToe(tone(yDark), allowed);
+            double lo = curve.floor,
+                   hi = std::exp(curve.median + curve.contrast * (yDark - curve.median) - curve.high);
+            if (!(curve(yDark) > allowed && hi > lo && hi < 1))
+                continue;
+            for (int i = 0; i < kBisections; ++i) {
+                curve.floor = 0.5 * (lo + hi);
+                (curve(yDark) > allowed ? lo : hi) = curve.floor;
+            }
+            curve.floor = hi;
         }
-        if (tone.toes.empty())
-            break;
-        placeMedian(tone);
-    }
-    // Where the toes are not enough, the black point moves up.
-    for (const BlackGuard& guard : kBlackGuards) {
-        const double allowed = BlackAllowed(Percentile(input.hist, guard.share), shape.blackLift * guard.lift);
-        const double yDark = LumaPercentile(stats, guard.share);
-        double lo = tone.floor, hi = std::exp(tone.median + tone.contrast * (yDark - tone.median) - tone.high);
-        if (!(tone(yDark) > allowed && hi > lo && hi < 1))
-            continue;
-        for (int i = 0; i < kBisections; ++i) {
-            tone.floor = 0.5 * (lo + hi);
-            (tone(yDark) > allowed ? lo : hi) = tone.floor;
+    };
+    // The darkest fifth comes up by the mode's darkFifthGain at least. Where
+    // the result's median already lies above its target the power stays 1,
+    // and the black point, set on the result's own darkest pixels, takes the
+    // dark tones of a backlit scene down to or below the input's: the lift
+    // below the target is raised until the result's darkest fifth comes up
+    // so far (as far as kMostShadowLift allows), and the toes then keep the
+    // blacks as deep as before.
+    ToneCurve fitted = tone;
+    keepBlacks(fitted);
+    const DarkFifth darkFifth(stats, input);
+    const double darkWanted = shape.darkFifthGain * darkFifth.input;
+    if (darkFifth.Of(fitted) < darkWanted && shape.shadowLift < kMostShadowLift) {
+        ToneCurve lifted = tone;
+        lifted.lift = kMostShadowLift;
+        keepBlacks(lifted);
+        if (darkFifth.Of(lifted) > darkWanted) {
+            double lo = shape.shadowLift, hi = kMostShadowLift;
+            for (int i = 0; i < kBisections; ++i) {
+                ToneCurve trial = tone;
+                trial.lift = 0.5 * (lo + hi);
+                keepBlacks(trial);
+                if (darkFifth.Of(trial) < darkWanted) {
+                    lo = trial.lift;
+                } else {
+                    hi = trial.lift;
+                    lifted = trial;
+                }
+            }
         }
-        tone.floor = hi;
+        fitted = lifted;
     }
+    tone = fitted;
     if (offset) {
         target = std::clamp(neutralTarget * std::exp(*offset - kNeutralOffset), kOffsetTargetLeast, kOffsetTargetMost);
         placeMedian(tone);

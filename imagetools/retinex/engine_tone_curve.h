@@ -4,8 +4,10 @@
 // white, -g scales the log distances from the median, a soft shoulder keeps
 // highlights from clipping flat, a power places the median at a brightness
 // that suits the input (no brighter than the eye may see it where the middle
-// tones are saturated colours), and toes keep the darkest pixels about as
-// deep as the input's own; -go then moves the median.
+// tones are saturated colours), a lift below that brightness brings the
+// input's darkest fifth up by the mode's gain where the power cannot, and
+// toes keep the darkest pixels about as deep as the input's own; -go then
+// moves the median.
 #pragma once
 
 #include "retinex/engine_input.h"
@@ -43,10 +45,11 @@ struct ToneCurve {
 };
 
 // What a mode asks of the curve: the share of pixels in the shoulder, times
-// kWhiteShare, the shadow lift below the median's target and how far the
-// darkest pixels may come up, times the black guards' lift (see Rendering).
+// kWhiteShare, the shadow lift below the median's target, how far the
+// darkest pixels may come up, times the black guards' lift, and the least
+// gain of the darkest fifth (see Rendering).
 struct ToneShape {
-    double whiteShare = 1, shadowLift = 0, blackLift = 1;
+    double whiteShare = 1, shadowLift = 0, blackLift = 1, darkFifthGain = 1;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance

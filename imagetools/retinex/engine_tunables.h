@@ -105,7 +105,8 @@ constexpr double kEditedMedianShort = 10;
 // shoulder, times kWhiteShare; shadowLift: how far the tone curve lifts the
 // tones below the median, as a power taken off them (0 none, 0..1; see
 // ToneCurve); blackLift: how far the darkest pixels may come up, times the
-// black guards' lift; hold: the share of the rendered change from the input
+// black guards' lift; darkFifthGain: the least the tone curve lifts the
+// input's darkest fifth by, on the mean (1 or more); hold: the share of the rendered change from the input
 // that the result keeps (0..1, 1 all of it); smoothing: the share of the
 // result's fine texture (see kSmoothSigma) taken out where it is no edge
 // (0..1, 0 none). The tone curve stretches the result's range to the scale
@@ -122,10 +123,15 @@ struct Rendering {
     double whiteShare;
     double shadowLift;
     double blackLift;
+    double darkFifthGain;
     float hold;
     float smoothing;
 };
-constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 1.0f, 1.0, 0.0, 1.0, 1.0f, 0.0f};
+// A photograph is brightened to show its shadows: the darkest fifth comes
+// up by kDarkFifthGain at least, short of which a backlit scene's dark land
+// hardly looked touched (x1.1 to x1.3).
+constexpr double kDarkFifthGain = 1.45;
+constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 1.0f, 1.0, 0.0, 1.0, kDarkFifthGain, 1.0f, 0.0f};
 // Skin: lift the light gently, add no texture, keep the skin tones. The tone
 // curve brings every mode's median to the same target and stretches its range
 // to the whole scale, so gentler gains alone changed a face about as much as
@@ -133,17 +139,20 @@ constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 1.0f, 1.0, 0.0
 // texture and grain are smoothed (edges, eyes and hair keep theirs).
 constexpr float kPortraitHold = 0.75f;
 constexpr float kPortraitSmoothing = 0.75f;
-constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 1.0f, 1.0, 0.0, 1.0, kPortraitHold,
+constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 1.0f, 1.0, 0.0, 1.0, kDarkFifthGain, kPortraitHold,
                                  kPortraitSmoothing};
 // Open shadows and strong local contrast: the wide light compressed more
 // than scenic's while the edges of regions keep scenic's strength, more
 // texture taken for detail (a noise core of 4 times the noise, not 5, which
 // still holds grain of twice the noise), 3 % of the pixels in the shoulder,
 // the shadows lifted below the median and the darkest pixels allowed 5 L*
-// up rather than 4.
-constexpr Rendering kHighContrast = {0.76f, 1.5f, 0.7f, 1.12f, 0.62f, 0.8f, 7.5, 0.2, 1.25, 1.0f, 0.0f};
+// up rather than 4; its darkest fifth comes up a tenth further than
+// scenic's at least.
+constexpr Rendering kHighContrast = {0.76f, 1.5f, 0.7f, 1.12f, 0.62f, 0.8f, 7.5, 0.2, 1.25, 1.1 * kDarkFifthGain, 1.0f,
+                                     0.0f};
 // A picture that looks edited already renders with this share of the mode's
-// compressions, of its detail gain above 1 and of its shadow lift (0..1),
+// compressions, of its detail gain above 1 and of its shadow lift and its
+// darkest fifth's gain above 1 (0..1),
 // one that looks so in part with a share between it and 1, by its likeness
 // (see kEditedWhiteFrom). At a half, a second run on a first result still
 // changed it a third to more than half as much as the first run had changed
@@ -219,6 +228,10 @@ constexpr float kLoneSteps = 5.0f;
 // 6. The statistics pass
 // ---------------------------------------------------------------------------
 
+// The share of the input's pixels, from the darkest, whose result is
+// gathered apart: the darkest fifth, which the tone curve lifts by a mode's
+// darkFifthGain.
+constexpr double kDarkFifthShare = 0.2;
 // Pictures of at least this many pixels have the statistics of their Retinex
 // result taken on every other row: the percentiles of millions of pixels
 // hardly move.
@@ -287,6 +300,11 @@ constexpr double kDeepBlack = 10.0;
 constexpr double kDeepBlackGrowth = 3.0;
 // The least value the blacks are allowed, on the 0..1 tone scale.
 constexpr double kLeastBlackAllowed = 1e-3;
+// The most lift below the median's target (see ToneCurve) that the tone
+// curve takes for the darkest fifth to come up by a mode's darkFifthGain:
+// by a half the darkest tones of the lift's reach keep their order with
+// room to spare.
+constexpr double kMostShadowLift = 0.5;
 // Rounds of fitting the toes and placing the median again.
 constexpr int kToeRounds = 3;
 // Halvings of the interval in the searches for a power or a black point.
@@ -352,12 +370,15 @@ constexpr float kVividFrom = 0.25f, kVividTo = 0.4f;
 constexpr float kVividEyeFrom = 0.2f, kVividEyeTo = 0.6f;
 constexpr double kVividDarkShare = 0.01;
 // Near white: input pixels whose brightest channel reaches past kProtectFrom
-// (8-bit) keep, more and more up to 255, at least kProtectTo of their own
-// luminance: a blown sky or sun has no detail to recover and would only turn
-// grey. At 255 it is all of it, so that white stays white, and a second run
-// finds the same white and keeps it: held short of white, a blown sun came
-// out a little greyer on each run.
+// (8-bit) keep, more and more up to kProtectFull, at least kProtectTo of
+// their own luminance: a blown sky or sun has no detail to recover and would
+// only turn grey. From kProtectFull it is all of it, so that white stays
+// white, and a second run finds the same white and keeps it: held short of
+// white, a blown sun came out a little greyer on each run, and so did blown
+// whites that grain or a JPEG's rounding left at 251 to 254 while the
+// protection reached all of it only at 255.
 constexpr float kProtectFrom = 232.0f;
+constexpr float kProtectFull = 250.0f;
 constexpr float kProtectTo = 1.0f;
 // Input pixels whose darkest channel goes from kOwnColourFrom to
 // kOwnColourTo (8-bit) keep more and more, and then all, of their own

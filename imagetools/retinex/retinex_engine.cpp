@@ -44,12 +44,13 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     const SurroundRows rows = surrounds.Rows(image, model.logPixel, model.logColour, light);
 
     // 6. The statistics pass.
-    const ToneStats stats = GatherToneStats(image, rows, model);
+    const ToneStats stats =
+        GatherToneStats(image, rows, model, static_cast<int>(Percentile(input.luma.hist, kDarkFifthShare)));
     tell(kProgressStatistics);
 
     // 7. The tone curve, and 8. the colour casts.
     const ToneCurve tone =
-        FitToneCurve(stats, input.luma, m_options.gain, m_options.offset, {render.whiteShare, render.shadowLift, render.blackLift});
+        FitToneCurve(stats, input.luma, m_options.gain, m_options.offset, {render.whiteShare, render.shadowLift, render.blackLift, render.darkFifthGain});
     const ToneTables tables = MakeToneTables(tone, input.luma);
     const ColourCasts casts = MeasureCasts(stats, tables.tone, m_options.whiteBalance, m_options.blackBalance);
 

@@ -209,6 +209,50 @@ TEST(ToneCurveFit, GainScalesTheContrastAndOffsetMovesTheMedian)
     EXPECT_TRUE(Monotone(brighter, 0.0, 3.5));
 }
 
+// A backlit scene's result: its range narrowed by the model to about a log,
+// the darkest fifth the land's shadows, the median in the glowing sky. The
+// stretch from the black point already puts the median above its target,
+// so the power stays 1 and nothing lifted the shadows: the black point,
+// set on the result's own darkest pixels, left the darkest fifth at x1.09
+// of the input's here (the mode's gain left out). The lift below the
+// target now brings it up by the mode's gain, the median stays where it
+// was and the blacks as deep as the input allows.
+TEST(ToneCurveFit, BacklitSceneDarkestFifthComesUpByTheModesGain)
+{
+    ToneStats stats;
+    auto spread = [&](double from, double to, int count) {
+        for (int i = 0; i < count; ++i)
+            AddPixels(stats, from + (to - from) * i / count, 100);
+    };
+    spread(2.0, 2.4, 40);
+    spread(2.4, 2.9, 60);
+    spread(2.9, 3.1, 100);
+    Histogram256 hist{};
+    auto level = [&](int from, int to, double count) {
+        for (int v = from; v <= to; ++v)
+            hist[v] += count / (to - from + 1);
+    };
+    level(15, 37, 4000);
+    level(38, 119, 6000);
+    level(120, 255, 10000);
+    const LumaStats input = StatsOfLuma(hist, 20000);
+    auto darkFifth = [&](const ToneCurve& tone) {
+        double sum = 0;
+        for (int i = 0; i < 40; ++i)
+            sum += 255 * tone(2.0 + 0.4 * i / 40);
+        return sum / 40;
+    };
+    const double median = LumaPercentile(stats, 0.5);
+    const ToneCurve plain = FitToneCurve(stats, input, {}, {}, {1, 0, 1, 0});
+    const ToneCurve lifted = FitToneCurve(stats, input, {}, {}, {1, 0, 1, kScenic.darkFifthGain});
+    EXPECT_GE(darkFifth(lifted), 0.99 * kScenic.darkFifthGain * input.darkFifthMean)
+        << "the mode's gain left out: x" << darkFifth(plain) / input.darkFifthMean;
+    EXPECT_NEAR(lifted(median), plain(median), 0.005);
+    EXPECT_TRUE(Monotone(lifted, 0.0, 3.5));
+    const double allowed = BlackAllowed(Percentile(input.hist, kBlackGuards[0].share), kBlackGuards[0].lift);
+    EXPECT_LE(lifted(LumaPercentile(stats, kBlackGuards[0].share)), allowed + 1e-6);
+}
+
 TEST(ToneCurveFit, FlatPictureIsNotStretchedToTheFullScale)
 {
     // Everything within a hundredth of a log unit: the range is widened to

@@ -1346,6 +1346,42 @@ TEST(RetinexEngine, BlownGlintsOnASaturatedColourPastWhiteStayWhite)
     }
 }
 
+// A blown white area (a window over a dim room) whose grain and a JPEG's
+// rounding leave it at 251 to 255: it stays as white as it went in, after
+// one run and after a second. The near-white protection reached its full
+// strength only at 255, so such whites lost a step or two on each run.
+TEST(RetinexEngine, BlownWhiteWithGrainStaysWhiteRunAfterRun)
+{
+    std::mt19937 rng(13);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    const Picture in = Filled(240, 160, [&](int x, int y) {
+        if (x >= 140 && x < 220 && y >= 30 && y < 130) {
+            const double v = 253.5 + noise(rng);
+            return std::array<double, 3>{v, v + noise(rng) * 0.5, v - 0.5};
+        }
+        const double v = 45 + 20 * std::sin(x * 0.07) * std::sin(y * 0.11) + noise(rng);
+        return std::array<double, 3>{v, 0.92 * v, 0.8 * v};
+    });
+    // The median of the darkest channel over the window's inner part.
+    auto darkest = [](const Picture& p) {
+        std::vector<int> v;
+        for (int y = 40; y < 120; ++y)
+            for (int x = 150; x < 210; ++x) {
+                const auto px = p.At(x, y);
+                v.push_back(std::min({px[0], px[1], px[2]}));
+            }
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const int before = darkest(in);
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        EXPECT_GE(darkest(out), before - 1);
+    }
+}
+
 // A clean, smooth dark field (no grain, as a downsized JPEG's), lit
 // beside a bright one, with single pixels two steps darker here and there:
 // each dip comes up with the field, not several times deeper. The noise
