@@ -2,6 +2,7 @@
 // to the input's.
 #include "retinex/engine_colour_cast.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumenade::retinex::engine {
@@ -9,8 +10,8 @@ namespace lumenade::retinex::engine {
 namespace {
 
 // The mean CIELAB a* and b* of the cast's samples as the renderer makes them
-// (see Renderer::Run) with `shift` and `shadow` taken out, and their mean
-// colour in logs.
+// (see Renderer::Run) with `shift` and `shadow` taken out, the neutral hold
+// included, and their mean colour in logs.
 struct Rendered {
     double lab[2] = {0, 0};
     double colour[3] = {0, 0, 0};
@@ -46,11 +47,15 @@ Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, con
                     size += (t[c] - tMean) * (t[c] - tMean);
                 }
                 const float carried = Min(Max(along / Max(size, kLeastCast), 0.0f), 1.0f);
-                float v[3], top = 0;
+                float x[3], v[3];
                 for (int c = 0; c < 3; ++c) {
-                    const float colour = (1.0f - s.keep) * (own[c] - carried * t[c]) + s.keep * s.input[c];
-                    r.colour[c] += colour;
-                    v[c] = l * std::exp(colour);
+                    x[c] = (1.0f - s.keep) * (own[c] - carried * t[c]) + s.keep * s.input[c];
+                    v[c] = l * std::exp(x[c]);
+                }
+                HoldNeutral(lab, std::hypot(s.lab[0], s.lab[1]), x, v);
+                float top = 0;
+                for (int c = 0; c < 3; ++c) {
+                    r.colour[c] += x[c];
                     top = Max(top, v[c]);
                 }
                 const float k255 = top > 255.0f ? 255.0f / top : 1.0f;
@@ -116,7 +121,12 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
         const double warm = in > 0 ? Ramp(static_cast<float>(before[1] / count / in), 0.0f, kWarmCastFrom) : 0.0;
         const double kept = unbalanced > out ? out / unbalanced : 1.0;
         const double most = in * (1.0 - warm * (1.0 - kept)), least = kCastLeast * most;
-        if (out > most || out < least) {
+        // The share of the pixels looked at that the samples are.
+        const double looked = stats.sampled / std::max(1.0, std::floor(stats.sampled / kCastSamples));
+        const float judged = Ramp(static_cast<float>(count / looked), static_cast<float>(kCastHoldFrom),
+                                  static_cast<float>(kCastHoldTo));
+        if (judged > 0 && (out > most || out < least)) {
+            const ColourCasts unheld = casts;
             // Along the rendered cast's mean colour, 1 taking it all out.
             const double goal = out > most ? most : least;
             float along[3];
@@ -151,6 +161,9 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
                 }
                 casts.around = static_cast<float>(less);
             }
+            for (int c = 0; c < 3; ++c)
+                casts.shift[c] = unheld.shift[c] + judged * (casts.shift[c] - unheld.shift[c]);
+            casts.around = unheld.around + judged * (casts.around - unheld.around);
         }
     }
     if (blackBalance)

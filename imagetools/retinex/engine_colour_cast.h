@@ -7,11 +7,15 @@
 // it went in with, less white balance's share of a warm one: rendered as the
 // renderer would, the samples of the statistics pass tell how much more to
 // take out (a cast lifted at the same chromaticity grows with the lightness)
-// or how much less (a large blue area is its own neighbourhood).
+// or how much less (a large blue area is its own neighbourhood), where they
+// are enough of the picture to tell (see kCastHoldFrom). The renderer and the
+// samples' rendering share the neutral hold (see kNeutralHoldFloor).
 #pragma once
 
 #include "retinex/engine_statistics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace lumenade::retinex::engine {
@@ -25,6 +29,43 @@ struct ColourCasts {
     float shadow[3] = {0, 0, 0};
     float around = 1;
 };
+
+// The most CIELAB chroma a pixel of input chroma `chroma` comes out with
+// (see kNeutralHoldFloor).
+inline float HeldChroma(float chroma)
+{
+    const float u = chroma * (1.0f / kNeutralHoldSteep);
+    const float most = chroma * (1.0f + u * u);
+    return std::sqrt(kNeutralHoldFloor * kNeutralHoldFloor + most * most);
+}
+
+// The neutral hold of a rendered pixel: its channels v[c] = l exp(x[c]) (on
+// the 0..255 scale, past white allowed) whose chroma, once scaled back to
+// white, goes past HeldChroma of its input's chroma `chroma` have their log
+// colour x drawn toward its mean so far as to come down to it, and then the
+// level that keeps their eye-weighted sum. True where it held the pixel.
+inline bool HoldNeutral(const LabTables& lab, float chroma, float x[3], float v[3])
+{
+    const float top = std::max(v[0], std::max(v[1], v[2]));
+    const float k = top > 255.0f ? 255.0f / top : 1.0f;
+    float ll, la, lb;
+    lab.OfLinear(lab.Linear(k * v[0]), lab.Linear(k * v[1]), lab.Linear(k * v[2]), ll, la, lb);
+    const float out = std::sqrt(la * la + lb * lb), most = HeldChroma(chroma);
+    if (!(out > most))
+        return false;
+    const float share = most / out, mean = (x[0] + x[1] + x[2]) * (1.0f / 3.0f);
+    float held[3], eye = 0, heldEye = 0;
+    for (int c = 0; c < 3; ++c) {
+        x[c] = mean + share * (x[c] - mean);
+        held[c] = std::exp(x[c]);
+        eye += kEyeShare[c] * v[c];
+        heldEye += kEyeShare[c] * held[c];
+    }
+    const float level = eye / heldEye;
+    for (int c = 0; c < 3; ++c)
+        v[c] = level * held[c];
+    return true;
+}
 
 // The casts for these statistics, with the tone curve's table (ToneTable)
 // that renders them.

@@ -136,7 +136,7 @@ struct Renderer {
     LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
     {
         float y[kRun], colour[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
-            own[kRun], out[3][kRun];
+            own[kRun], out[3][kRun], logOut[3][kRun];
         int bin[kRun];
         std::uint8_t ch[3][kRun], res[3][kRun];
         const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
@@ -233,12 +233,29 @@ struct Renderer {
                                 (own2 - ownMean) * (t2 - tMean);
             const float size = (t0 - tMean) * (t0 - tMean) + (t1 - tMean) * (t1 - tMean) + (t2 - tMean) * (t2 - tMean);
             const float carried = Min(Max(along / Max(size, kLeastCast), 0.0f), 1.0f);
-            const float v0 = l * FastExp(other * (own0 - carried * t0) + o * (lc[0][j] - mean));
-            const float v1 = l * FastExp(other * (own1 - carried * t1) + o * (lc[1][j] - mean));
-            const float v2 = l * FastExp(other * (own2 - carried * t2) + o * (lc[2][j] - mean));
-            out[0][j] = v0;
-            out[1][j] = v1;
-            out[2][j] = v2;
+            const float x0 = other * (own0 - carried * t0) + o * (lc[0][j] - mean);
+            const float x1 = other * (own1 - carried * t1) + o * (lc[1][j] - mean);
+            const float x2 = other * (own2 - carried * t2) + o * (lc[2][j] - mean);
+            logOut[0][j] = x0;
+            logOut[1][j] = x1;
+            logOut[2][j] = x2;
+            out[0][j] = l * FastExp(x0);
+            out[1][j] = l * FastExp(x1);
+            out[2][j] = l * FastExp(x2);
+        }
+        // Near neutral, no more chroma than the input's allows (see
+        // kNeutralHoldFloor).
+        const LabTables& lab = LabTables::Get();
+        for (int j = 0; j < count; ++j) {
+            float ll, la, lb;
+            lab.Of(px + 3 * j, ll, la, lb);
+            float x[3] = {logOut[0][j], logOut[1][j], logOut[2][j]}, v[3] = {out[0][j], out[1][j], out[2][j]};
+            if (HoldNeutral(lab, std::sqrt(la * la + lb * lb), x, v))
+                for (int c = 0; c < 3; ++c)
+                    out[c][j] = v[c];
+        }
+        for (int j = 0; j < count; ++j) {
+            const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
             // Darker than its neighbourhood by the most that grain and
             // detail can take (x / (1 + |x / r|^3) is at most 0.53 r), a
@@ -313,11 +330,28 @@ struct Renderer {
                     // its step over the headroom left, the slope kept), so
                     // that its grain and detail keep their steps instead
                     // of being cut off at white.
-                    const float from = Max(ks * level, shoulder), bright = ks * top;
+                    // Its own grain in the brightest channel, the part
+                    // of that channel's step its eye-weighted sum does not
+                    // share (grain in brightness alone moves both alike and
+                    // has none), is no brightness: taken into the roll-off,
+                    // a channel's grain scaled the others the opposite way
+                    // and came out as grain in brightness. It rides on the
+                    // brightness the pixel rolls off to, a channel taken
+                    // past white by it giving the others what it loses.
+                    const float eyeAround = FastExp(around.eye[j]) - kLogFloor;
+                    const float topAround = FastExp(around.grain[j]) * (eyeAround + kChromaFloor) - kChromaFloor;
+                    const float eyeOwn = FastExp(at.eyeColour[i + j]) - kChromaFloor;
+                    const float shared = Max(eyeOwn + topAround - eyeAround, 0.0f) + kChromaFloor;
+                    float ownGrain = around.even[j] * gain *
+                                     (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - FastLog(shared));
+                    const float uo = ownGrain * (1.0f / kPastWhiteColourReach);
+                    ownGrain = ownGrain / (1.0f + uo * uo * Abs(uo));
+                    const float plain = top / FastExp(ownGrain);
+                    const float from = Max(ks * level, shoulder), bright = ks * plain;
                     if (bright > from) {
                         const float room = Max(255.0f - from, 1.0f);
                         const float u = (bright - from) / room;
-                        ks = (from + room * u / (1.0f + u)) / top;
+                        ks = (from + room * u / (1.0f + u)) / plain;
                     }
                     // A channel that this takes past white gives the
                     // brightness it loses to the others.

@@ -347,6 +347,15 @@ constexpr double kLeastAroundShare = 0.0;
 constexpr float kWarmCastFrom = 0.5f;
 constexpr float kCastHoldLimit = 0.5f;
 constexpr int kCastHoldSteps = 8;
+// The hold judges the cast on its samples only where they are at least
+// kCastHoldFrom of the pixels looked at, fully from kCastHoldTo (shares,
+// 0..1), and acts that share of the way. A picture of saturated objects on
+// black has only a few, which noise took into the range (a saturated
+// colour's least saturated pixels, a black's brightest): their colour is
+// the noise's, no cast, and held to it the picture's colour moved by a
+// different step on each run.
+constexpr double kCastHoldFrom = 0.003;
+constexpr double kCastHoldTo = 0.01;
 // Share of pixels, from the top, whose colour is the highlight cast.
 constexpr double kHighlightShare = 0.03;
 // Share of pixels, from the bottom, whose colour black balance removes, and
@@ -436,6 +445,19 @@ constexpr float kSaturatedTo = 0.4f;
 // neighbourhood's colours (logs) grows past this: a neighbourhood of more than
 // one colour is no measure of the pixel's grain.
 constexpr float kEvenReach = 0.1f;
+
+// The neutral hold: a pixel of the input's CIELAB chroma c comes out with
+// at most sqrt(kNeutralHoldFloor^2 + (c (1 + (c / kNeutralHoldSteep)^2))^2),
+// its colour drawn toward its grey at the same brightness: about its own
+// chroma near neutral, rising steeply past kNeutralHoldSteep so that
+// colours are not held (8 at 5, 38 at 10, 60 at 12). A pixel is lifted at
+// about its own chromaticity, and CIELAB chroma grows with the lightness,
+// several times over from near black: a black's JPEG colour noise came up
+// with the lift as a coloured mottle; and the neighbourhood's colour, taken
+// out where a pixel's noise leans its way and not where it leans the
+// other, left blacks beside magenta galaxies greenish (chroma 1.5 -> 5.8).
+constexpr float kNeutralHoldFloor = 0.5f;
+constexpr float kNeutralHoldSteep = 6.0f;
 
 // The casts come out of a pixel only as far as its own colour carries them
 // (see Renderer::Run); a cast smaller than this (its square, in logs

@@ -1162,6 +1162,84 @@ TEST(RetinexEngine, NeutralBesideASaturatedColourStaysNeutral)
         }
 }
 
+// A black background with a JPEG's colour noise (4 x 4 blocks of faint
+// colour, about 1.5 of CIELAB chroma) and grain in brightness, with
+// saturated magenta and blue objects in it, as galaxies on a night sky:
+// the background comes out about as neutral as it went in, after one run
+// and after a second. A black is lifted
+// at about its own chromaticity, and CIELAB chroma grows with the
+// lightness, several times over from near black: the blocks' colour came up
+// with the lift; and the neighbourhood's colour, taken out of the pixels
+// whose noise leans its way and not out of the others, left the background
+// leaning to the objects' opposite colour, a green-grey mottle.
+TEST(RetinexEngine, BlackBackgroundBesideSaturatedObjectsStaysNeutral)
+{
+    constexpr int kWidth = 240, kHeight = 160;
+    const struct {
+        double x, y, radius;
+        std::array<double, 3> rgb;
+    } objects[] = {{40, 40, 14, {190, 40, 170}}, {120, 110, 18, {40, 70, 210}}, {190, 50, 12, {200, 50, 190}},
+                   {70, 125, 10, {50, 80, 220}},  {200, 125, 15, {180, 35, 160}}};
+    // Each block's colour: channel offsets of mean 0, so that it has colour
+    // and no brightness of its own.
+    std::mt19937 rng(23);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<std::array<double, 3>> blocks((kWidth / 4) * (kHeight / 4));
+    for (auto& block : blocks) {
+        for (double& v : block)
+            v = 2.5 * noise(rng);
+        const double mean = (block[0] + block[1] + block[2]) / 3;
+        for (double& v : block)
+            v -= mean;
+    }
+    // The share of an object's colour at (x, y), and whether the place is
+    // background, well away from every object.
+    auto object = [&](int x, int y, std::array<double, 3>& rgb) {
+        double most = 0, nearest = 1e9;
+        for (const auto& o : objects) {
+            const double r = std::hypot(x - o.x, y - o.y) / o.radius;
+            const double share = std::exp(-2 * r * r);
+            if (share > most) {
+                most = share;
+                rgb = o.rgb;
+            }
+            nearest = std::min(nearest, r);
+        }
+        return std::make_pair(most, nearest > 1.6);
+    };
+    const Picture in = Filled(kWidth, kHeight, [&](int x, int y) {
+        std::array<double, 3> rgb{0, 0, 0};
+        const double share = object(x, y, rgb).first;
+        const auto& block = blocks[(y / 4) * (kWidth / 4) + x / 4];
+        const double grain = 0.8 * noise(rng);
+        std::array<double, 3> v;
+        for (int c = 0; c < 3; ++c)
+            v[c] = 9 + block[c] + grain + share * (rgb[c] - 9);
+        return v;
+    });
+    // The background's mean chroma, pixel by pixel.
+    auto chroma = [&](const Picture& p) {
+        double sum = 0, count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                std::array<double, 3> rgb;
+                if (!object(x, y, rgb).second)
+                    continue;
+                const std::uint8_t* px = p.At(x, y);
+                sum += retinex_test::LabOf(px[0], px[1], px[2]).Chroma();
+                count += 1;
+            }
+        return sum / count;
+    };
+    const double before = chroma(in);
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        EXPECT_LT(chroma(out), before + 1.5) << "chroma before " << before;
+    }
+}
+
 // A blue sky with white clouds over dark land: the sky is no cast, and
 // keeps its chroma. Its own surround, the sky's blue was taken out of it as
 // a neighbourhood's cast (16 % of its chroma on a real sky, 12 % here).
