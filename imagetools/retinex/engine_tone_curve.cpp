@@ -21,11 +21,17 @@ double ToneCurve::operator()(double y) const
 {
     double x = std::pow(Linear(y), power);
     if (lift > 0 && x > 0 && x < liftBelow) {
-        const double u = 1.0 - x / liftBelow;
-        x *= std::exp(lift * u * u * std::log(liftBelow / x));
+        const double t = x / liftBelow, u = 1.0 - t;
+        x *= 1.0 + lift * t * u * u;
     }
-    for (const Toe& toe : toes)
-        x *= 1.0 - toe.depth * std::exp(-x / toe.scale);
+    for (const Toe& toe : toes) {
+        if (narrowToes) {
+            const double q = x / toe.scale;
+            x *= 1.0 - toe.depth * std::exp(-q * q);
+        } else {
+            x *= 1.0 - toe.depth * std::exp(-x / toe.scale);
+        }
+    }
     return x;
 }
 
@@ -37,7 +43,8 @@ void ToneCurve::AddToe(double from, double to)
     double depth = std::exp(1.0) * (1.0 - ratio), scale = from;
     if (depth > 1.0) {
         depth = 1.0;
-        scale = std::min(-from / std::log(1.0 - ratio), kWidestToe * from);
+        scale = std::min(narrowToes ? from / std::sqrt(-std::log(1.0 - ratio)) : -from / std::log(1.0 - ratio),
+                         kWidestToe * from);
     }
     toes.push_back({depth, scale});
 }
@@ -81,6 +88,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     tone.floor = std::exp(yLow - yHigh);
     double target = neutralTarget;
     tone.lift = shape.shadowLift;
+    tone.narrowToes = shape.narrowToes;
     tone.liftBelow = neutralTarget;
     // The power that puts the median at the target, toes included. A
     // brighter target asked for with -go may lift the dark end further.

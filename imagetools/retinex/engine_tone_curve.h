@@ -19,12 +19,18 @@ namespace lumenade::retinex::engine {
 // The tone curve from log luminance to 0..1: the range [floor, 1] of
 // exp(shaped - high) spans the scale, with `shaped` the log luminance at
 // `contrast` times its distance from the median; then the shoulder, the
-// power, the shadow lift and the toes. The lift takes lift u^2 off the power
-// of values x below liftBelow, u = 1 - x / liftBelow, towards liftBelow:
-// smooth where it ends, the most near black, which the toes then keep deep.
+// power, the shadow lift and the toes. The lift raises values x below
+// liftBelow by lift t u^2 of themselves, t = x / liftBelow, u = 1 - t: the
+// most a third of the way up, smooth where it ends, and next to nothing near
+// black. Taken off the power there instead, it lifted the blacks most, and
+// the toes that then kept them deep pulled the whole dark fifth down further
+// than the lift had raised it.
 struct ToneCurve {
     double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
     double lift = 0, liftBelow = 0;
+    // Narrow toes fall off as exp(-(x / s)^2) rather than exp(-x / s): they
+    // keep the blacks as deep and reach far less into the tones above them.
+    bool narrowToes = false;
 
     // The curve before its power and toes.
     double Linear(double y) const;
@@ -43,10 +49,12 @@ struct ToneCurve {
 };
 
 // What a mode asks of the curve: the share of pixels in the shoulder, times
-// kWhiteShare, the shadow lift below the median's target and how far the
-// darkest pixels may come up, times the black guards' lift (see Rendering).
+// kWhiteShare, the shadow lift below the median's target, how far the
+// darkest pixels may come up, times the black guards' lift, and whether its
+// toes are narrow (see Rendering).
 struct ToneShape {
     double whiteShare = 1, shadowLift = 0, blackLift = 1;
+    bool narrowToes = false;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance
