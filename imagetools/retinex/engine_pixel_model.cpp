@@ -26,8 +26,10 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
         const float strength = 1.0f - (1.0f - kEditedStrength) * static_cast<float>(std::min(editedLikeness, 1.0));
         render.compression *= strength;
         render.fineCompression *= strength;
+        render.noiseCompression *= strength;
         render.detail = 1.0f + strength * (render.detail - 1.0f);
         render.shadowLift *= strength;
+        render.shadowBoost *= strength;
         render.darkFifthGain = 1.0 + strength * (render.darkFifthGain - 1.0);
         render.smoothing *= strength;
     }
@@ -53,7 +55,7 @@ PixelModel MakePixelModel(const Rendering& render, const ScaleSplit& scales, con
     const float fw = model.fine ? static_cast<float>(scales.fineWeight) : 0.0f;
     const float ww = 1.0f - fw;
     model.detail = render.detail;
-    model.flatGain = 1.0f - render.compression;
+    model.flatGain = 1.0f - render.noiseCompression;
     model.fromFine = render.detail * ww + (1.0f - render.fineCompression) * fw;
     model.fromWide = keep;
     model.wideShare = static_cast<float>(scales.wideWeight);

@@ -12,9 +12,10 @@
 //   y = G(D) + fromFine * f + fromWide * (mean(M_wide) + wideShare * e),
 // where G amplifies detail by `detail` but gives detail within kNoiseCore
 // times the noise level the slope `flatGain` of the picture's light as a
-// whole (1 - compression), so that grain comes out as the picture does (the
-// knee between the two is steep, so that grain of once or twice the noise is
-// not partly amplified), and e keeps the wide surrounds' light on the pixel's
+// whole (1 - compression; a mode that compresses its light further keeps
+// scenic's, see Rendering's noiseCompression), so that grain comes out as
+// the picture does (the knee between the two is steep, so that grain of
+// once or twice the noise is not partly amplified), and e keeps the wide surrounds' light on the pixel's
 // own side of a strong edge. The colour is each channel's log over the mean,
 // d_c = colourFromLog (log I_c - mean) + colourFromSurround (M_c - mean(M)).
 //

@@ -24,8 +24,18 @@ double ToneCurve::operator()(double y) const
         const double u = 1.0 - x / liftBelow;
         x *= std::exp(lift * u * u * std::log(liftBelow / x));
     }
-    for (const Toe& toe : toes)
-        x *= 1.0 - toe.depth * std::exp(-x / toe.scale);
+    if (boost > 0 && x > 0 && x < liftBelow) {
+        const double t = x / liftBelow, u = 1.0 - t;
+        x *= 1.0 + boost * t * u * u;
+    }
+    for (const Toe& toe : toes) {
+        if (narrowToes) {
+            const double q = x / toe.scale;
+            x *= 1.0 - toe.depth * std::exp(-q * q);
+        } else {
+            x *= 1.0 - toe.depth * std::exp(-x / toe.scale);
+        }
+    }
     return x;
 }
 
@@ -37,7 +47,8 @@ void ToneCurve::AddToe(double from, double to)
     double depth = std::exp(1.0) * (1.0 - ratio), scale = from;
     if (depth > 1.0) {
         depth = 1.0;
-        scale = std::min(-from / std::log(1.0 - ratio), kWidestToe * from);
+        scale = std::min(narrowToes ? from / std::sqrt(-std::log(1.0 - ratio)) : -from / std::log(1.0 - ratio),
+                         kWidestToe * from);
     }
     toes.push_back({depth, scale});
 }
@@ -125,6 +136,8 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     tone.floor = std::exp(yLow - yHigh);
     double target = neutralTarget;
     tone.lift = shape.shadowLift;
+    tone.boost = shape.shadowBoost;
+    tone.narrowToes = shape.narrowToes;
     tone.liftBelow = neutralTarget;
     // The power that puts the median at the target, toes included. A
     // brighter target asked for with -go may lift the dark end further.

@@ -21,12 +21,22 @@ namespace lumenade::retinex::engine {
 // The tone curve from log luminance to 0..1: the range [floor, 1] of
 // exp(shaped - high) spans the scale, with `shaped` the log luminance at
 // `contrast` times its distance from the median; then the shoulder, the
-// power, the shadow lift and the toes. The lift takes lift u^2 off the power
-// of values x below liftBelow, u = 1 - x / liftBelow, towards liftBelow:
-// smooth where it ends, the most near black, which the toes then keep deep.
+// power, the shadow lift, the shadow boost and the toes. The lift takes
+// lift u^2 off the power of values x below liftBelow, u = 1 - x / liftBelow,
+// towards liftBelow: smooth where it ends, the most near black, which the
+// toes then keep deep; it is what brings a darkest fifth up to its mode's
+// gain. The boost raises values below liftBelow by boost t u^2 of
+// themselves, t = x / liftBelow: the most a third of the way up, smooth where
+// it ends, and next to nothing near black. A mode that opens its shadows
+// further than that gain takes the boost: a lift of the power strong enough
+// for it lifted the blacks most, and the toes that then kept them deep
+// pulled the whole dark fifth down further than the lift had raised it.
 struct ToneCurve {
     double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
-    double lift = 0, liftBelow = 0;
+    double lift = 0, boost = 0, liftBelow = 0;
+    // Narrow toes fall off as exp(-(x / s)^2) rather than exp(-x / s): they
+    // keep the blacks as deep and reach far less into the tones above them.
+    bool narrowToes = false;
 
     // The curve before its power and toes.
     double Linear(double y) const;
@@ -46,10 +56,11 @@ struct ToneCurve {
 
 // What a mode asks of the curve: the share of pixels in the shoulder, times
 // kWhiteShare, the shadow lift below the median's target, how far the
-// darkest pixels may come up, times the black guards' lift, and the least
-// gain of the darkest fifth (see Rendering).
+// darkest pixels may come up, times the black guards' lift, whether its
+// toes are narrow, and the least gain of the darkest fifth (see Rendering).
 struct ToneShape {
-    double whiteShare = 1, shadowLift = 0, blackLift = 1, darkFifthGain = 1;
+    double whiteShare = 1, shadowLift = 0, shadowBoost = 0, blackLift = 1, darkFifthGain = 1;
+    bool narrowToes = false;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance

@@ -100,13 +100,20 @@ constexpr double kEditedMedianShort = 10;
 // colour taken from the input (0..1); saturation: colour gain (1 keeps it);
 // fineCompression: the share taken out of the fine surround's light (the
 // edges of regions and objects), compression's own where the mode keeps
-// them in step (0..1); noiseReach: the noise core's reach, times kNoiseCore;
+// them in step (0..1); noiseCompression: the share taken out of detail
+// within the noise core, which otherwise gets the slope of the light as a
+// whole, compression's own where the mode keeps them in step (0..1);
+// noiseReach: the noise core's reach, times kNoiseCore;
 // whiteShare: the share of pixels the tone curve takes into its highlight
 // shoulder, times kWhiteShare; shadowLift: how far the tone curve lifts the
 // tones below the median, as a power taken off them (0 none, 0..1; see
-// ToneCurve); blackLift: how far the darkest pixels may come up, times the
-// black guards' lift; darkFifthGain: the least the tone curve lifts the
-// input's darkest fifth by, on the mean (1 or more); hold: the share of the rendered change from the input
+// ToneCurve); shadowBoost: how far the tone curve raises the tones below the
+// median by a share of themselves (0 none; 1 lifts those a third of the way
+// up to the median's target by 15 %, see ToneCurve); blackLift: how far the
+// darkest pixels may come up, times the black guards' lift; narrowToes:
+// whether the toes that keep the blacks deep are narrow ones (see
+// ToneCurve); darkFifthGain: the least the tone curve lifts the input's
+// darkest fifth by, on the mean (1 or more); hold: the share of the rendered change from the input
 // that the result keeps (0..1, 1 all of it); smoothing: the share of the
 // result's fine texture (see kSmoothSigma) taken out where it is no edge
 // (0..1, 0 none). The tone curve stretches the result's range to the scale
@@ -119,10 +126,13 @@ struct Rendering {
     float restoration;
     float saturation;
     float fineCompression;
+    float noiseCompression;
     float noiseReach;
     double whiteShare;
     double shadowLift;
+    double shadowBoost;
     double blackLift;
+    bool narrowToes;
     double darkFifthGain;
     float hold;
     float smoothing;
@@ -131,7 +141,8 @@ struct Rendering {
 // up by kDarkFifthGain at least, short of which a backlit scene's dark land
 // hardly looked touched (x1.1 to x1.3).
 constexpr double kDarkFifthGain = 1.45;
-constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 1.0f, 1.0, 0.0, 1.0, kDarkFifthGain, 1.0f, 0.0f};
+constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 0.62f, 1.0f, 1.0, 0.0, 0.0, 1.0, false,
+                               kDarkFifthGain, 1.0f, 0.0f};
 // Skin: lift the light gently, add no texture, keep the skin tones. The tone
 // curve brings every mode's median to the same target and stretches its range
 // to the whole scale, so gentler gains alone changed a face about as much as
@@ -139,21 +150,29 @@ constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 1.0f, 1.0, 0.0
 // texture and grain are smoothed (edges, eyes and hair keep theirs).
 constexpr float kPortraitHold = 0.75f;
 constexpr float kPortraitSmoothing = 0.75f;
-constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 1.0f, 1.0, 0.0, 1.0, kDarkFifthGain, kPortraitHold,
-                                 kPortraitSmoothing};
-// Open shadows and strong local contrast: the wide light compressed more
-// than scenic's while the edges of regions keep scenic's strength, more
-// texture taken for detail (a noise core of 4 times the noise, not 5, which
-// still holds grain of twice the noise), 3 % of the pixels in the shoulder,
-// the shadows lifted below the median and the darkest pixels allowed 5 L*
-// up rather than 4; its darkest fifth comes up a tenth further than
-// scenic's at least.
-constexpr Rendering kHighContrast = {0.76f, 1.5f, 0.7f, 1.12f, 0.62f, 0.8f, 7.5, 0.2, 1.25, 1.1 * kDarkFifthGain, 1.0f,
-                                     0.0f};
+constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.0, 0.0, 0.0, 1.0, false,
+                                 kDarkFifthGain, kPortraitHold, kPortraitSmoothing};
+// Open shadows and strong local contrast. The tone curve stretches the
+// result between the same percentiles as scenic's, and in most photographs
+// those ends are the light of regions and objects, which the fine surround
+// carries with a share of the detail gain: a stronger gain alone, with the
+// edges of regions at scenic's strength, came out as scenic's range of
+// tones scaled up, and the stretch undid it. So the fine surround's light
+// is compressed as much as the wide light, which leaves it about scenic's
+// slope at twice the detail gain; detail within the noise core keeps
+// scenic's slope (taken out with the light, it came out flatter than the
+// picture's grain after the curve); the noise core reaches 4 times the
+// noise, not 5, which still holds grain of twice the noise; 3 % of the
+// pixels go into the shoulder; the shadows below the median are lifted, and
+// the darkest pixels allowed 5 L* up rather than 4, held there by narrow
+// toes: the compressed light lifts a photograph's deepest crevices too, and
+// an ordinary toe that took them back down darkened the whole dark fifth.
+// Its darkest fifth comes up a tenth further than scenic's at least.
+constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f, 7.5, 0.0, 1.2, 1.25, true,
+                                     1.1 * kDarkFifthGain, 1.0f, 0.0f};
 // A picture that looks edited already renders with this share of the mode's
-// compressions, of its detail gain above 1 and of its shadow lift and its
-// darkest fifth's gain above 1 (0..1),
-// one that looks so in part with a share between it and 1, by its likeness
+// compressions, of its detail gain above 1, of its shadow lift and boost and
+// of its darkest fifth's gain above 1 (0..1), one that looks so in part with a share between it and 1, by its likeness
 // (see kEditedWhiteFrom). At a half, a second run on a first result still
 // changed it a third to more than half as much as the first run had changed
 // the photograph: the tone curve stretches again what the model compresses

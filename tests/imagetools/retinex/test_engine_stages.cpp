@@ -243,8 +243,11 @@ TEST(ToneCurveFit, BacklitSceneDarkestFifthComesUpByTheModesGain)
         return sum / 40;
     };
     const double median = LumaPercentile(stats, 0.5);
-    const ToneCurve plain = FitToneCurve(stats, input, {}, {}, {1, 0, 1, 0});
-    const ToneCurve lifted = FitToneCurve(stats, input, {}, {}, {1, 0, 1, kScenic.darkFifthGain});
+    ToneShape shape;
+    shape.darkFifthGain = 0;
+    const ToneCurve plain = FitToneCurve(stats, input, {}, {}, shape);
+    shape.darkFifthGain = kScenic.darkFifthGain;
+    const ToneCurve lifted = FitToneCurve(stats, input, {}, {}, shape);
     EXPECT_GE(darkFifth(lifted), 0.99 * kScenic.darkFifthGain * input.darkFifthMean)
         << "the mode's gain left out: x" << darkFifth(plain) / input.darkFifthMean;
     EXPECT_NEAR(lifted(median), plain(median), 0.005);

@@ -124,25 +124,57 @@ Picture FoliageUnderSky(int width, int height, double dark, double bright)
     return p;
 }
 
+// Shaded rock (at `dark`, textured) cut by thin black crevices (about 2 % of
+// it, at 2), under a bright sky (at `bright`), grey.
+Picture CrevicedRockUnderSky(int width, int height, double dark, double bright)
+{
+    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    std::mt19937 noise(7);
+    std::uniform_real_distribution<double> jitter(-0.5, 0.5);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool sky = y < height * 0.4 + 8 * std::sin(x * 0.05);
+            const bool crevice = std::abs(std::sin(x * 0.11 + 0.5 * std::sin(y * 0.07))) < 0.03;
+            const double rock = dark * (1.0 + 0.25 * std::sin(x * 0.9) * std::sin(y * 0.7) + 0.15 * std::sin(x * 0.21 - y * 0.13));
+            const double v = sky ? bright * (1.0 + 0.03 * std::sin(x * 0.3) * std::sin(y * 0.2)) : crevice ? 2.0 : rock;
+            const auto byte = static_cast<std::uint8_t>(std::clamp(std::lround(v + jitter(noise)), 0L, 255L));
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+            px[0] = px[1] = px[2] = byte;
+        }
+    return p;
+}
+
 // High-contrast is for scenes of deep shadows under bright light: it opens
-// them visibly further than scenic does, with their texture. The tone curve
-// stretches every mode's result to the whole scale, so stronger gains alone
-// came out about as scenic's.
+// them visibly further than scenic does, with more of their texture, and
+// keeps their blacks deep. The tone curve stretches every mode's result to
+// the whole scale, so stronger gains alone came out about as scenic's: the
+// foliage's texture at x0.97 of scenic's; and where black crevices cut the
+// shadows, the toe that kept them deep took the lift of the rock back
+// (darkest fifth x1.04 of scenic's, texture x1.05).
 TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
 {
-    // Foliage in deep shadow (12) under a sky at 190: scenic lifts its
-    // darkest fifth to about 21, and high-contrast's stronger gains alone
-    // took it only to about 30 (x1.42).
-    const Picture in = FoliageUnderSky(240, 160, 12, 190);
-    RetinexOptions scenic;
-    RetinexOptions contrast;
-    contrast.mode = RetinexMode::HighContrast;
-    const Picture a = Enhanced(in, scenic), b = Enhanced(in, contrast);
-    EXPECT_GE(DarkFifthMean(in, b), 1.5 * DarkFifthMean(in, a));
-    // The lifted foliage keeps its texture: a lift alone would flatten it
-    // against the sky.
-    EXPECT_GE(retinex_test::LocalContrast(b), 0.97 * retinex_test::LocalContrast(a));
-    EXPECT_LT(retinex_test::ClippedCastShare(b), 0.01);
+    const struct {
+        const char* name;
+        Picture in;
+        double darkFifth;  // the least lift of the darkest fifth over scenic's
+    } cases[] = {{"foliage under a sky", FoliageUnderSky(240, 160, 12, 190), 1.5},
+                 {"creviced rock under a sky", CrevicedRockUnderSky(240, 160, 25, 200), 1.1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RetinexOptions scenic;
+        RetinexOptions contrast;
+        contrast.mode = RetinexMode::HighContrast;
+        const Picture a = Enhanced(c.in, scenic), b = Enhanced(c.in, contrast);
+        EXPECT_GE(DarkFifthMean(c.in, b), c.darkFifth * DarkFifthMean(c.in, a));
+        // The lifted shadows keep more of their texture: a lift alone would
+        // flatten it against the sky.
+        EXPECT_GE(retinex_test::LocalContrast(b), 1.1 * retinex_test::LocalContrast(a));
+        // The darkest pixels come up by the few L* the mode allows them (5),
+        // and lone dark dips between the leaves, which come up with their
+        // neighbourhood rather than deeper, about one more.
+        EXPECT_LE(retinex_test::LightnessPercentile(b, 0.01), retinex_test::LightnessPercentile(c.in, 0.01) + 6.5);
+        EXPECT_LT(retinex_test::ClippedCastShare(b), 0.01);
+    }
 }
 
 // A face in a dim room: warm skin (an oval) with fine texture of a step or
