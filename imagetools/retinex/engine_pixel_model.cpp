@@ -29,6 +29,7 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
         render.detail = 1.0f + strength * (render.detail - 1.0f);
         render.shadowLift *= strength;
         render.smoothing *= strength;
+        render.medianMove *= strength;
     }
     return render;
 }

@@ -43,10 +43,12 @@ struct ToneCurve {
 };
 
 // What a mode asks of the curve: the share of pixels in the shoulder, times
-// kWhiteShare, the shadow lift below the median's target and how far the
-// darkest pixels may come up, times the black guards' lift (see Rendering).
+// kWhiteShare, the shadow lift below the median's target, how far the
+// darkest pixels may come up, times the black guards' lift, and the share of
+// the way from the input's median to its target that the median moves (see
+// Rendering).
 struct ToneShape {
-    double whiteShare = 1, shadowLift = 0, blackLift = 1;
+    double whiteShare = 1, shadowLift = 0, blackLift = 1, medianMove = 1;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance
