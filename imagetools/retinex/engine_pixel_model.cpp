@@ -32,6 +32,7 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
         render.shadowBoost *= strength;
         render.darkFifthGain = 1.0 + strength * (render.darkFifthGain - 1.0);
         render.smoothing *= strength;
+        render.medianMove *= strength;
     }
     return render;
 }

@@ -104,7 +104,10 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     double yLow = LumaPercentile(stats, kBlackShare);
     double yHigh = LumaPercentile(stats, 1.0 - whiteShare);
     const double yMedian = LumaPercentile(stats, 0.5);
-    double neutralTarget = MedianTarget(input.median) / 255.0;
+    // A median below its target is lifted the share `medianMove` of the way.
+    const double fullTarget = MedianTarget(input.median);
+    double neutralTarget =
+        (fullTarget - (1.0 - shape.medianMove) * std::max(0.0, fullTarget - input.median)) / 255.0;
     // The eye sees a saturated colour far brighter than its luminance, the
     // mean of its channels' logs, says: a yellow about twice as bright. Where
     // the middle tones are such colours, placing their luminance at the

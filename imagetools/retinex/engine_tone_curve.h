@@ -57,9 +57,11 @@ struct ToneCurve {
 // What a mode asks of the curve: the share of pixels in the shoulder, times
 // kWhiteShare, the shadow lift below the median's target, how far the
 // darkest pixels may come up, times the black guards' lift, whether its
-// toes are narrow, and the least gain of the darkest fifth (see Rendering).
+// toes are narrow, the least gain of the darkest fifth, and the share of the
+// way from the input's median to its target that the median moves (see
+// Rendering).
 struct ToneShape {
-    double whiteShare = 1, shadowLift = 0, shadowBoost = 0, blackLift = 1, darkFifthGain = 1;
+    double whiteShare = 1, shadowLift = 0, shadowBoost = 0, blackLift = 1, darkFifthGain = 1, medianMove = 1;
     bool narrowToes = false;
 };
 

@@ -116,7 +116,9 @@ constexpr double kEditedMedianShort = 10;
 // darkest fifth by, on the mean (1 or more); hold: the share of the rendered change from the input
 // that the result keeps (0..1, 1 all of it); smoothing: the share of the
 // result's fine texture (see kSmoothSigma) taken out where it is no edge
-// (0..1, 0 none). The tone curve stretches the result's range to the scale
+// (0..1, 0 none); medianMove: the share of the way from the input's median
+// to the tone curve's target for it that the curve takes the median (0..1,
+// 1 all the way; every mode's own is 1). The tone curve stretches the result's range to the scale
 // whatever the gains, so a mode differs by what it takes out of that range
 // (the wide light) and where on the curve it puts its tones, not by its
 // gains alone; and a gentler mode by how much of that stretch it keeps.
@@ -136,6 +138,7 @@ struct Rendering {
     double darkFifthGain;
     float hold;
     float smoothing;
+    double medianMove = 1.0;
 };
 // A photograph is brightened to show its shadows: the darkest fifth comes
 // up by kDarkFifthGain at least, short of which a backlit scene's dark land
@@ -171,12 +174,16 @@ constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.
 constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f, 7.5, 0.0, 1.2, 1.25, true,
                                      1.1 * kDarkFifthGain, 1.0f, 0.0f};
 // A picture that looks edited already renders with this share of the mode's
-// compressions, of its detail gain above 1, of its shadow lift and boost and
-// of its darkest fifth's gain above 1 (0..1), one that looks so in part with a share between it and 1, by its likeness
-// (see kEditedWhiteFrom). At a half, a second run on a first result still
-// changed it a third to more than half as much as the first run had changed
-// the photograph: the tone curve stretches again what the model compresses
-// less.
+// compressions, of its detail gain above 1, of its shadow lift and boost, of
+// its darkest fifth's gain above 1 and of the median's move to its target
+// (0..1), one that looks so in part with a share between it and 1, by its
+// likeness (see kEditedWhiteFrom). At a half, a second run on a first result
+// still changed it a third to more than half as much as the first run had
+// changed the photograph: the tone curve stretches again what the model
+// compresses less. A first result whose darkest pixels the black guards held
+// down keeps its median short of the target for it (a night sky lifted from
+// 14 to 72 against 110), and with the whole move a second run lifted it
+// again as far (to 115).
 constexpr float kEditedStrength = 0.25f;
 
 // ---------------------------------------------------------------------------

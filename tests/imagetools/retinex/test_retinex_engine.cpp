@@ -1352,6 +1352,56 @@ TEST(RetinexEngine, AFirstResultRunAgainChangesFarLessThanTheFirstRun)
     }
 }
 
+// Pictures unlike a landscape, run twice: a faint field of galaxies on
+// black, lifted a long way, and a bright still life (a pale wall with red
+// cups over a dark shelf, its median above the tone curve's target, which
+// the first run changes little). The first result of the galaxies is taken
+// for edited, yet a second run changed it 0.69 times as much as the first
+// run: the black guards had held its median short of the target (67 against
+// 110), and the second run's tone curve lifted it the whole way to the
+// target for that median again.
+TEST(RetinexEngine, AFirstResultOfAnyKindRunAgainChangesFarLessThanTheFirstRun)
+{
+    std::mt19937 rng(13);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    auto blob = [](double x, double y, double cx, double cy, double r) {
+        return std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (2 * r * r));
+    };
+    const Picture stillLife = Filled(240, 160, [&](int x, int y) {
+        if (y >= 130) {
+            const double v = 22 + 6 * std::sin(x * 0.3) + noise(rng);
+            return std::array<double, 3>{v, 0.95 * v, 0.9 * v};
+        }
+        for (const double cx : {70.0, 165.0})
+            if (std::hypot((x - cx) / 32.0, (y - 85) / 45.0) < 1) {
+                const double shade = 0.55 + 0.45 * std::cos((x - cx) / 32.0 * 1.4 - 0.4);
+                return std::array<double, 3>{243 * shade + noise(rng), 45 * shade + noise(rng),
+                                             35 * shade + noise(rng)};
+            }
+        const double v = 140 + 98 * (1 - y / 130.0) + 4 * std::sin(x * 0.05) + noise(rng);
+        return std::array<double, 3>{v, 0.98 * v, 0.93 * v};
+    });
+    const Picture galaxies = Filled(240, 160, [&](int x, int y) {
+        const double glow = 10 + 8 * blob(x, y, 120, 80, 70) + 220 * blob(x, y, 60, 50, 10) +
+                            200 * blob(x, y, 180, 110, 14) + 230 * blob(x, y, 150, 30, 4) + noise(rng);
+        return std::array<double, 3>{glow, 0.9 * glow, 1.1 * glow};
+    });
+    const struct {
+        const char* what;
+        Picture in;
+    } cases[] = {{"bright still life", stillLife}, {"faint galaxies", galaxies}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RetinexReport first, second;
+        const Picture once = Enhanced(c.in, RetinexOptions{}, &first);
+        const Picture twice = Enhanced(once, RetinexOptions{}, &second);
+        EXPECT_FALSE(first.priorEditingFound);
+        EXPECT_TRUE(second.priorEditingFound);
+        EXPECT_LE(MeanChange(once, twice), 0.5 * MeanChange(c.in, once))
+            << "first " << MeanChange(c.in, once) << ", second " << MeanChange(once, twice);
+    }
+}
+
 // Photographs as the camera left them render at full strength, the same as
 // with the already-edited check off: a high-key snowfield with blown white
 // over dark rocks (median far above where the tone curve would put it), a
