@@ -2,6 +2,7 @@
 // to the input's.
 #include "retinex/engine_colour_cast.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumenade::retinex::engine {
@@ -117,33 +118,91 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
         const double kept = unbalanced > out ? out / unbalanced : 1.0;
         const double most = in * (1.0 - warm * (1.0 - kept)), least = kCastLeast * most;
         if (out > most || out < least) {
-            // Along the rendered cast's mean colour, 1 taking it all out.
             const double goal = out > most ? most : least;
-            float along[3];
+            // Along `along`, 1 taking it all out, into `shift`: the shift
+            // that brings the rendered cast nearest the goal, and the cast
+            // it renders.
+            auto hold = [&](const float along[3], float shift[3], bool& gaveUp) {
+                // Less is taken out by giving up white balance's shift, never
+                // by going past it: a shift the other way would take the
+                // opposite colour out of the pixels that have it (a sunset's
+                // blue sky).
+                auto shifted = [&](double by, float to[3]) {
+                    for (int c = 0; c < 3; ++c) {
+                        const float s0 = casts.shift[c];
+                        to[c] = s0 + std::clamp(static_cast<float>(by) * along[c], -kCastHoldLimit, kCastHoldLimit);
+                        if (by < 0)
+                            to[c] = std::clamp(to[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
+                    }
+                };
+                double lo = out > most ? 0.0 : -1.0, hi = out > most ? 1.0 : 0.0;
+                for (int step = 0; step < kCastHoldSteps; ++step) {
+                    const double mid = 0.5 * (lo + hi);
+                    shifted(mid, shift);
+                    (rendered(shift).Chroma() > goal ? lo : hi) = mid;
+                }
+                shifted(out > most ? hi : lo, shift);
+                gaveUp = lo <= -1.0;
+                return rendered(shift).Chroma();
+            };
+            // First along the rendered cast's mean colour in logs.
+            float along[3], shift[3];
             for (int c = 0; c < 3; ++c)
                 along[c] = static_cast<float>(balanced.colour[c] / balanced.count);
-            // Less is taken out by giving up white balance's shift, never by
-            // going past it: a shift the other way would take the opposite
-            // colour out of the pixels that have it (a sunset's blue sky).
-            auto shifted = [&](double by, float shift[3]) {
-                for (int c = 0; c < 3; ++c) {
-                    const float s0 = casts.shift[c];
-                    shift[c] = s0 + std::clamp(static_cast<float>(by) * along[c], -kCastHoldLimit, kCastHoldLimit);
-                    if (by < 0)
-                        shift[c] = std::clamp(shift[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
+            bool gaveUp = false;
+            double held = hold(along, shift, gaveUp);
+            // The mean of the logs may point elsewhere than the mean CIELAB
+            // colour: where a warm foreground and a blue sky nearly cancel in
+            // CIELAB, the logs' mean of the dim foreground is still warm
+            // (a dim colour has large log ratios and little chroma), and
+            // taking that out made the picture blue. Where it does not reach
+            // the goal, the direction is found in CIELAB: how the rendered
+            // mean a* and b* follow a small shift along two colour
+            // directions, and the shift that takes the mean to neutral by
+            // that slope, taken no further than the samples' own mean colour
+            // (the slope holds near the probe only, and samples past white
+            // or of one saturated colour barely answer it).
+            if (held > most + kCastHoldSlack || held < least - kCastHoldSlack) {
+                static const float kDirections[2][3] = {{0.70710678f, -0.70710678f, 0.0f},
+                                                        {0.40824829f, 0.40824829f, -0.81649658f}};
+                double slope[2][2];
+                for (int d = 0; d < 2; ++d) {
+                    float probe[3];
+                    for (int c = 0; c < 3; ++c)
+                        probe[c] = casts.shift[c] + kCastProbe * kDirections[d][c];
+                    const Rendered r = rendered(probe);
+                    for (int k = 0; k < 2; ++k)
+                        slope[k][d] = (r.lab[k] / r.count - balanced.lab[k] / balanced.count) / kCastProbe;
                 }
-            };
-            double lo = out > most ? 0.0 : -1.0, hi = out > most ? 1.0 : 0.0;
-            for (int step = 0; step < kCastHoldSteps; ++step) {
-                const double mid = 0.5 * (lo + hi);
-                float shift[3];
-                shifted(mid, shift);
-                (rendered(shift).Chroma() > goal ? lo : hi) = mid;
+                const double a = balanced.lab[0] / balanced.count, b = balanced.lab[1] / balanced.count;
+                const double det = slope[0][0] * slope[1][1] - slope[0][1] * slope[1][0];
+                if (std::abs(det) > 1e-9) {
+                    double x[2] = {(-a * slope[1][1] + b * slope[0][1]) / det,
+                                   (-b * slope[0][0] + a * slope[1][0]) / det};
+                    const double mean = (along[0] + along[1] + along[2]) / 3.0;
+                    double own = 0;
+                    for (int c = 0; c < 3; ++c)
+                        own += (along[c] - mean) * (along[c] - mean);
+                    const double size = std::hypot(x[0], x[1]), reach = std::sqrt(own);
+                    if (size > reach)
+                        for (double& v : x)
+                            v *= reach / size;
+                    float byLab[3], shiftLab[3];
+                    for (int c = 0; c < 3; ++c)
+                        byLab[c] = static_cast<float>(x[0] * kDirections[0][c] + x[1] * kDirections[1][c]);
+                    bool gaveUpLab = false;
+                    const double heldLab = hold(byLab, shiftLab, gaveUpLab);
+                    if (std::abs(heldLab - goal) < std::abs(held - goal)) {
+                        held = heldLab;
+                        gaveUp = gaveUpLab;
+                        std::copy(shiftLab, shiftLab + 3, shift);
+                    }
+                }
             }
-            shifted(out > most ? hi : lo, casts.shift);
+            std::copy(shift, shift + 3, casts.shift);
             // White balance's shift given up and still short: less of the
             // neighbourhoods' colour comes out along the cast.
-            if (out < least && lo <= -1.0 && rendered(casts.shift).Chroma() < least) {
+            if (out < least && gaveUp && rendered(casts.shift).Chroma() < least) {
                 double less = kLeastAroundShare, more = 1.0;
                 for (int step = 0; step < kCastHoldSteps; ++step) {
                     const double mid = 0.5 * (less + more);

@@ -325,6 +325,13 @@ constexpr double kLeastAroundShare = 0.0;
 // daylight picture is mostly its blue sky and water).
 constexpr float kWarmCastFrom = 0.5f;
 constexpr float kCastHoldLimit = 0.5f;
+// Where the hold along the rendered cast's mean colour in logs leaves it
+// further than kCastHoldSlack (CIELAB chroma) outside that band, its
+// direction is found in CIELAB instead, from the slope of the rendered mean
+// a* and b* over shifts of kCastProbe (logs): small against the casts a
+// picture carries, large against the samples' rounding.
+constexpr double kCastHoldSlack = 0.1;
+constexpr float kCastProbe = 0.01f;
 constexpr int kCastHoldSteps = 8;
 // Share of pixels, from the top, whose colour is the highlight cast.
 constexpr double kHighlightShare = 0.03;
