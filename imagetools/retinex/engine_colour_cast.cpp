@@ -150,54 +150,87 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
             for (int c = 0; c < 3; ++c)
                 along[c] = static_cast<float>(balanced.colour[c] / balanced.count);
             bool gaveUp = false;
-            double held = hold(along, shift, gaveUp);
-            // The mean of the logs may point elsewhere than the mean CIELAB
-            // colour: where a warm foreground and a blue sky nearly cancel in
-            // CIELAB, the logs' mean of the dim foreground is still warm
-            // (a dim colour has large log ratios and little chroma), and
-            // taking that out made the picture blue. Where it does not reach
-            // the goal, the direction is found in CIELAB: how the rendered
-            // mean a* and b* follow a small shift along two colour
-            // directions, and the shift that takes the mean to neutral by
-            // that slope, taken no further than the samples' own mean colour
-            // (the slope holds near the probe only, and samples past white
-            // or of one saturated colour barely answer it).
-            if (held > most + kCastHoldSlack || held < least - kCastHoldSlack) {
+            hold(along, shift, gaveUp);
+            // The cast held keeps the input's hue: the mean CIELAB colour
+            // the goal asks for. The mean of the logs may point elsewhere:
+            // where a warm foreground and a blue sky nearly cancel in CIELAB,
+            // the logs' mean of the dim foreground is still warm (a dim
+            // colour has large log ratios and little chroma), and taking
+            // that out made the picture blue; where a magenta cast was taken
+            // out of a night sky, the blue went more than the red, and its
+            // pale galaxies turned. Where the hold along the logs' mean
+            // misses that colour by more than kCastHoldSlack, the shift is
+            // found in CIELAB: by the slope of the rendered mean a* and b*
+            // over small shifts along two colour directions, a few steps
+            // towards that colour, each no longer than the samples' own mean
+            // colour (all there is to take out), and the whole no longer than
+            // the hold along the logs' mean (each pixel takes the shift as
+            // far as its own colour carries it, grain and all: a longer one
+            // brings up the grain of a dim channel).
+            const double toward = Max(in, 1e-9);
+            const double target[2] = {goal * before[0] / count / toward, goal * before[1] / count / toward};
+            auto miss = [&](const Rendered& r) {
+                return std::hypot(r.lab[0] / r.count - target[0], r.lab[1] / r.count - target[1]);
+            };
+            const double missed = miss(rendered(shift));
+            if (missed > kCastHoldSlack) {
                 static const float kDirections[2][3] = {{0.70710678f, -0.70710678f, 0.0f},
                                                         {0.40824829f, 0.40824829f, -0.81649658f}};
-                double slope[2][2];
-                for (int d = 0; d < 2; ++d) {
-                    float probe[3];
-                    for (int c = 0; c < 3; ++c)
-                        probe[c] = casts.shift[c] + kCastProbe * kDirections[d][c];
-                    const Rendered r = rendered(probe);
-                    for (int k = 0; k < 2; ++k)
-                        slope[k][d] = (r.lab[k] / r.count - balanced.lab[k] / balanced.count) / kCastProbe;
+                const double mean = (along[0] + along[1] + along[2]) / 3.0;
+                double own = 0, budget = 0;
+                for (int c = 0; c < 3; ++c) {
+                    own += (along[c] - mean) * (along[c] - mean);
+                    budget += (shift[c] - casts.shift[c]) * (shift[c] - casts.shift[c]);
                 }
-                const double a = balanced.lab[0] / balanced.count, b = balanced.lab[1] / balanced.count;
-                const double det = slope[0][0] * slope[1][1] - slope[0][1] * slope[1][0];
-                if (std::abs(det) > 1e-9) {
-                    double x[2] = {(-a * slope[1][1] + b * slope[0][1]) / det,
-                                   (-b * slope[0][0] + a * slope[1][0]) / det};
-                    const double mean = (along[0] + along[1] + along[2]) / 3.0;
-                    double own = 0;
-                    for (int c = 0; c < 3; ++c)
-                        own += (along[c] - mean) * (along[c] - mean);
-                    const double size = std::hypot(x[0], x[1]), reach = std::sqrt(own);
+                const double reach = std::sqrt(own);
+                budget = std::sqrt(budget);
+                float at[3];
+                std::copy(casts.shift, casts.shift + 3, at);
+                Rendered now = balanced;
+                for (int step = 0; step < kCastHueSteps; ++step) {
+                    double slope[2][2];
+                    for (int d = 0; d < 2; ++d) {
+                        float probe[3];
+                        for (int c = 0; c < 3; ++c)
+                            probe[c] = at[c] + kCastProbe * kDirections[d][c];
+                        const Rendered r = rendered(probe);
+                        for (int k = 0; k < 2; ++k)
+                            slope[k][d] = (r.lab[k] / r.count - now.lab[k] / now.count) / kCastProbe;
+                    }
+                    const double da = target[0] - now.lab[0] / now.count, db = target[1] - now.lab[1] / now.count;
+                    const double det = slope[0][0] * slope[1][1] - slope[0][1] * slope[1][0];
+                    if (!(std::abs(det) > 1e-9))
+                        break;
+                    double x[2] = {(da * slope[1][1] - db * slope[0][1]) / det,
+                                   (db * slope[0][0] - da * slope[1][0]) / det};
+                    const double size = std::hypot(x[0], x[1]);
                     if (size > reach)
                         for (double& v : x)
                             v *= reach / size;
-                    float byLab[3], shiftLab[3];
-                    for (int c = 0; c < 3; ++c)
-                        byLab[c] = static_cast<float>(x[0] * kDirections[0][c] + x[1] * kDirections[1][c]);
-                    bool gaveUpLab = false;
-                    const double heldLab = hold(byLab, shiftLab, gaveUpLab);
-                    if (std::abs(heldLab - goal) < std::abs(held - goal)) {
-                        held = heldLab;
-                        gaveUp = gaveUpLab;
-                        std::copy(shiftLab, shiftLab + 3, shift);
+                    float next[3];
+                    double length = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const float s0 = casts.shift[c];
+                        next[c] = at[c] + static_cast<float>(x[0] * kDirections[0][c] + x[1] * kDirections[1][c]);
+                        next[c] = std::clamp(next[c], s0 - kCastHoldLimit, s0 + kCastHoldLimit);
+                        // Less is taken out by giving up white balance's
+                        // shift only, as above.
+                        if (out < least)
+                            next[c] = std::clamp(next[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
+                        length += (next[c] - s0) * (next[c] - s0);
                     }
+                    length = std::sqrt(length);
+                    if (length > budget)
+                        for (int c = 0; c < 3; ++c)
+                            next[c] = casts.shift[c] + static_cast<float>(budget / length) * (next[c] - casts.shift[c]);
+                    const Rendered r = rendered(next);
+                    if (!(miss(r) < miss(now)))
+                        break;
+                    std::copy(next, next + 3, at);
+                    now = r;
                 }
+                if (miss(now) < missed)
+                    std::copy(at, at + 3, shift);
             }
             std::copy(shift, shift + 3, casts.shift);
             // White balance's shift given up and still short: less of the
