@@ -229,7 +229,10 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
                     std::copy(next, next + 3, at);
                     now = r;
                 }
-                if (miss(now) < missed)
+                // Taken where it comes nearer that colour without going
+                // further from the chroma the hold asks for.
+                const double off = std::abs(rendered(shift).Chroma() - goal);
+                if (miss(now) < missed && std::abs(now.Chroma() - goal) <= Max(off, kCastHoldSlack))
                     std::copy(at, at + 3, shift);
             }
             std::copy(shift, shift + 3, casts.shift);
