@@ -129,31 +129,126 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
             const ColourCasts unheld = casts;
             // Along the rendered cast's mean colour, 1 taking it all out.
             const double goal = out > most ? most : least;
-            float along[3];
+            // Along `along`, 1 taking it all out, into `shift`: the shift
+            // that brings the rendered cast nearest the goal, and the cast
+            // it renders.
+            auto hold = [&](const float along[3], float shift[3], bool& gaveUp) {
+                // Less is taken out by giving up white balance's shift, never
+                // by going past it: a shift the other way would take the
+                // opposite colour out of the pixels that have it (a sunset's
+                // blue sky).
+                auto shifted = [&](double by, float to[3]) {
+                    for (int c = 0; c < 3; ++c) {
+                        const float s0 = casts.shift[c];
+                        to[c] = s0 + std::clamp(static_cast<float>(by) * along[c], -kCastHoldLimit, kCastHoldLimit);
+                        if (by < 0)
+                            to[c] = std::clamp(to[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
+                    }
+                };
+                double lo = out > most ? 0.0 : -1.0, hi = out > most ? 1.0 : 0.0;
+                for (int step = 0; step < kCastHoldSteps; ++step) {
+                    const double mid = 0.5 * (lo + hi);
+                    shifted(mid, shift);
+                    (rendered(shift).Chroma() > goal ? lo : hi) = mid;
+                }
+                shifted(out > most ? hi : lo, shift);
+                gaveUp = lo <= -1.0;
+                return rendered(shift).Chroma();
+            };
+            // First along the rendered cast's mean colour in logs.
+            float along[3], shift[3];
             for (int c = 0; c < 3; ++c)
                 along[c] = static_cast<float>(balanced.colour[c] / balanced.count);
-            // Less is taken out by giving up white balance's shift, never by
-            // going past it: a shift the other way would take the opposite
-            // colour out of the pixels that have it (a sunset's blue sky).
-            auto shifted = [&](double by, float shift[3]) {
-                for (int c = 0; c < 3; ++c) {
-                    const float s0 = casts.shift[c];
-                    shift[c] = s0 + std::clamp(static_cast<float>(by) * along[c], -kCastHoldLimit, kCastHoldLimit);
-                    if (by < 0)
-                        shift[c] = std::clamp(shift[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
-                }
+            bool gaveUp = false;
+            hold(along, shift, gaveUp);
+            // The cast held keeps the input's hue: the mean CIELAB colour
+            // the goal asks for. The mean of the logs may point elsewhere:
+            // where a warm foreground and a blue sky nearly cancel in CIELAB,
+            // the logs' mean of the dim foreground is still warm (a dim
+            // colour has large log ratios and little chroma), and taking
+            // that out made the picture blue; where a magenta cast was taken
+            // out of a night sky, the blue went more than the red, and its
+            // pale galaxies turned. Where the hold along the logs' mean
+            // misses that colour by more than kCastHoldSlack, the shift is
+            // found in CIELAB: by the slope of the rendered mean a* and b*
+            // over small shifts along two colour directions, a few steps
+            // towards that colour, each no longer than the samples' own mean
+            // colour (all there is to take out), and the whole no longer than
+            // the hold along the logs' mean (each pixel takes the shift as
+            // far as its own colour carries it, grain and all: a longer one
+            // brings up the grain of a dim channel).
+            const double toward = Max(in, 1e-9);
+            const double target[2] = {goal * before[0] / count / toward, goal * before[1] / count / toward};
+            auto miss = [&](const Rendered& r) {
+                return std::hypot(r.lab[0] / r.count - target[0], r.lab[1] / r.count - target[1]);
             };
-            double lo = out > most ? 0.0 : -1.0, hi = out > most ? 1.0 : 0.0;
-            for (int step = 0; step < kCastHoldSteps; ++step) {
-                const double mid = 0.5 * (lo + hi);
-                float shift[3];
-                shifted(mid, shift);
-                (rendered(shift).Chroma() > goal ? lo : hi) = mid;
+            const double missed = miss(rendered(shift));
+            if (missed > kCastHoldSlack) {
+                static const float kDirections[2][3] = {{0.70710678f, -0.70710678f, 0.0f},
+                                                        {0.40824829f, 0.40824829f, -0.81649658f}};
+                const double mean = (along[0] + along[1] + along[2]) / 3.0;
+                double own = 0, budget = 0;
+                for (int c = 0; c < 3; ++c) {
+                    own += (along[c] - mean) * (along[c] - mean);
+                    budget += (shift[c] - casts.shift[c]) * (shift[c] - casts.shift[c]);
+                }
+                const double reach = std::sqrt(own);
+                budget = std::sqrt(budget);
+                float at[3];
+                std::copy(casts.shift, casts.shift + 3, at);
+                Rendered now = balanced;
+                for (int step = 0; step < kCastHueSteps; ++step) {
+                    double slope[2][2];
+                    for (int d = 0; d < 2; ++d) {
+                        float probe[3];
+                        for (int c = 0; c < 3; ++c)
+                            probe[c] = at[c] + kCastProbe * kDirections[d][c];
+                        const Rendered r = rendered(probe);
+                        for (int k = 0; k < 2; ++k)
+                            slope[k][d] = (r.lab[k] / r.count - now.lab[k] / now.count) / kCastProbe;
+                    }
+                    const double da = target[0] - now.lab[0] / now.count, db = target[1] - now.lab[1] / now.count;
+                    const double det = slope[0][0] * slope[1][1] - slope[0][1] * slope[1][0];
+                    if (!(std::abs(det) > 1e-9))
+                        break;
+                    double x[2] = {(da * slope[1][1] - db * slope[0][1]) / det,
+                                   (db * slope[0][0] - da * slope[1][0]) / det};
+                    const double size = std::hypot(x[0], x[1]);
+                    if (size > reach)
+                        for (double& v : x)
+                            v *= reach / size;
+                    float next[3];
+                    double length = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const float s0 = casts.shift[c];
+                        next[c] = at[c] + static_cast<float>(x[0] * kDirections[0][c] + x[1] * kDirections[1][c]);
+                        next[c] = std::clamp(next[c], s0 - kCastHoldLimit, s0 + kCastHoldLimit);
+                        // Less is taken out by giving up white balance's
+                        // shift only, as above.
+                        if (out < least)
+                            next[c] = std::clamp(next[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
+                        length += (next[c] - s0) * (next[c] - s0);
+                    }
+                    length = std::sqrt(length);
+                    if (length > budget)
+                        for (int c = 0; c < 3; ++c)
+                            next[c] = casts.shift[c] + static_cast<float>(budget / length) * (next[c] - casts.shift[c]);
+                    const Rendered r = rendered(next);
+                    if (!(miss(r) < miss(now)))
+                        break;
+                    std::copy(next, next + 3, at);
+                    now = r;
+                }
+                // Taken where it comes nearer that colour without going
+                // further from the chroma the hold asks for.
+                const double off = std::abs(rendered(shift).Chroma() - goal);
+                if (miss(now) < missed && std::abs(now.Chroma() - goal) <= Max(off, kCastHoldSlack))
+                    std::copy(at, at + 3, shift);
             }
-            shifted(out > most ? hi : lo, casts.shift);
+            std::copy(shift, shift + 3, casts.shift);
             // White balance's shift given up and still short: less of the
             // neighbourhoods' colour comes out along the cast.
-            if (out < least && lo <= -1.0 && rendered(casts.shift).Chroma() < least) {
+            if (out < least && gaveUp && rendered(casts.shift).Chroma() < least) {
                 double less = kLeastAroundShare, more = 1.0;
                 for (int step = 0; step < kCastHoldSteps; ++step) {
                     const double mid = 0.5 * (less + more);

@@ -372,6 +372,16 @@ constexpr double kLeastAroundShare = 0.0;
 // daylight picture is mostly its blue sky and water).
 constexpr float kWarmCastFrom = 0.5f;
 constexpr float kCastHoldLimit = 0.5f;
+// The cast held keeps the input's hue. Where the hold along the rendered
+// cast's mean colour in logs misses the mean CIELAB colour the goal asks for
+// by more than kCastHoldSlack (CIELAB a*, b*: half of a just noticeable
+// difference), the shift is found in CIELAB instead, in up to kCastHueSteps
+// steps by the slope of the rendered mean a* and b* over shifts of
+// kCastProbe (logs): small against the casts a picture carries, large
+// against the samples' rounding.
+constexpr double kCastHoldSlack = 0.5;
+constexpr int kCastHueSteps = 3;
+constexpr float kCastProbe = 0.01f;
 constexpr int kCastHoldSteps = 8;
 // The hold judges the cast on its samples only where they are at least
 // kCastHoldFrom of the pixels looked at, fully from kCastHoldTo (shares,

@@ -1307,6 +1307,38 @@ TEST(RetinexEngine, BlueSkyKeepsItsChroma)
     EXPECT_GE(skyChroma(Enhanced(in, RetinexOptions{})), 0.9 * before) << "chroma before " << before;
 }
 
+// A backlit landscape: a blue sky over dim, warm-lit grass, whose colours
+// nearly cancel in the mean CIELAB colour while the mean of the channels'
+// logs is warm (a dim colour has large log ratios and little chroma). Held
+// along that warm mean, the cast the picture came out with grew instead
+// (0.9 to 2.2 over two runs on a real one).
+TEST(RetinexEngine, NearlyNeutralMeanOfSkyAndWarmGroundGetsNoCast)
+{
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    const Picture in = Filled(240, 160, [&](int x, int y) {
+        const double n = noise(rng);
+        const double sun = std::hypot(x - 160, y - 60);
+        if (sun < 22) {
+            const double glow = sun / 22.0;
+            return std::array<double, 3>{255 - 10 * glow + n, 240 - 25 * glow + n, 200 - 20 * glow + n};
+        }
+        if (y < 80) {
+            const double t = y / 80.0;
+            return std::array<double, 3>{100 + 70 * t + n, 135 + 55 * t + n, 200 + 30 * t + n};
+        }
+        const double shade = 0.75 + 0.25 * std::sin(x * 0.3) * std::sin(y * 0.45) + 0.2 * (y - 80) / 80.0;
+        return std::array<double, 3>{shade * 92 + n, shade * 66 + n, shade * 26 + n};
+    });
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        const std::array<double, 2> cast = CastChroma(in, out);
+        EXPECT_LE(cast[1], cast[0] + 1.0) << "cast before " << cast[0];
+    }
+}
+
 // Landscapes as the camera leaves them: a sky (from `sky` at the top to
 // `horizon`) over land of `land` with texture of `texture` either way and a
 // little grain, with a blown sun where `sun`.
