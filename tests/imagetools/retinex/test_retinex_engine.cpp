@@ -105,18 +105,17 @@ double DarkFifthMean(const Picture& in, const Picture& out)
     return sum / fifth;
 }
 
-// Textured dark foliage (the lower part, at `dark`) under a bright, faintly
-// textured sky (at `bright`), grey: a high-contrast scene.
-Picture FoliageUnderSky(int width, int height, double dark, double bright)
+// A grey picture of the levels `level(x, y)` gives, each with half a step
+// of noise either way (the same for a seed) and rounded to a byte.
+template <typename Level>
+Picture GreyPicture(int width, int height, unsigned seed, Level level)
 {
     Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
-    std::mt19937 noise(5);
+    std::mt19937 noise(seed);
     std::uniform_real_distribution<double> jitter(-0.5, 0.5);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const bool sky = y < height * 0.55 + 6 * std::sin(x * 0.1);
-            const double leaves = 1.0 + 0.4 * std::sin(x * 0.8) * std::sin(y * 0.6) + 0.2 * std::sin(x * 0.23 + y * 0.17);
-            const double v = sky ? bright * (1.0 + 0.03 * std::sin(x * 0.3) * std::sin(y * 0.2)) : dark * leaves;
+            const double v = level(x, y);
             const auto byte = static_cast<std::uint8_t>(std::clamp(std::lround(v + jitter(noise)), 0L, 255L));
             std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
             px[0] = px[1] = px[2] = byte;
@@ -124,24 +123,28 @@ Picture FoliageUnderSky(int width, int height, double dark, double bright)
     return p;
 }
 
+// Textured dark foliage (the lower part, at `dark`) under a bright, faintly
+// textured sky (at `bright`): a high-contrast scene.
+Picture FoliageUnderSky(int width, int height, double dark, double bright)
+{
+    return GreyPicture(width, height, 5, [&](int x, int y) {
+        const bool sky = y < height * 0.55 + 6 * std::sin(x * 0.1);
+        const double leaves = 1.0 + 0.4 * std::sin(x * 0.8) * std::sin(y * 0.6) + 0.2 * std::sin(x * 0.23 + y * 0.17);
+        return sky ? bright * (1.0 + 0.03 * std::sin(x * 0.3) * std::sin(y * 0.2)) : dark * leaves;
+    });
+}
+
 // Shaded rock (at `dark`, textured) cut by thin black crevices (about 2 % of
-// it, at 2), under a bright sky (at `bright`), grey.
+// it, at 2), under a bright sky (at `bright`).
 Picture CrevicedRockUnderSky(int width, int height, double dark, double bright)
 {
-    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
-    std::mt19937 noise(7);
-    std::uniform_real_distribution<double> jitter(-0.5, 0.5);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool sky = y < height * 0.4 + 8 * std::sin(x * 0.05);
-            const bool crevice = std::abs(std::sin(x * 0.11 + 0.5 * std::sin(y * 0.07))) < 0.03;
-            const double rock = dark * (1.0 + 0.25 * std::sin(x * 0.9) * std::sin(y * 0.7) + 0.15 * std::sin(x * 0.21 - y * 0.13));
-            const double v = sky ? bright * (1.0 + 0.03 * std::sin(x * 0.3) * std::sin(y * 0.2)) : crevice ? 2.0 : rock;
-            const auto byte = static_cast<std::uint8_t>(std::clamp(std::lround(v + jitter(noise)), 0L, 255L));
-            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
-            px[0] = px[1] = px[2] = byte;
-        }
-    return p;
+    return GreyPicture(width, height, 7, [&](int x, int y) {
+        const bool sky = y < height * 0.4 + 8 * std::sin(x * 0.05);
+        const bool crevice = std::abs(std::sin(x * 0.11 + 0.5 * std::sin(y * 0.07))) < 0.03;
+        const double rock =
+            dark * (1.0 + 0.25 * std::sin(x * 0.9) * std::sin(y * 0.7) + 0.15 * std::sin(x * 0.21 - y * 0.13));
+        return sky ? bright * (1.0 + 0.03 * std::sin(x * 0.3) * std::sin(y * 0.2)) : crevice ? 2.0 : rock;
+    });
 }
 
 // High-contrast is for scenes of deep shadows under bright light: it opens
