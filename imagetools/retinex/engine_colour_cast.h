@@ -46,6 +46,8 @@ inline float HeldChroma(float chroma)
 // level that keeps their eye-weighted sum. True where it held the pixel.
 inline bool HoldNeutral(const LabTables& lab, float chroma, float x[3], float v[3])
 {
+    if (!(chroma < kNeutralHoldNone))
+        return false;
     const float top = std::max(v[0], std::max(v[1], v[2]));
     const float k = top > 255.0f ? 255.0f / top : 1.0f;
     float ll, la, lb;

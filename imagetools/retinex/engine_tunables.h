@@ -494,6 +494,10 @@ constexpr float kEvenReach = 0.1f;
 // other, left blacks beside magenta galaxies greenish (chroma 1.5 -> 5.8).
 constexpr float kNeutralHoldFloor = 0.5f;
 constexpr float kNeutralHoldSteep = 6.0f;
+// From this input chroma on the hold allows 180 and more, past the chroma of
+// any colour the output can hold (about 134, a pure blue): such pixels are
+// not looked at.
+constexpr float kNeutralHoldNone = 18.0f;
 
 // The casts come out of a pixel only as far as its own colour carries them
 // (see Renderer::Run); a cast smaller than this (its square, in logs
