@@ -127,40 +127,33 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
                                   static_cast<float>(kCastHoldTo));
         if (judged > 0 && (out > most || out < least)) {
             const ColourCasts unheld = casts;
-            // Along the rendered cast's mean colour, 1 taking it all out.
             const double goal = out > most ? most : least;
-            // Along `along`, 1 taking it all out, into `shift`: the shift
-            // that brings the rendered cast nearest the goal, and the cast
-            // it renders.
-            auto hold = [&](const float along[3], float shift[3], bool& gaveUp) {
-                // Less is taken out by giving up white balance's shift, never
-                // by going past it: a shift the other way would take the
-                // opposite colour out of the pixels that have it (a sunset's
-                // blue sky).
-                auto shifted = [&](double by, float to[3]) {
-                    for (int c = 0; c < 3; ++c) {
-                        const float s0 = casts.shift[c];
-                        to[c] = s0 + std::clamp(static_cast<float>(by) * along[c], -kCastHoldLimit, kCastHoldLimit);
-                        if (by < 0)
-                            to[c] = std::clamp(to[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
-                    }
-                };
-                double lo = out > most ? 0.0 : -1.0, hi = out > most ? 1.0 : 0.0;
-                for (int step = 0; step < kCastHoldSteps; ++step) {
-                    const double mid = 0.5 * (lo + hi);
-                    shifted(mid, shift);
-                    (rendered(shift).Chroma() > goal ? lo : hi) = mid;
-                }
-                shifted(out > most ? hi : lo, shift);
-                gaveUp = lo <= -1.0;
-                return rendered(shift).Chroma();
-            };
-            // First along the rendered cast's mean colour in logs.
+            // First along the rendered cast's mean colour in logs, 1 taking
+            // it all out, into `shift`: the shift that brings the rendered
+            // cast nearest the goal. Less is taken out by giving up white
+            // balance's shift, never by going past it: a shift the other way
+            // would take the opposite colour out of the pixels that have it
+            // (a sunset's blue sky).
             float along[3], shift[3];
             for (int c = 0; c < 3; ++c)
                 along[c] = static_cast<float>(balanced.colour[c] / balanced.count);
-            bool gaveUp = false;
-            hold(along, shift, gaveUp);
+            auto shifted = [&](double by, float to[3]) {
+                for (int c = 0; c < 3; ++c) {
+                    const float s0 = casts.shift[c];
+                    to[c] = s0 + std::clamp(static_cast<float>(by) * along[c], -kCastHoldLimit, kCastHoldLimit);
+                    if (by < 0)
+                        to[c] = std::clamp(to[c], std::min(s0, 0.0f), std::max(s0, 0.0f));
+                }
+            };
+            double lo = out > most ? 0.0 : -1.0, hi = out > most ? 1.0 : 0.0;
+            for (int step = 0; step < kCastHoldSteps; ++step) {
+                const double mid = 0.5 * (lo + hi);
+                shifted(mid, shift);
+                (rendered(shift).Chroma() > goal ? lo : hi) = mid;
+            }
+            shifted(out > most ? hi : lo, shift);
+            const bool gaveUp = lo <= -1.0;
+            const Rendered held = rendered(shift);
             // The cast held keeps the input's hue: the mean CIELAB colour
             // the goal asks for. The mean of the logs may point elsewhere:
             // where a warm foreground and a blue sky nearly cancel in CIELAB,
@@ -182,7 +175,7 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
             auto miss = [&](const Rendered& r) {
                 return std::hypot(r.lab[0] / r.count - target[0], r.lab[1] / r.count - target[1]);
             };
-            const double missed = miss(rendered(shift));
+            const double missed = miss(held);
             if (missed > kCastHoldSlack) {
                 static const float kDirections[2][3] = {{0.70710678f, -0.70710678f, 0.0f},
                                                         {0.40824829f, 0.40824829f, -0.81649658f}};
@@ -241,7 +234,7 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
                 }
                 // Taken where it comes nearer that colour without going
                 // further from the chroma the hold asks for.
-                const double off = std::abs(rendered(shift).Chroma() - goal);
+                const double off = std::abs(held.Chroma() - goal);
                 if (miss(now) < missed && std::abs(now.Chroma() - goal) <= Max(off, kCastHoldSlack))
                     std::copy(at, at + 3, shift);
             }

@@ -60,10 +60,11 @@ namespace {
 // the same pixels (0..1). Without that histogram (statistics made by hand),
 // over the result's own darkest fifth and the input's.
 struct DarkFifth {
-    const ToneStats& stats;
+    const std::vector<std::uint64_t>* hist = nullptr;
+    double wanted = 0;  // the pixels of `hist` taken, from its darkest
     double input = 0;
 
-    DarkFifth(const ToneStats& s, const LumaStats& in) : stats(s)
+    DarkFifth(const ToneStats& stats, const LumaStats& in)
     {
         double sum = 0, count = 0;
         for (int v = 0; v <= std::min(stats.darkLuma, 255); ++v) {
@@ -71,22 +72,23 @@ struct DarkFifth {
             count += static_cast<double>(in.hist[v]);
         }
         input = (count > 0 ? sum / count : in.darkFifthMean) / 255.0;
-    }
-
-    double Of(const ToneCurve& tone) const
-    {
         double total = 0;
         for (std::uint64_t n : stats.darkHist)
             total += static_cast<double>(n);
         const bool own = total > 0;
-        const std::vector<std::uint64_t>& hist = own ? stats.darkHist : stats.hist;
+        hist = own ? &stats.darkHist : &stats.hist;
         if (!own)
-            for (std::uint64_t n : hist)
+            for (std::uint64_t n : *hist)
                 total += static_cast<double>(n);
-        const double wanted = own ? total : kDarkFifthShare * total;
+        wanted = own ? total : kDarkFifthShare * total;
+    }
+
+    double Of(const ToneCurve& tone) const
+    {
+        const std::vector<std::uint64_t>& bins = *hist;
         double taken = 0, sum = 0;
         for (int i = 0; i < kBins && taken < wanted; ++i) {
-            const double n = std::min(static_cast<double>(hist[i]), wanted - taken);
+            const double n = std::min(static_cast<double>(bins[i]), wanted - taken);
             if (n > 0)
                 sum += n * tone(kYMin + (i + 0.5) / kBinsPerUnit);
             taken += n;
@@ -168,22 +170,25 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     // are not enough, the black point moves up. -go then moves the median
     // with the toes in place: a brighter picture asked for lifts the blacks
     // too.
+    // Each guard's darkest result and what its input allows it, the same
+    // for every curve tried.
+    struct Guarded {
+        double yDark, allowed;
+    };
+    std::vector<Guarded> guarded;
+    for (const BlackGuard& guard : kBlackGuards)
+        guarded.push_back({LumaPercentile(stats, guard.share),
+                           BlackAllowed(Percentile(input.hist, guard.share), shape.blackLift * guard.lift)});
     auto keepBlacks = [&](ToneCurve& curve) {
         for (int round = 0; round < kToeRounds; ++round) {
             curve.toes.clear();
-            for (const BlackGuard& guard : kBlackGuards) {
-                const double allowed =
-                    BlackAllowed(Percentile(input.hist, guard.share), shape.blackLift * guard.lift);
-                const double yDark = LumaPercentile(stats, guard.share);
+            for (const auto& [yDark, allowed] : guarded)
                 curve.AddToe(curve(yDark), allowed);
-            }
             if (curve.toes.empty())
                 break;
             placeMedian(curve);
         }
-        for (const BlackGuard& guard : kBlackGuards) {
-            const double allowed = BlackAllowed(Percentile(input.hist, guard.share), shape.blackLift * guard.lift);
-            const double yDark = LumaPercentile(stats, guard.share);
+        for (const auto& [yDark, allowed] : guarded) {
             double lo = curve.floor,
                    hi = std::exp(curve.median + curve.contrast * (yDark - curve.median) - curve.high);
             if (!(curve(yDark) > allowed && hi > lo && hi < 1))
