@@ -66,7 +66,11 @@ inline float FastExp(float x)
 {
     x = x < -80.0f ? -80.0f : (x > 80.0f ? 80.0f : x);
     float t = x * 1.4426950f;  // log2(e)
-    float n = static_cast<float>(static_cast<std::int32_t>(t + (t >= 0 ? 0.5f : -0.5f)));
+    // Rounded by truncf rather than through an int and back: the same value
+    // for |t| < 2^23, but GCC takes the round trip for a statement that may
+    // end the block where SSE4.1 and later have it, and a loop holding it
+    // then does not vectorise (the past-white loop of the renderer).
+    float n = __builtin_truncf(t + (t >= 0 ? 0.5f : -0.5f));
     float f = (t - n) * 0.6931472f;  // in [-ln2/2, ln2/2]
     float p = 1.0f + f * (1.0f + f * (0.5f + f * (0.16666667f + f * (0.041666668f + f * 0.008333334f))));
     std::uint32_t bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(n) + 127) << 23;
