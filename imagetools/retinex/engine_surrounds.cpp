@@ -357,7 +357,7 @@ void ColourLight::MeasureTexture(const RgbImage& image, const float logPixel[256
         }
 }
 
-void ColourLight::Texture(int y, float* texture) const
+LUMENADE_WIDE_VECTORS void ColourLight::Texture(int y, float* texture) const
 {
     // Between the centres of the cells, with the edge cells repeated.
     const float fy = (static_cast<float>(y) + 0.5f) * (1.0f / kTextureCell) - 0.5f;
@@ -366,14 +366,23 @@ void ColourLight::Texture(int y, float* texture) const
     const float* a = m_texture.data() + static_cast<std::ptrdiff_t>(std::clamp(above, 0, m_textureRows - 1)) * m_textureCols;
     const float* b =
         m_texture.data() + static_cast<std::ptrdiff_t>(std::clamp(above + 1, 0, m_textureRows - 1)) * m_textureCols;
-    for (int x = 0; x < m_width; ++x) {
-        const float fx = (static_cast<float>(x) + 0.5f) * (1.0f / kTextureCell) - 0.5f;
-        const int left = static_cast<int>(std::floor(fx));
-        const float tx = fx - static_cast<float>(left);
+    // A stretch of pixels at a time between the same two cells, the cell
+    // on the left `left`: from the middle of that cell to the middle of the
+    // next (for an even cell, floor of the pixel's place in cells), so that
+    // no pixel looks its cells up and the loop vectorises.
+    static_assert(kTextureCell % 2 == 0, "a stretch starts at a cell's middle");
+    for (int left = -1, x0 = 0; x0 < m_width; ++left) {
+        const int x1 = std::min(m_width, (left + 1) * kTextureCell + kTextureCell / 2);
         const int c0 = std::clamp(left, 0, m_textureCols - 1), c1 = std::clamp(left + 1, 0, m_textureCols - 1);
-        const float top = a[c0] + tx * (a[c1] - a[c0]);
-        const float bottom = b[c0] + tx * (b[c1] - b[c0]);
-        texture[x] = top + ty * (bottom - top);
+        const float a0 = a[c0], a1 = a[c1], b0 = b[c0], b1 = b[c1];
+        for (int x = x0; x < x1; ++x) {
+            const float fx = (static_cast<float>(x) + 0.5f) * (1.0f / kTextureCell) - 0.5f;
+            const float tx = fx - static_cast<float>(left);
+            const float top = a0 + tx * (a1 - a0);
+            const float bottom = b0 + tx * (b1 - b0);
+            texture[x] = top + ty * (bottom - top);
+        }
+        x0 = x1;
     }
 }
 
