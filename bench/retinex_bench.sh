@@ -6,7 +6,10 @@
 # gets uncompressed 8-bit TIFF in and out) and cnvrtim.exe (the plain read and
 # write), at 2, 12 and 24 megapixels. Prints the best of several runs (three
 # times as many for the two quick programs), the ratios and the time per
-# megapixel (linear growth keeps the time per extra megapixel flat).
+# megapixel (linear growth keeps the time per extra megapixel flat). At 12
+# megapixels retinexp.exe and cnvrtim.exe also run on two cores (both pinned
+# with taskset to the same two CPUs where the machine has more), the figure
+# the speed target is set on; the script fails when a target is missed.
 #
 # Usage: bench/retinex_bench.sh [--build DIR] [--runs N] [--no-gmic]
 #                               [--no-rawtherapee] [PHOTO]
@@ -30,6 +33,15 @@ while [ $# -gt 0 ]; do
     *) photo="$1"; shift ;;
   esac
 done
+# The two CPUs for the two-core runs: the last two this process may use.
+pin=$(awk '/^Cpus_allowed_list/ {
+  n = split($2, parts, ",")
+  for (i = 1; i <= n; ++i) {
+    m = split(parts[i], r, "-")
+    for (c = r[1]; c <= (m > 1 ? r[2] : r[1]); ++c) cpu[k++] = c
+  }
+  if (k > 2) print cpu[k - 2] "," cpu[k - 1]
+}' /proc/self/status)
 bin="$build/bin"
 [ -x "$bin/retinexp.exe" ] || { echo "build first: $bin/retinexp.exe is missing" >&2; exit 1; }
 
@@ -90,7 +102,7 @@ PP3
 mkdir -p "$work/rthome"
 
 echo "(load average at start: $(cut -d' ' -f1-3 /proc/loadavg))"
-printf '%-6s %-12s %8s %10s %10s\n' MP program seconds "peak MB" "bytes/px"
+printf '%-6s %-16s %8s %10s %10s\n' MP program seconds "peak MB" "bytes/px"
 progs=(retinexp)
 [ -x "$bin/cnvrtim.exe" ] && progs+=(cnvrtim)
 [ "$gmic" = 1 ] && progs+=(gmic)
@@ -105,12 +117,22 @@ for size in 2 12 24; do
   px=$((w * h))
   [ "$rawtherapee" = 1 ] && convert "$in" -compress none "$work/in$size.tif"
   declare -A times=() peak=()
+  # At 12 megapixels, the two quick ones on two cores too ("2 cores").
+  sized=("${progs[@]}")
+  if [ "$size" = 12 ]; then
+    sized+=(retinexp2)
+    [ -x "$bin/cnvrtim.exe" ] && sized+=(cnvrtim2)
+  fi
   for ((round = 0; round < runs; round++)); do
-    for ((k = 0; k < ${#progs[@]}; k++)); do
-      prog=${progs[$(((k + round) % ${#progs[@]}))]}
+    for ((k = 0; k < ${#sized[@]}; k++)); do
+      prog=${sized[$(((k + round) % ${#sized[@]}))]}
       case $prog in
         retinexp) cmd=("$bin/retinexp.exe" -fB -i "$in" -o "$work/out.bmp" -u "$work/progress" "${switches[@]}") ;;
         cnvrtim) cmd=("$bin/cnvrtim.exe" -fB -i "$in" -o "$work/out.bmp" -u "$work/progress") ;;
+        retinexp2|cnvrtim2)
+          cmd=("$bin/${prog%2}.exe" -fB -i "$in" -o "$work/out.bmp" -u "$work/progress")
+          [ "${prog%2}" = retinexp ] && cmd+=("${switches[@]}")
+          [ -n "$pin" ] && cmd=(taskset -c "$pin" "${cmd[@]}") ;;
         gmic) cmd=(gmic -v - "$in" retinex ,,,,5,20,240 -o "$work/out.bmp") ;;
         rawtherapee) cmd=(env HOME="$work/rthome" rawtherapee-cli -q -Y -t -b8 -p "$work/retinex.pp3"
                           -o "$work/out.tif" -c "$work/in$size.tif") ;;
@@ -121,15 +143,17 @@ for size in 2 12 24; do
       if [ "${peak[$prog]:-0}" -lt "$m" ]; then peak[$prog]=$m; fi
     done
   done
-  for prog in "${progs[@]}"; do
+  for prog in "${sized[@]}"; do
     list=()
     for ((round = 0; round < runs; round++)); do list+=("${times[$prog$round]}"); done
     T[$prog$size]=$(median "${list[@]}")
     B[$prog$size]=$(awk "BEGIN{print ${peak[$prog]}*1024/$px}")
-    printf '%-6s %-12s %8.3f %10.0f %10.1f\n' "$size" "$prog" "${T[$prog$size]}" "$((peak[$prog] / 1024))" "${B[$prog$size]}"
+    name=$prog
+    [ "${prog%2}" != "$prog" ] && name="${prog%2} 2 cores"
+    printf '%-6s %-16s %8.3f %10.0f %10.1f\n' "$size" "$name" "${T[$prog$size]}" "$((peak[$prog] / 1024))" "${B[$prog$size]}"
   done
   # Each ratio from the runs of one round.
-  for pair in "gmic retinexp" "rawtherapee retinexp" "retinexp cnvrtim"; do
+  for pair in "gmic retinexp" "rawtherapee retinexp" "retinexp cnvrtim" "retinexp2 cnvrtim2"; do
     read -r a b <<<"$pair"
     [ -n "${times[${a}0]:-}" ] && [ -n "${times[${b}0]:-}" ] || continue
     list=()
@@ -152,7 +176,9 @@ check() {
 }
 [ -n "${R[gmicretinexp12]:-}" ] && check "12 MP: G'MIC retinex / retinexp.exe" "${R[gmicretinexp12]}" '>=' 10
 [ -n "${R[rawtherapeeretinexp12]:-}" ] && check "12 MP: RawTherapee Retinex / retinexp.exe" "${R[rawtherapeeretinexp12]}" '>=' 5
-[ -n "${R[retinexpcnvrtim12]:-}" ] && check "12 MP: retinexp.exe / cnvrtim.exe" "${R[retinexpcnvrtim12]}" '<=' 4
+[ -n "${R[retinexpcnvrtim12]:-}" ] && check "12 MP: retinexp.exe / cnvrtim.exe, all cores" "${R[retinexpcnvrtim12]}" '<=' 4
+[ -n "${R[retinexp2cnvrtim212]:-}" ] &&
+  check "12 MP: retinexp.exe / cnvrtim.exe, 2 cores${pin:+ (CPUs $pin)}" "${R[retinexp2cnvrtim212]}" '<=' 4
 check "retinexp.exe peak memory at 12 MP, bytes/px" "${B[retinexp12]}" '<=' 32
 check "retinexp.exe peak memory at 24 MP, bytes/px" "${B[retinexp24]}" '<=' 32
 awk "BEGIN{printf \"retinexp.exe seconds per MP at 2, 12, 24 MP: %.3f %.3f %.3f\n\", ${T[retinexp2]}/2, ${T[retinexp12]}/12, ${T[retinexp24]}/24}"
