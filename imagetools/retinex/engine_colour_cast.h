@@ -44,18 +44,23 @@ inline float HeldChroma(float chroma)
 // white, goes past HeldChroma of its input's chroma `chroma` have their log
 // colour x drawn toward its mean so far as to come down to it, and then the
 // level that keeps their eye-weighted sum. True where it held the pixel.
-inline bool HoldNeutral(const LabTables& lab, float chroma, float x[3], float v[3])
+// Its two halves: whether it holds the pixel, and the share of its log
+// colour's spread about their mean it keeps, worked out without a branch so
+// that a loop over pixels vectorises; then the hold itself (HoldBy).
+inline bool NeutralHeld(const LabTables& lab, float chroma, const float v[3], float& share)
 {
-    if (!(chroma < kNeutralHoldNone))
-        return false;
     const float top = std::max(v[0], std::max(v[1], v[2]));
     const float k = top > 255.0f ? 255.0f / top : 1.0f;
     float ll, la, lb;
     lab.OfLinear(lab.Linear(k * v[0]), lab.Linear(k * v[1]), lab.Linear(k * v[2]), ll, la, lb);
     const float out = std::sqrt(la * la + lb * lb), most = HeldChroma(chroma);
-    if (!(out > most))
-        return false;
-    const float share = most / out, mean = (x[0] + x[1] + x[2]) * (1.0f / 3.0f);
+    share = most / out;
+    return chroma < kNeutralHoldNone && out > most;
+}
+
+inline void HoldBy(float share, float x[3], float v[3])
+{
+    const float mean = (x[0] + x[1] + x[2]) * (1.0f / 3.0f);
     float held[3], eye = 0, heldEye = 0;
     for (int c = 0; c < 3; ++c) {
         x[c] = mean + share * (x[c] - mean);
@@ -66,6 +71,14 @@ inline bool HoldNeutral(const LabTables& lab, float chroma, float x[3], float v[
     const float level = eye / heldEye;
     for (int c = 0; c < 3; ++c)
         v[c] = level * held[c];
+}
+
+inline bool HoldNeutral(const LabTables& lab, float chroma, float x[3], float v[3])
+{
+    float share;
+    if (!(chroma < kNeutralHoldNone) || !NeutralHeld(lab, chroma, v, share))
+        return false;
+    HoldBy(share, x, v);
     return true;
 }
 

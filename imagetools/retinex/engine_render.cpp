@@ -244,16 +244,27 @@ struct Renderer {
             out[2][j] = l * FastExp(x2);
         }
         // Near neutral, no more chroma than the input's allows (see
-        // kNeutralHoldFloor).
+        // kNeutralHoldFloor): which pixels it holds in a loop that
+        // vectorises, then those.
         const LabTables& lab = LabTables::Get();
+        float heldShare[kRun];
+        int held[kRun], anyHeld = 0;
         for (int j = 0; j < count; ++j) {
             float ll, la, lb;
             lab.Of(px + 3 * j, ll, la, lb);
-            float x[3] = {logOut[0][j], logOut[1][j], logOut[2][j]}, v[3] = {out[0][j], out[1][j], out[2][j]};
-            if (HoldNeutral(lab, std::sqrt(la * la + lb * lb), x, v))
+            const float v[3] = {out[0][j], out[1][j], out[2][j]};
+            held[j] = NeutralHeld(lab, std::sqrt(la * la + lb * lb), v, heldShare[j]);
+            anyHeld |= held[j];
+        }
+        if (anyHeld)
+            for (int j = 0; j < count; ++j) {
+                if (!held[j])
+                    continue;
+                float x[3] = {logOut[0][j], logOut[1][j], logOut[2][j]}, v[3] = {out[0][j], out[1][j], out[2][j]};
+                HoldBy(heldShare[j], x, v);
                 for (int c = 0; c < 3; ++c)
                     out[c][j] = v[c];
-        }
+            }
         for (int j = 0; j < count; ++j) {
             const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
