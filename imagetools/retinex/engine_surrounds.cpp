@@ -285,11 +285,14 @@ void ColourLight::MeasureTexture(const RgbImage& image, const float logPixel[256
     // Each task takes whole rows of cells: the logs of the brightest channel
     // of the rows they need, kS more on either side (the edge rows and
     // columns repeated), then the second differences.
-    ParallelFor(0, rows, 16, [&](int r0, int r1) {
+    ParallelFor(0, rows, 16, [&](int r0, int r1) LUMENADE_WIDE_VECTORS {
         const int span = kTextureCell + 2 * kS;
         std::vector<float> logs(static_cast<std::size_t>(span) * (w + 2 * kS));
         const int stride = w + 2 * kS;
         std::vector<float> sum4(cols), sum1(cols);
+        // Each pixel's held differences along the row and across it, 0 where
+        // left out.
+        std::vector<float> along4(w), along1(w), across4(w), across1(w);
         for (int r = r0; r < r1; ++r) {
             const int top = r * kTextureCell - kS;
             for (int k = 0; k < span; ++k) {
@@ -318,17 +321,31 @@ void ColourLight::MeasureTexture(const RgbImage& image, const float logPixel[256
                 // it, or its second difference, beyond kTextureEdge) is left
                 // out in that direction: an edge is no texture, and would
                 // count as much at either step.
-                auto Add = [&](float before4, float after4, float before1, float after1, float centre, int x) {
-                    const float d4 = std::abs(before4 + after4 - 2.0f * centre);
-                    if (std::abs(after4 - before4) > kTextureEdge || d4 > 2.0f * kTextureEdge)
-                        return;
-                    const float d1 = std::abs(before1 + after1 - 2.0f * centre);
-                    sum4[x / kTextureCell] += std::min(d4, kTextureHold);
-                    sum1[x / kTextureCell] += std::min(d1, kTextureHold);
+                // The differences first, without a branch, in a loop that
+                // vectorises; then added up in the pixels' order (a
+                // difference left out adds 0 to a sum of sizes, which
+                // leaves it as it is).
+                auto Held = [](float before4, float after4, float before1, float after1, float centre, float& d4,
+                               float& d1) {
+                    const float step4 = Abs(before4 + after4 - 2.0f * centre);
+                    const bool edge = Abs(after4 - before4) > kTextureEdge || step4 > 2.0f * kTextureEdge;
+                    d4 = edge ? 0.0f : Min(step4, kTextureHold);
+                    d1 = edge ? 0.0f : Min(Abs(before1 + after1 - 2.0f * centre), kTextureHold);
                 };
                 for (int x = 0; x < w; ++x) {
-                    Add(l[x - kS], l[x + kS], l[x - 1], l[x + 1], l[x], x);
-                    Add(up4[x], down4[x], up1[x], down1[x], l[x], x);
+                    Held(l[x - kS], l[x + kS], l[x - 1], l[x + 1], l[x], along4[x], along1[x]);
+                    Held(up4[x], down4[x], up1[x], down1[x], l[x], across4[x], across1[x]);
+                }
+                for (int c = 0, x = 0; c < cols; ++c) {
+                    float s4 = sum4[c], s1 = sum1[c];
+                    for (const int end = std::min(w, x + kTextureCell); x < end; ++x) {
+                        s4 += along4[x];
+                        s1 += along1[x];
+                        s4 += across4[x];
+                        s1 += across1[x];
+                    }
+                    sum4[c] = s4;
+                    sum1[c] = s1;
                 }
             }
             for (int c = 0; c < cols; ++c) {
