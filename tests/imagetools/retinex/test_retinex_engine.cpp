@@ -1723,7 +1723,10 @@ TEST(RetinexEngine, LoneDipsOfDarkGrainComeUpNoDeeperThanTheWater)
     const struct {
         const char* name;
         double level, grain;
-    } cases[] = {{"dark", 22, 1.2}, {"deeper", 14, 1.0}, {"grainier", 30, 2.0}};
+    } cases[] = {{"dark", 22, 1.2}, {"deeper", 14, 1.0}, {"grainier", 30, 2.0}, {"grainy", 30, 3.5}};
+    // Grain of three steps and more is past the speck's own reach at its
+    // noise level: the noise gate took most of each dip, and the tone
+    // curve's slope with it.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 rng(29);
