@@ -151,8 +151,16 @@ struct PixelModel {
             const float u = detailD * level * scale;
             const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u)) +
                             flatGain * loneGrain;
-            seen.speck[j] = loneGrain;
-            seen.speckLight[j] = flatGain * loneGrain;
+            // The renderer holds the speck to its whole depth, the part the
+            // gate took as well (a grainy picture hands most of a speck
+            // over to it): at the gate's slope, through a tone curve that
+            // stretches the shadows, a lone dip of grain came out twice as
+            // deep as a plain lift of its neighbourhood.
+            const float speck = alone[j] / (1.0f + ls2 * ls2);
+            const float gated = speck - loneGrain;
+            const float gatedShare = Min(Max(gated / (Abs(detailD) > 1e-6f ? detailD : 1e-6f), 0.0f), 1.0f);
+            seen.speck[j] = speck;
+            seen.speckLight[j] = flatGain * loneGrain + gatedShare * (g - flatGain * loneGrain);
             y[j] = g + fromFine * fs[j] + fromWide * mm;
             const float cm = (lc[0][j] + lc[1][j] + lc[2][j]) * (1.0f / 3.0f);
             // The colour brightens the pixel as much as its neighbourhood's

@@ -200,9 +200,13 @@ struct Renderer {
                 ch[c][j] = px[3 * j + c];
         for (int j = 0; j < count; ++j) {
             const int r = ch[0][j], g = ch[1][j], b = ch[2][j];
-            // Near-white input keeps at least about its own luminance.
+            // Near-white input keeps at least about its own luminance. A
+            // speck is taken at its neighbours' level (its depth put back):
+            // at its own, a dip of grain in a blown light was protected
+            // less than its neighbours and came out three times as deep.
             const int top8 = std::max(r, std::max(g, b));
-            const float p = Ramp(static_cast<float>(top8), kProtectFrom, kProtectFull);
+            const float p =
+                Ramp(static_cast<float>(top8) * FastExp(-Min(seen.speck[j], 0.0f)), kProtectFrom, kProtectFull);
             lift[j] = p * p;
             cap[j] = kProtectTo * LumaOf(r, g, b);
             // Near-white input keeps its own colour.

@@ -247,7 +247,8 @@ constexpr float kLoneSeen = 0.5f;
 // clean dark water kept five times the lift's specks. Through a tone curve
 // that stretches the shadows even that slope took a speck deeper than a
 // plain lift of its neighbourhood would: its step through the curve is held
-// to its own depth.
+// to its own depth. So is the part of it that the noise gate takes in a
+// grainy picture, which the gate's slope and the curve took twice as deep.
 constexpr float kLoneSteps = 5.0f;
 
 // ---------------------------------------------------------------------------

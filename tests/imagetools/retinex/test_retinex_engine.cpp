@@ -1723,7 +1723,10 @@ TEST(RetinexEngine, LoneDipsOfDarkGrainComeUpNoDeeperThanTheWater)
     const struct {
         const char* name;
         double level, grain;
-    } cases[] = {{"dark", 22, 1.2}, {"deeper", 14, 1.0}, {"grainier", 30, 2.0}};
+    } cases[] = {{"dark", 22, 1.2}, {"deeper", 14, 1.0}, {"grainier", 30, 2.0}, {"grainy", 30, 3.5}};
+    // Grain of three steps and more is past the speck's own reach at its
+    // noise level: the noise gate took most of each dip, and the tone
+    // curve's slope with it.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 rng(29);
@@ -1764,6 +1767,49 @@ TEST(RetinexEngine, LoneDipsOfDarkGrainComeUpNoDeeperThanTheWater)
         ASSERT_GT(n, 200);
         EXPECT_LT(dipOut / dipIn, 1.1 * lift) << "lift x" << lift << ", " << n << " dips";
     }
+}
+
+// A blown lamp with grain beside a dim room: near white the picture keeps
+// its own luminance, and so must the grain's lone dips. A dip's neighbours
+// are protected as near white, and the dip itself, a few steps further
+// from white, was protected less and went down the tone curve's shoulder:
+// grey specks three times as deep as the input's on a white lamp.
+TEST(RetinexEngine, LoneDipsOfGrainNearWhiteStayAsDeepAsTheyWere)
+{
+    std::mt19937 rng(31);
+    std::normal_distribution<double> noise(0.0, 2.0);
+    const Picture in = Filled(260, 160, [&](int x, int y) {
+        std::array<double, 3> v;
+        for (int ch = 0; ch < 3; ++ch)
+            v[ch] = x >= 130 ? 249 - 3 * ch + noise(rng) : 40 + 20 * std::sin(x * 0.1) * std::sin(y * 0.08) + noise(rng);
+        return v;
+    });
+    const Picture out = Enhanced(in, RetinexOptions{});
+    // Over the lamp's lone dips of a step and more: their mean depth below
+    // their eight neighbours' mean, before and after.
+    double dipIn = 0, dipOut = 0;
+    int n = 0;
+    for (int y = 8; y < 152; ++y)
+        for (int x = 138; x < 252; ++x) {
+            const double v = retinex_test::LumaAt(in, x, y);
+            double aroundIn = 0, aroundOut = 0;
+            bool lone = true;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    if (i != 0 || j != 0) {
+                        const double u = retinex_test::LumaAt(in, x + i, y + j);
+                        lone = lone && u > v;
+                        aroundIn += u;
+                        aroundOut += retinex_test::LumaAt(out, x + i, y + j);
+                    }
+            if (!lone || aroundIn / 8 - v < 1.0)
+                continue;
+            dipIn += aroundIn / 8 - v;
+            dipOut += aroundOut / 8 - retinex_test::LumaAt(out, x, y);
+            ++n;
+        }
+    ASSERT_GT(n, 200);
+    EXPECT_LT(dipOut / dipIn, 1.3) << n << " dips";
 }
 
 TEST(RetinexEngine, ReportsRisingProgressBelowOneHundred)
