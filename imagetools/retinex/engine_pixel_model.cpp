@@ -23,7 +23,8 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
     // Running the full strength again on a picture that has been through
     // levels or a Retinex overcooks it: the more it looks so, the gentler.
     if (editedLikeness > 0) {
-        const float strength = 1.0f - (1.0f - kEditedStrength) * static_cast<float>(std::min(editedLikeness, 1.0));
+        const float likeness = static_cast<float>(std::min(editedLikeness, 1.0));
+        const float strength = 1.0f - (1.0f - kEditedStrength) * likeness;
         render.compression *= strength;
         render.fineCompression *= strength;
         render.noiseCompression *= strength;
@@ -33,6 +34,7 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
         render.darkFifthGain = 1.0 + strength * (render.darkFifthGain - 1.0);
         render.smoothing *= strength;
         render.medianMove *= strength;
+        render.hold *= 1.0f - (1.0f - kEditedHold) * likeness;
     }
     return render;
 }

@@ -185,6 +185,15 @@ constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f,
 // 14 to 72 against 110), and with the whole move a second run lifted it
 // again as far (to 115).
 constexpr float kEditedStrength = 0.25f;
+// A picture that looks edited already keeps this share of the change its
+// gentler rendering makes (0..1), one that looks so in part a share between
+// it and 1, by its likeness, as portrait keeps kPortraitHold of its own. The
+// tone curve stretches every result to the whole scale again whatever the
+// gains: a bright first result whose median lies above the target and whose
+// whites fall short of white (cups on a pale cloth, which the first run
+// changes little) was still changed 0.6 times as much by a second run as by
+// the first at the edited strength.
+constexpr float kEditedHold = 0.5f;
 
 // ---------------------------------------------------------------------------
 // 4. The surrounds

@@ -1421,10 +1421,28 @@ TEST(RetinexEngine, AFirstResultOfAnyKindRunAgainChangesFarLessThanTheFirstRun)
                             200 * blob(x, y, 180, 110, 14) + 230 * blob(x, y, 150, 30, 4) + noise(rng);
         return std::array<double, 3>{glow, 0.9 * glow, 1.1 * glow};
     });
+    // Red cups on a pale tablecloth under soft light, a thin dark shadow under
+    // the table's edge: its median far above the target and its whites short
+    // of white. The first run changes it little; its result looks edited in
+    // part, and a second run changed it 0.64 times as much as the first run.
+    const Picture cups = Filled(240, 160, [&](int x, int y) {
+        if (y >= 140) {
+            const double v = 20 + 3 * std::sin(x * 0.4) + noise(rng);
+            return std::array<double, 3>{v, 0.96 * v, 0.92 * v};
+        }
+        for (const double cx : {60.0, 130.0, 195.0})
+            if (std::hypot((x - cx) / 20.0, (y - 80) / 28.0) < 1) {
+                const double shade = 0.6 + 0.4 * std::cos((x - cx) / 20.0 * 1.3 - 0.3);
+                return std::array<double, 3>{246 * shade + noise(rng), 45 * shade + noise(rng),
+                                             38 * shade + noise(rng)};
+            }
+        const double v = 175 + 60 * (1 - y / 140.0) + 5 * std::sin(x * 0.07) + 2 * noise(rng);
+        return std::array<double, 3>{1.02 * v, v, 0.94 * v};
+    });
     const struct {
         const char* what;
         Picture in;
-    } cases[] = {{"bright still life", stillLife}, {"faint galaxies", galaxies}};
+    } cases[] = {{"bright still life", stillLife}, {"faint galaxies", galaxies}, {"cups on a pale cloth", cups}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RetinexReport first, second;
