@@ -24,6 +24,7 @@ Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, con
 {
     const LabTables& lab = LabTables::Get();
     const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
+    const float knee = 255.0f * std::exp(-kSaturatedHeadroom);
     const auto& samples = stats.castSamples;
     Rendered all;
     ParallelGather<Rendered>(
@@ -58,9 +59,15 @@ Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, con
                     r.colour[c] += x[c];
                     top = Max(top, v[c]);
                 }
+                // Past white scaled back to white; a textured saturated
+                // colour to the knee below it, whose lesser brightness comes
+                // out with less chroma: left out, the cast of a bright blue
+                // sky was taken for more than it came out with, and more of
+                // its blue was taken out.
                 const float k255 = top > 255.0f ? 255.0f / top : 1.0f;
+                const float scale = k255 + s.knee * (Min(1.0f, knee / Max(top, 1.0f)) - k255);
                 float ll, la, lb;
-                lab.OfLinear(lab.Linear(k255 * v[0]), lab.Linear(k255 * v[1]), lab.Linear(k255 * v[2]), ll, la, lb);
+                lab.OfLinear(lab.Linear(scale * v[0]), lab.Linear(scale * v[1]), lab.Linear(scale * v[2]), ll, la, lb);
                 r.lab[0] += la;
                 r.lab[1] += lb;
                 r.count += 1;

@@ -66,6 +66,13 @@ LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surr
             s.input[c] = at.logColour[c][i + k] - mean;
         }
         s.keep = Ramp(static_cast<float>(std::min({p[0], p[1], p[2]})), kOwnColourFrom, kOwnColourTo);
+        // As the renderer scales a textured saturated colour back to the
+        // knee below white (its own saturation standing for that of its
+        // neighbourhood).
+        const float saturated = Ramp(std::max({s.input[0], s.input[1], s.input[2]}), kSaturatedFrom, kSaturatedTo);
+        const float textured =
+            at.texture ? Ramp(at.texture[i + k], kSaturatedTextureFrom, kSaturatedTextureTo) : 0.0f;
+        s.knee = saturated * (1.0f - s.keep) * textured;
         castSamples.push_back(s);
     }
 }

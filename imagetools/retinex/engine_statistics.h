@@ -72,6 +72,7 @@ struct ToneStats {
         float input[3];   // the input's log colour over its mean, kept near white
         float keep;       // how much of it (see kOwnColourFrom)
         float lab[2];     // the input's CIELAB a* and b*
+        float knee;       // how far it is scaled back to the saturated knee
     };
     std::vector<CastSample> castSamples;
     // Colour sums and counts per coarse luminance bin, for the colour of the

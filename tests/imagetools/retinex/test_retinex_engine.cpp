@@ -1275,6 +1275,22 @@ TEST(RetinexEngine, BlackBackgroundBesideSaturatedObjectsStaysNeutral)
     }
 }
 
+// The mean CIELAB chroma that `out` gives the input's blue sky: its pixels
+// of L* 35 and more, chroma 12 to 40 and hue 200 to 300 degrees.
+double SkyChroma(const Picture& in, const Picture& out)
+{
+    double sum = 0, count = 0;
+    for (std::size_t i = 0; i + 2 < in.pixels.size(); i += 3) {
+        const auto a = retinex_test::LabOf(in.pixels[i], in.pixels[i + 1], in.pixels[i + 2]);
+        const double hue = a.Hue() < 0 ? a.Hue() + 360 : a.Hue();
+        if (a.l < 35 || a.Chroma() < 12 || a.Chroma() >= 40 || hue < 200 || hue > 300)
+            continue;
+        sum += retinex_test::LabOf(out.pixels[i], out.pixels[i + 1], out.pixels[i + 2]).Chroma();
+        count += 1;
+    }
+    return sum / count;
+}
+
 // A blue sky with white clouds over dark land: the sky is no cast, and
 // keeps its chroma. Its own surround, the sky's blue was taken out of it as
 // a neighbourhood's cast (16 % of its chroma on a real sky, 12 % here).
@@ -1294,20 +1310,41 @@ TEST(RetinexEngine, BlueSkyKeepsItsChroma)
         const double t = y / 110.0;
         return std::array<double, 3>{90 + 60 * t + n, 130 + 48 * t + n, 195 + 27 * t + n};
     });
-    auto skyChroma = [&](const Picture& p) {
-        double sum = 0, count = 0;
-        for (std::size_t i = 0; i + 2 < in.pixels.size(); i += 3) {
-            const auto a = retinex_test::LabOf(in.pixels[i], in.pixels[i + 1], in.pixels[i + 2]);
-            const double hue = a.Hue() < 0 ? a.Hue() + 360 : a.Hue();
-            if (a.l < 35 || a.Chroma() < 12 || a.Chroma() >= 40 || hue < 200 || hue > 300)
-                continue;
-            sum += retinex_test::LabOf(p.pixels[i], p.pixels[i + 1], p.pixels[i + 2]).Chroma();
-            count += 1;
+    const double before = SkyChroma(in, in);
+    EXPECT_GE(SkyChroma(in, Enhanced(in, RetinexOptions{})), 0.9 * before) << "chroma before " << before;
+}
+
+// A lake at dusk, blue all over: a mottled sky over dark water, brightened
+// so far that the sky's blue comes out near white, where its texture is
+// scaled back below white. The picture's cast is held to the one it went in
+// with, by how the renderer's colours come out; taken as if the sky came out
+// at white, brighter and so with more chroma than it does, the cast was held
+// below the input's and the sky lost a tenth of its chroma and more (x0.89
+// on a real one, x0.85 after a second run).
+TEST(RetinexEngine, DuskSkyOverDarkWaterKeepsItsChromaAndTheCastItsSize)
+{
+    std::mt19937 rng(3);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    const Picture in = Filled(240, 160, [&](int x, int y) {
+        const double n = noise(rng);
+        const double mottle = 1 + 0.05 * std::sin(x * 0.9) * std::sin(y * 0.7) + 0.03 * std::sin(x * 0.31 + y * 0.23);
+        if (y < 100) {
+            const double t = y / 100.0;
+            return std::array<double, 3>{mottle * (60 + 36 * t) + n, mottle * (100 + 39 * t) + n,
+                                         mottle * (150 + 32 * t) + n};
         }
-        return sum / count;
-    };
-    const double before = skyChroma(in);
-    EXPECT_GE(skyChroma(Enhanced(in, RetinexOptions{})), 0.9 * before) << "chroma before " << before;
+        const double shade = 0.8 + 0.2 * std::sin(x * 0.05) + 0.1 * std::sin(x * 0.4) * std::sin(y * 0.5);
+        return std::array<double, 3>{shade * 22 + n, shade * 42 + n, shade * 72 + n};
+    });
+    const double before = SkyChroma(in, in);
+    Picture out = in;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        out = Enhanced(out, RetinexOptions{});
+        EXPECT_GE(SkyChroma(in, out), 0.9 * before) << "chroma before " << before;
+        const std::array<double, 2> cast = CastChroma(in, out);
+        EXPECT_LE(cast[1], cast[0] + 1.0) << "cast before " << cast[0];
+    }
 }
 
 // A backlit landscape: a blue sky over dim, warm-lit grass, whose colours
