@@ -1765,6 +1765,38 @@ TEST(RetinexEngine, LoneDipsAndPairsInCleanDarkWaterComeUpWithTheWater)
     }
 }
 
+// The input's lone dips of a step and more within [x0, x1) x [y0, y1): the
+// pixels below all eight of their neighbours, and their summed depth below
+// the neighbours' mean, in the input and at the same pixels of the output.
+struct LoneDips {
+    double in = 0, out = 0;
+    int n = 0;
+};
+LoneDips LoneDipsOf(const Picture& in, const Picture& out, int x0, int y0, int x1, int y1)
+{
+    LoneDips dips;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double v = retinex_test::LumaAt(in, x, y);
+            double aroundIn = 0, aroundOut = 0;
+            bool lone = true;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    if (i != 0 || j != 0) {
+                        const double u = retinex_test::LumaAt(in, x + i, y + j);
+                        lone = lone && u > v;
+                        aroundIn += u;
+                        aroundOut += retinex_test::LumaAt(out, x + i, y + j);
+                    }
+            if (!lone || aroundIn / 8 - v < 1.0)
+                continue;
+            dips.in += aroundIn / 8 - v;
+            dips.out += aroundOut / 8 - retinex_test::LumaAt(out, x, y);
+            ++dips.n;
+        }
+    return dips;
+}
+
 // Dark water with a camera's grain in each channel, bluish, beside a bright
 // shore: the pixels of the grain that lie below all eight of their
 // neighbours come up as a plain lift of the water brings them (their depth
@@ -1796,31 +1828,9 @@ TEST(RetinexEngine, LoneDipsOfDarkGrainComeUpNoDeeperThanTheWater)
         const Picture out = Enhanced(in, RetinexOptions{});
         const double lift = MeanLuma(out, 8, 8, 192, 152) / MeanLuma(in, 8, 8, 192, 152);
         ASSERT_GT(lift, 1.5);
-        // Over the input's lone dips of a step and more: their mean depth
-        // below their eight neighbours' mean, before and after.
-        double dipIn = 0, dipOut = 0;
-        int n = 0;
-        for (int y = 8; y < 152; ++y)
-            for (int x = 8; x < 192; ++x) {
-                const double v = retinex_test::LumaAt(in, x, y);
-                double aroundIn = 0, aroundOut = 0;
-                bool lone = true;
-                for (int j = -1; j <= 1; ++j)
-                    for (int i = -1; i <= 1; ++i)
-                        if (i != 0 || j != 0) {
-                            const double u = retinex_test::LumaAt(in, x + i, y + j);
-                            lone = lone && u > v;
-                            aroundIn += u;
-                            aroundOut += retinex_test::LumaAt(out, x + i, y + j);
-                        }
-                if (!lone || aroundIn / 8 - v < 1.0)
-                    continue;
-                dipIn += aroundIn / 8 - v;
-                dipOut += aroundOut / 8 - retinex_test::LumaAt(out, x, y);
-                ++n;
-            }
-        ASSERT_GT(n, 200);
-        EXPECT_LT(dipOut / dipIn, 1.1 * lift) << "lift x" << lift << ", " << n << " dips";
+        const LoneDips dips = LoneDipsOf(in, out, 8, 8, 192, 152);
+        ASSERT_GT(dips.n, 200);
+        EXPECT_LT(dips.out / dips.in, 1.1 * lift) << "lift x" << lift << ", " << dips.n << " dips";
     }
 }
 
@@ -1840,31 +1850,10 @@ TEST(RetinexEngine, LoneDipsOfGrainNearWhiteStayAsDeepAsTheyWere)
         return v;
     });
     const Picture out = Enhanced(in, RetinexOptions{});
-    // Over the lamp's lone dips of a step and more: their mean depth below
-    // their eight neighbours' mean, before and after.
-    double dipIn = 0, dipOut = 0;
-    int n = 0;
-    for (int y = 8; y < 152; ++y)
-        for (int x = 138; x < 252; ++x) {
-            const double v = retinex_test::LumaAt(in, x, y);
-            double aroundIn = 0, aroundOut = 0;
-            bool lone = true;
-            for (int j = -1; j <= 1; ++j)
-                for (int i = -1; i <= 1; ++i)
-                    if (i != 0 || j != 0) {
-                        const double u = retinex_test::LumaAt(in, x + i, y + j);
-                        lone = lone && u > v;
-                        aroundIn += u;
-                        aroundOut += retinex_test::LumaAt(out, x + i, y + j);
-                    }
-            if (!lone || aroundIn / 8 - v < 1.0)
-                continue;
-            dipIn += aroundIn / 8 - v;
-            dipOut += aroundOut / 8 - retinex_test::LumaAt(out, x, y);
-            ++n;
-        }
-    ASSERT_GT(n, 200);
-    EXPECT_LT(dipOut / dipIn, 1.3) << n << " dips";
+    // Over the lamp's lone dips.
+    const LoneDips dips = LoneDipsOf(in, out, 138, 8, 252, 152);
+    ASSERT_GT(dips.n, 200);
+    EXPECT_LT(dips.out / dips.in, 1.3) << dips.n << " dips";
 }
 
 TEST(RetinexEngine, ReportsRisingProgressBelowOneHundred)
