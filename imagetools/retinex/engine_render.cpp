@@ -434,9 +434,13 @@ struct Renderer {
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < count; ++j)
                 res[c][j] = static_cast<std::uint8_t>(static_cast<int>(out[c][j]));
-        for (int j = 0; j < count; ++j)
-            for (int c = 0; c < 3; ++c)
-                px[3 * j + c] = res[c][j];
+        // The channels written one by one: a loop over them inside kept the
+        // loop over the pixels from vectorising.
+        for (int j = 0; j < count; ++j) {
+            px[3 * j] = res[0][j];
+            px[3 * j + 1] = res[1][j];
+            px[3 * j + 2] = res[2][j];
+        }
     }
 };
 
