@@ -81,8 +81,10 @@ struct Renderer {
             grainAt[k] = w * (t - eyeColour[k]);
             squareAt[k] = grainAt[k] * (t - eyeColour[k]);
             eyeAt[k] = w * eyeLuma[k];
-            anySaturated |= w > 0.0f;
         }
+        // Apart from the loop above, which does not vectorise with it.
+        for (int k = 0; k < n; ++k)
+            anySaturated |= weight[k] > 0.0f;
         if (!anySaturated)
             return false;
         float sumWeight[kAround + 1], sumGrain[kAround + 1], sumEye[kAround + 1], sumSquare[kAround + 1];
