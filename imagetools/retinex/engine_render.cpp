@@ -81,8 +81,10 @@ struct Renderer {
             grainAt[k] = w * (t - eyeColour[k]);
             squareAt[k] = grainAt[k] * (t - eyeColour[k]);
             eyeAt[k] = w * eyeLuma[k];
-            anySaturated |= w > 0.0f;
         }
+        // Apart from the loop above, which does not vectorise with it.
+        for (int k = 0; k < n; ++k)
+            anySaturated |= weight[k] > 0.0f;
         if (!anySaturated)
             return false;
         float sumWeight[kAround + 1], sumGrain[kAround + 1], sumEye[kAround + 1], sumSquare[kAround + 1];
@@ -175,17 +177,28 @@ struct Renderer {
         // brings it, and no deeper: the slope of the picture's light that
         // the model gives it, through a tone curve that stretches the
         // shadows, took it half as deep again and more. Its step through
-        // the curve is held to its own depth in logs.
+        // the curve is held to its own depth in logs. The look-ups apart,
+        // as above, so that the loops vectorise.
+        int speckBin[kRun];
+        float speckShare[kRun], speckBase[kRun], speckStep[kRun];
         for (int j = 0; j < count; ++j) {
             const float f =
                 Min(Max((y[j] - seen.speckLight[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
             const int k = std::min(static_cast<int>(f), kBins - 1);
-            float b = toneTable[k], s = toneStep[k];
-            if (anyVivid) {
-                b += vivid[j] * (vividTable[k] - b);
-                s += vivid[j] * (vividStep[k] - s);
+            speckBin[j] = k;
+            speckShare[j] = f - static_cast<float>(k);
+        }
+        for (int j = 0; j < count; ++j) {
+            speckBase[j] = toneTable[speckBin[j]];
+            speckStep[j] = toneStep[speckBin[j]];
+        }
+        if (anyVivid)
+            for (int j = 0; j < count; ++j) {
+                speckBase[j] += vivid[j] * (vividTable[speckBin[j]] - speckBase[j]);
+                speckStep[j] += vivid[j] * (vividStep[speckBin[j]] - speckStep[j]);
             }
-            const float without = Max(b + (f - static_cast<float>(k)) * s, kLeastLevel);
+        for (int j = 0; j < count; ++j) {
+            const float without = Max(speckBase[j] + speckShare[j] * speckStep[j], kLeastLevel);
             const float with = Max(base[j] + share[j] * step[j], kLeastLevel);
             const float reach = Abs(seen.speck[j]);
             const float held = Min(Max(FastLog(with / without), -reach), reach);
@@ -423,9 +436,13 @@ struct Renderer {
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < count; ++j)
                 res[c][j] = static_cast<std::uint8_t>(static_cast<int>(out[c][j]));
-        for (int j = 0; j < count; ++j)
-            for (int c = 0; c < 3; ++c)
-                px[3 * j + c] = res[c][j];
+        // The channels written one by one: a loop over them inside kept the
+        // loop over the pixels from vectorising.
+        for (int j = 0; j < count; ++j) {
+            px[3 * j] = res[0][j];
+            px[3 * j + 1] = res[1][j];
+            px[3 * j + 2] = res[2][j];
+        }
     }
 };
 
