@@ -132,19 +132,14 @@ struct Renderer {
         return true;
     }
 
-    // A run of up to kRun pixels, the first of them pixel i of the row whose
-    // surrounds are `at`: the bytes apart and the table look-ups first, then
-    // the arithmetic in loops the compiler vectorises.
-    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
+    // The tone curve at each level y of a run, the vivid colours' curve
+    // mixed in by `vivid` (where anyVivid): the curve at the level's bin,
+    // the step to the next bin's and the level's share of the way. The
+    // table look-ups apart from the arithmetic, so that the loops vectorise.
+    __attribute__((always_inline)) void ToneAt(const float* y, int count, const float* vivid, bool anyVivid,
+                                               float* share, float* base, float* step) const
     {
-        float y[kRun], colour[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
-            own[kRun], out[3][kRun], logOut[3][kRun];
         int bin[kRun];
-        std::uint8_t ch[3][kRun], res[3][kRun];
-        const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
-        PixelModel::Seen seen;
-        model.EvalRun(at, i, count, y, colour, seen);
-        const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
         for (int j = 0; j < count; ++j) {
             const float f = Min(Max((y[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
             const int k = std::min(static_cast<int>(f), kBins - 1);
@@ -155,6 +150,25 @@ struct Renderer {
             base[j] = toneTable[bin[j]];
             step[j] = toneStep[bin[j]];
         }
+        if (anyVivid)
+            for (int j = 0; j < count; ++j) {
+                base[j] += vivid[j] * (vividTable[bin[j]] - base[j]);
+                step[j] += vivid[j] * (vividStep[bin[j]] - step[j]);
+            }
+    }
+
+    // A run of up to kRun pixels, the first of them pixel i of the row whose
+    // surrounds are `at`: the bytes apart and the table look-ups first, then
+    // the arithmetic in loops the compiler vectorises.
+    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
+    {
+        float y[kRun], colour[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
+            own[kRun], out[3][kRun], logOut[3][kRun];
+        std::uint8_t ch[3][kRun], res[3][kRun];
+        const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
+        PixelModel::Seen seen;
+        model.EvalRun(at, i, count, y, colour, seen);
+        const float* lc[3] = {at.logColour[0] + i, at.logColour[1] + i, at.logColour[2] + i};
         // Vivid colours more and more on their own curve, by their light and
         // their level as the eye sees them, both from smooth planes, so that
         // the share does not follow the grain.
@@ -168,35 +182,16 @@ struct Renderer {
             vivid[j] = v;
             anyVivid |= v > 0.0f;
         }
-        if (anyVivid)
-            for (int j = 0; j < count; ++j) {
-                base[j] += vivid[j] * (vividTable[bin[j]] - base[j]);
-                step[j] += vivid[j] * (vividStep[bin[j]] - step[j]);
-            }
+        ToneAt(y, count, vivid, anyVivid, share, base, step);
         // A speck comes out as deep as a plain lift of its neighbourhood
         // brings it, and no deeper: the slope of the picture's light that
         // the model gives it, through a tone curve that stretches the
         // shadows, took it half as deep again and more. Its step through
-        // the curve is held to its own depth in logs. The look-ups apart,
-        // as above, so that the loops vectorise.
-        int speckBin[kRun];
-        float speckShare[kRun], speckBase[kRun], speckStep[kRun];
-        for (int j = 0; j < count; ++j) {
-            const float f =
-                Min(Max((y[j] - seen.speckLight[j] - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
-            const int k = std::min(static_cast<int>(f), kBins - 1);
-            speckBin[j] = k;
-            speckShare[j] = f - static_cast<float>(k);
-        }
-        for (int j = 0; j < count; ++j) {
-            speckBase[j] = toneTable[speckBin[j]];
-            speckStep[j] = toneStep[speckBin[j]];
-        }
-        if (anyVivid)
-            for (int j = 0; j < count; ++j) {
-                speckBase[j] += vivid[j] * (vividTable[speckBin[j]] - speckBase[j]);
-                speckStep[j] += vivid[j] * (vividStep[speckBin[j]] - speckStep[j]);
-            }
+        // the curve is held to its own depth in logs.
+        float speckY[kRun], speckShare[kRun], speckBase[kRun], speckStep[kRun];
+        for (int j = 0; j < count; ++j)
+            speckY[j] = y[j] - seen.speckLight[j];
+        ToneAt(speckY, count, vivid, anyVivid, speckShare, speckBase, speckStep);
         for (int j = 0; j < count; ++j) {
             const float without = Max(speckBase[j] + speckShare[j] * speckStep[j], kLeastLevel);
             const float with = Max(base[j] + share[j] * step[j], kLeastLevel);
