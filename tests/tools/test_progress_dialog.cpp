@@ -158,14 +158,25 @@ TEST_F(ProgressDialogTest, SuccessLogsInOrderAndClosesByItself)
 // started meanwhile must still run: between the fork and the exec the
 // started child, a copy of this thread alone, may need none of those locks,
 // for their holders are not there to let go of them.
+//
+// The busy thread's variable is in the environment from before main, while no
+// other thread runs, so the thread only ever gives it new values: adding it
+// there would grow the environment's table, and so move it, under this
+// thread's own getenv calls (the toolkit reads its options with getenv while
+// a dialog is built).
+namespace {
+const char kBusyVariable[] = "LUMENADE_TEST_BUSY";
+[[maybe_unused]] const bool s_BusyVariableReady = ::setenv(kBusyVariable, "0", 1) == 0;
+}  // namespace
+
 TEST_F(ProgressDialogTest, ToolsStartWhileAnotherThreadHoldsTheEnvironmentLock)
 {
+    ASSERT_NE(::getenv(kBusyVariable), nullptr);
+    char** const table = environ;
     std::atomic<bool> stop{false};
     std::thread busy([&stop] {
-        // A variable of its own, given new values: the environment's table
-        // keeps its size, so readers elsewhere are never disturbed.
         for (unsigned n = 0; !stop; ++n)
-            ::setenv("LUMENADE_TEST_BUSY", std::to_string(n % 1000).c_str(), 1);
+            ::setenv(kBusyVariable, std::to_string(n % 1000).c_str(), 1);
     });
     for (int run = 0; run < 20; ++run) {
         Start("--exit 0", false);
@@ -181,7 +192,7 @@ TEST_F(ProgressDialogTest, ToolsStartWhileAnotherThreadHoldsTheEnvironmentLock)
     }
     stop = true;
     busy.join();
-    ::unsetenv("LUMENADE_TEST_BUSY");
+    EXPECT_EQ(environ, table) << "the environment's table moved while the tools started";
 }
 
 // The toolkit's threads read the environment with getenv, which takes no
