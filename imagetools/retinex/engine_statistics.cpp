@@ -99,6 +99,11 @@ ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const
     const std::ptrdiff_t gathered = static_cast<std::ptrdiff_t>(w) * ((h + rowStep - 1) / rowStep);
     const int castStride = static_cast<int>(std::clamp<std::ptrdiff_t>(gathered / kCastSamples, 1, w));
     ToneStats stats;
+    // Room for a sample at every place one is taken: grown as the tasks'
+    // samples come in, the vector was copied to fresh memory time and
+    // again, some 10 MB at the end.
+    const int gatheredRows = (h + rowStep - 1) / rowStep;
+    stats.castSamples.reserve(static_cast<std::size_t>(gatheredRows) * ((w + castStride - 1) / castStride));
     ParallelGather<ToneStats>(
         0, (h + rowStep - 1) / rowStep, 16,
         [&](int r0, int r1, ToneStats& local) {
