@@ -19,59 +19,99 @@ struct Rendered {
     double Chroma() const { return count > 0 ? std::hypot(lab[0], lab[1]) / count : 0.0; }
 };
 
-Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, const float shift[3],
-                const float shadow[3], float aroundShare)
+// The samples' rendering a block at a time: the tone curve, the casts and
+// the CIELAB of the neutral hold's test and of the result in loops that
+// vectorise, the library's exponentials and the hold of the samples it
+// takes apart, then the sums in the samples' order. One sample at a time,
+// each of the table look-ups was its own, and the cast hold rendered its
+// 200,000 samples several times over: about 5 % of a run.
+constexpr int kBlock = 256;
+
+LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, int count,
+                                       const std::vector<float>& toneTable, const float shift[3],
+                                       const float shadow[3], float aroundShare, Rendered& r)
 {
     const LabTables& lab = LabTables::Get();
     const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
     const float knee = 255.0f * std::exp(-kSaturatedHeadroom);
+    const float* tone = toneTable.data();
+    float l[kBlock], x[3][kBlock], v[3][kBlock], chroma[kBlock], heldShare[kBlock], la[kBlock], lb[kBlock];
+    int held[kBlock];
+    for (int j = 0; j < count; ++j) {
+        const ToneStats::CastSample& s = samples[j];
+        const float f = Min(Max((s.y - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
+        const int k = std::min(static_cast<int>(f), kBins - 1);
+        const float level = tone[k] + (f - static_cast<float>(k)) * (tone[k + 1] - tone[k]);
+        const float shadowWeight = Max(0.0f, 1.0f - level * shadowScale);
+        float own[3], t[3];
+        for (int c = 0; c < 3; ++c) {
+            own[c] = s.own[c];
+            t[c] = shift[c] + shadowWeight * shadow[c] - aroundShare * s.around[c];
+        }
+        const float ownMean = (own[0] + own[1] + own[2]) / 3, tMean = (t[0] + t[1] + t[2]) / 3;
+        float along = 0, size = 0;
+        for (int c = 0; c < 3; ++c) {
+            along += (own[c] - ownMean) * (t[c] - tMean);
+            size += (t[c] - tMean) * (t[c] - tMean);
+        }
+        const float carried = Min(Max(along / Max(size, kLeastCast), 0.0f), 1.0f);
+        for (int c = 0; c < 3; ++c)
+            x[c][j] = (1.0f - s.keep) * (own[c] - carried * t[c]) + s.keep * s.input[c];
+        l[j] = level;
+    }
+    for (int j = 0; j < count; ++j) {
+        for (int c = 0; c < 3; ++c)
+            v[c][j] = l[j] * std::exp(x[c][j]);
+        chroma[j] = std::hypot(samples[j].lab[0], samples[j].lab[1]);
+    }
+    int anyHeld = 0;
+    for (int j = 0; j < count; ++j) {
+        const float vj[3] = {v[0][j], v[1][j], v[2][j]};
+        held[j] = NeutralHeld(lab, chroma[j], vj, heldShare[j]);
+        anyHeld |= held[j];
+    }
+    if (anyHeld)
+        for (int j = 0; j < count; ++j) {
+            if (!held[j])
+                continue;
+            float xj[3] = {x[0][j], x[1][j], x[2][j]}, vj[3] = {v[0][j], v[1][j], v[2][j]};
+            HoldBy(heldShare[j], xj, vj);
+            for (int c = 0; c < 3; ++c) {
+                x[c][j] = xj[c];
+                v[c][j] = vj[c];
+            }
+        }
+    for (int j = 0; j < count; ++j) {
+        const float v0 = v[0][j], v1 = v[1][j], v2 = v[2][j];
+        const float top = Max(Max(Max(0.0f, v0), v1), v2);
+        // Past white scaled back to white; a textured saturated colour to
+        // the knee below it, whose lesser brightness comes out with less
+        // chroma: left out, the cast of a bright blue sky was taken for
+        // more than it came out with, and more of its blue was taken out.
+        const float k255 = top > 255.0f ? 255.0f / top : 1.0f;
+        const float scale = k255 + samples[j].knee * (Min(1.0f, knee / Max(top, 1.0f)) - k255);
+        float ll;
+        lab.OfLinear(lab.Linear(scale * v0), lab.Linear(scale * v1), lab.Linear(scale * v2), ll, la[j], lb[j]);
+    }
+    for (int j = 0; j < count; ++j) {
+        for (int c = 0; c < 3; ++c)
+            r.colour[c] += x[c][j];
+        r.lab[0] += la[j];
+        r.lab[1] += lb[j];
+        r.count += 1;
+    }
+}
+
+Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, const float shift[3],
+                const float shadow[3], float aroundShare)
+{
     const auto& samples = stats.castSamples;
     Rendered all;
     ParallelGather<Rendered>(
         0, static_cast<int>(samples.size()), 4096,
         [&](int from, int to, Rendered& r) {
-            for (int i = from; i < to; ++i) {
-                const ToneStats::CastSample& s = samples[i];
-                const float f = Min(Max((s.y - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
-                const int k = std::min(static_cast<int>(f), kBins - 1);
-                const float l = toneTable[k] + (f - static_cast<float>(k)) * (toneTable[k + 1] - toneTable[k]);
-                const float shadowWeight = Max(0.0f, 1.0f - l * shadowScale);
-                float own[3], t[3];
-                for (int c = 0; c < 3; ++c) {
-                    own[c] = s.own[c];
-                    t[c] = shift[c] + shadowWeight * shadow[c] - aroundShare * s.around[c];
-                }
-                const float ownMean = (own[0] + own[1] + own[2]) / 3, tMean = (t[0] + t[1] + t[2]) / 3;
-                float along = 0, size = 0;
-                for (int c = 0; c < 3; ++c) {
-                    along += (own[c] - ownMean) * (t[c] - tMean);
-                    size += (t[c] - tMean) * (t[c] - tMean);
-                }
-                const float carried = Min(Max(along / Max(size, kLeastCast), 0.0f), 1.0f);
-                float x[3], v[3];
-                for (int c = 0; c < 3; ++c) {
-                    x[c] = (1.0f - s.keep) * (own[c] - carried * t[c]) + s.keep * s.input[c];
-                    v[c] = l * std::exp(x[c]);
-                }
-                HoldNeutral(lab, std::hypot(s.lab[0], s.lab[1]), x, v);
-                float top = 0;
-                for (int c = 0; c < 3; ++c) {
-                    r.colour[c] += x[c];
-                    top = Max(top, v[c]);
-                }
-                // Past white scaled back to white; a textured saturated
-                // colour to the knee below it, whose lesser brightness comes
-                // out with less chroma: left out, the cast of a bright blue
-                // sky was taken for more than it came out with, and more of
-                // its blue was taken out.
-                const float k255 = top > 255.0f ? 255.0f / top : 1.0f;
-                const float scale = k255 + s.knee * (Min(1.0f, knee / Max(top, 1.0f)) - k255);
-                float ll, la, lb;
-                lab.OfLinear(lab.Linear(scale * v[0]), lab.Linear(scale * v[1]), lab.Linear(scale * v[2]), ll, la, lb);
-                r.lab[0] += la;
-                r.lab[1] += lb;
-                r.count += 1;
-            }
+            for (int i = from; i < to; i += kBlock)
+                RenderBlock(samples.data() + i, std::min(kBlock, to - i), toneTable, shift, shadow, aroundShare, r);
         },
         [&](const Rendered& r) {
             for (int k = 0; k < 2; ++k)

@@ -99,6 +99,11 @@ ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const
     const std::ptrdiff_t gathered = static_cast<std::ptrdiff_t>(w) * ((h + rowStep - 1) / rowStep);
     const int castStride = static_cast<int>(std::clamp<std::ptrdiff_t>(gathered / kCastSamples, 1, w));
     ToneStats stats;
+    // Room for a sample at every place one is taken: grown as the tasks'
+    // samples come in, the vector was copied to fresh memory time and
+    // again, some 10 MB at the end.
+    const int gatheredRows = (h + rowStep - 1) / rowStep;
+    stats.castSamples.reserve(static_cast<std::size_t>(gatheredRows) * ((w + castStride - 1) / castStride));
     ParallelGather<ToneStats>(
         0, (h + rowStep - 1) / rowStep, 16,
         [&](int r0, int r1, ToneStats& local) {
@@ -127,9 +132,18 @@ const LabTables& LabTables::Get()
             t.linear[v] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
         }
         t.linear[256] = t.linear[255];
+        float cube[kCubeSteps + 2];
         for (int i = 0; i < kCubeSteps + 2; ++i) {
             const double x = static_cast<double>(i) / kCubeSteps;
-            t.cube[i] = static_cast<float>(x > 0.008856 ? std::cbrt(x) : 7.787 * x + 16.0 / 116.0);
+            cube[i] = static_cast<float>(x > 0.008856 ? std::cbrt(x) : 7.787 * x + 16.0 / 116.0);
+        }
+        for (int i = 0; i < 256; ++i) {
+            t.linearSteps[2 * i] = t.linear[i];
+            t.linearSteps[2 * i + 1] = t.linear[i + 1] - t.linear[i];
+        }
+        for (int i = 0; i <= kCubeSteps; ++i) {
+            t.cubeSteps[2 * i] = cube[i];
+            t.cubeSteps[2 * i + 1] = cube[i + 1] - cube[i];
         }
         return t;
     }();

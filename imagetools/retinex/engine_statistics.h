@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace lumenade::retinex::engine {
@@ -19,15 +20,38 @@ namespace lumenade::retinex::engine {
 struct LabTables {
     static constexpr int kCubeSteps = 4096;
     float linear[257];
-    float cube[kCubeSteps + 2];
+    // For reading between the steps: at each step its value and the step
+    // to the next side by side, both taken by one read of 8 bytes. Read
+    // apart, they were two look-ups, and the vectorised loops make each
+    // look-up one element at a time (the compiler leaves gathers out for
+    // every processor): the neutral hold's CIELAB was a third of the
+    // renderer's time. The step is the same float as the difference taken
+    // at each read before, so the values are the same to the bit.
+    float linearSteps[2 * 256];
+    float cubeSteps[2 * (kCubeSteps + 1)];
 
     static const LabTables& Get();
 
+    // The value at step i of table `steps` and the step to the next.
+    static void StepAt(const float* steps, int i, float& value, float& step)
+    {
+        std::uint64_t both;
+        std::memcpy(&both, steps + 2 * i, sizeof both);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        const auto first = static_cast<std::uint32_t>(both >> 32), second = static_cast<std::uint32_t>(both);
+#else
+        const auto first = static_cast<std::uint32_t>(both), second = static_cast<std::uint32_t>(both >> 32);
+#endif
+        std::memcpy(&value, &first, sizeof value);
+        std::memcpy(&step, &second, sizeof step);
+    }
     float Cube(float t) const
     {
         const float u = std::min(std::max(t, 0.0f), 1.0f) * kCubeSteps;
         const int i = static_cast<int>(u);
-        return cube[i] + (u - static_cast<float>(i)) * (cube[i + 1] - cube[i]);
+        float value, step;
+        StepAt(cubeSteps, i, value, step);
+        return value + (u - static_cast<float>(i)) * step;
     }
     // L*, a* and b* of linear light r, g, b.
     void OfLinear(float r, float g, float b, float& l, float& la, float& lb) const
@@ -48,7 +72,9 @@ struct LabTables {
     {
         const float u = std::min(std::max(v, 0.0f), 255.0f);
         const int i = static_cast<int>(u);
-        return linear[i] + (u - static_cast<float>(i)) * (linear[i + 1] - linear[i]);
+        float value, step;
+        StepAt(linearSteps, i, value, step);
+        return value + (u - static_cast<float>(i)) * step;
     }
 };
 

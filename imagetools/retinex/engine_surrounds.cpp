@@ -4,6 +4,7 @@
 #include "retinex/engine_surrounds.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -293,9 +294,18 @@ void ColourLight::MeasureTexture(const RgbImage& image, const float logPixel[256
         // Each pixel's held differences along the row and across it, 0 where
         // left out.
         std::vector<float> along4(w), along1(w), across4(w), across1(w);
+        // A cell row's first 2 kS rows are the last of the cell row above
+        // it, moved up rather than looked up again: with kS half a cell,
+        // every row of the picture was looked up twice.
         for (int r = r0; r < r1; ++r) {
             const int top = r * kTextureCell - kS;
-            for (int k = 0; k < span; ++k) {
+            int moved = 0;
+            if (r > r0) {
+                moved = span - kTextureCell;
+                std::memmove(logs.data(), logs.data() + static_cast<std::ptrdiff_t>(kTextureCell) * stride,
+                             static_cast<std::size_t>(moved) * stride * sizeof(float));
+            }
+            for (int k = moved; k < span; ++k) {
                 const std::uint8_t* line = image.pixels + std::clamp(top + k, 0, h - 1) * image.stride;
                 float* l = logs.data() + static_cast<std::ptrdiff_t>(k) * stride + kS;
                 for (int x = 0; x < w; ++x) {
