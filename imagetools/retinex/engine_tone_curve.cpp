@@ -57,8 +57,14 @@ namespace {
 
 // The mean of the curve over the result of the input's darkest fifth, by
 // the histogram's bins (each at its middle), and the input's own mean over
-// the same pixels (0..1). Without that histogram (statistics made by hand),
-// over the result's own darkest fifth and the input's.
+// the same pixels (0..1), on the curve's scale: the mean of the channels'
+// logs. Its luminance would do for grey, but a saturated colour's mean of
+// logs may lie well off its luminance (a deep crimson-violet's a quarter
+// above), and against its luminance the fit stopped that much short of the
+// gain: such shadows came up by less than grey ones of the same luminance
+// (and a green's, whose mean of logs lies below, by more). Without
+// that histogram (statistics made by hand), over the result's own darkest
+// fifth and the input's luminance.
 struct DarkFifth {
     const std::vector<std::uint64_t>* hist = nullptr;
     double wanted = 0;  // the pixels of `hist` taken, from its darkest
@@ -76,6 +82,8 @@ struct DarkFifth {
         for (std::uint64_t n : stats.darkHist)
             total += static_cast<double>(n);
         const bool own = total > 0;
+        if (own)
+            input = stats.darkLevel / total / 255.0;
         hist = own ? &stats.darkHist : &stats.hist;
         if (!own)
             for (std::uint64_t n : *hist)
@@ -229,7 +237,11 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
                 }
             }
         }
-        fitted = lifted;
+        // Short of the gain even at the lift's most, the toes may take the
+        // darkest fifth down further than the lift raised it: then it stays
+        // as it was.
+        if (darkFifth.Of(lifted) > darkFifth.Of(fitted))
+            fitted = lifted;
     }
     tone = fitted;
     if (offset) {

@@ -142,8 +142,12 @@ struct Rendering {
 };
 // A photograph is brightened to show its shadows: the darkest fifth comes
 // up by kDarkFifthGain at least, short of which a backlit scene's dark land
-// hardly looked touched (x1.1 to x1.3).
-constexpr double kDarkFifthGain = 1.45;
+// hardly looked touched (x1.1 to x1.3). The gain is set on the tone curve's
+// scale, the mean of the channels' logs, and what the eye sees of a
+// shadow's brightness comes out a few per cent either side of it with the
+// shadow's colour (warm greens and browns below): half again on that scale
+// keeps dark foliage and backlit land opened as far as grey shadows are.
+constexpr double kDarkFifthGain = 1.5;
 constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 0.62f, 1.0f, 1.0, 0.0, 0.0, 1.0, false,
                                kDarkFifthGain, 1.0f, 0.0f};
 // Skin: lift the light gently, add no texture, keep the skin tones. The tone
