@@ -224,6 +224,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
         lifted.lift = kMostShadowLift;
         keepBlacks(lifted);
         if (darkFifth.Of(lifted) > darkWanted) {
+            fitted = lifted;
             double lo = shape.shadowLift, hi = kMostShadowLift;
             for (int i = 0; i < kBisections; ++i) {
                 ToneCurve trial = tone;
@@ -233,15 +234,17 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
                     lo = trial.lift;
                 } else {
                     hi = trial.lift;
-                    lifted = trial;
+                    fitted = trial;
                 }
             }
+        } else {
+            // Short of the gain even at the lift's most, the lift is kept
+            // where it opens the darkest fifth by more than a trace.
+            // Elsewhere it flattens the shadows for nothing, or its toes take
+            // the darkest fifth down further than the lift raised it.
+            if (darkFifth.Of(lifted) > kLeastDarkFifthGain * darkFifth.Of(fitted))
+                fitted = lifted;
         }
-        // Short of the gain even at the lift's most, the toes may take the
-        // darkest fifth down further than the lift raised it: then it stays
-        // as it was.
-        if (darkFifth.Of(lifted) > darkFifth.Of(fitted))
-            fitted = lifted;
     }
     tone = fitted;
     if (offset) {

@@ -345,6 +345,12 @@ constexpr double kLeastBlackAllowed = 1e-3;
 // by a half the darkest tones of the lift's reach keep their order with
 // room to spare.
 constexpr double kMostShadowLift = 0.5;
+// Short of a mode's gain at kMostShadowLift, the lift is kept only where it
+// opens the darkest fifth by kLeastDarkFifthGain at least. A lift that
+// opens it by less (a third of a level in a shadow of 30) flattens the
+// shadows' tones all the same, by a twentieth and more: a bright picture's
+// high-contrast result came out with less local contrast than scenic's.
+constexpr double kLeastDarkFifthGain = 1.01;
 // Rounds of fitting the toes and placing the median again.
 constexpr int kToeRounds = 3;
 // Halvings of the interval in the searches for a power or a black point.
