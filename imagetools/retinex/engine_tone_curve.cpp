@@ -239,10 +239,14 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
             }
         } else {
             // Short of the gain even at the lift's most, the lift is kept
-            // where it opens the darkest fifth by more than a trace.
-            // Elsewhere it flattens the shadows for nothing, or its toes take
-            // the darkest fifth down further than the lift raised it.
-            if (darkFifth.Of(lifted) > kLeastDarkFifthGain * darkFifth.Of(fitted))
+            // where it opens the darkest fifth by more than a trace, or
+            // where its toes take a median the stretch left above its target
+            // back towards it (the power, at 1, darkens nothing). Elsewhere
+            // it flattens the shadows for nothing, or its toes take the
+            // darkest fifth down further than the lift raised it.
+            const double median = std::abs(fitted(yMedian) - target), liftedMedian = std::abs(lifted(yMedian) - target);
+            if (darkFifth.Of(lifted) > kLeastDarkFifthGain * darkFifth.Of(fitted) ||
+                liftedMedian < median - kMedianNearer)
                 fitted = lifted;
         }
     }

@@ -351,6 +351,11 @@ constexpr double kMostShadowLift = 0.5;
 // shadows' tones all the same, by a twentieth and more: a bright picture's
 // high-contrast result came out with less local contrast than scenic's.
 constexpr double kLeastDarkFifthGain = 1.01;
+// It is kept too where its toes bring a median that the stretch left above
+// its target nearer the target by kMedianNearer at least (0..1 scale, half
+// a level): without them the power, at 1, darkens nothing, and an opened
+// picture run again came up a whole band brighter.
+constexpr double kMedianNearer = 0.5 / 255.0;
 // Rounds of fitting the toes and placing the median again.
 constexpr int kToeRounds = 3;
 // Halvings of the interval in the searches for a power or a black point.
