@@ -47,8 +47,10 @@ LUMENADE_WIDE_VECTORS void ToneStats::AddRun(const PixelModel& model, const Surr
         castSum[c] += cast[0][c] + cast[1][c];
     castWeight += weight[0] + weight[1];
     for (int k = 0; k < count; ++k)
-        if (luma[k] <= darkLuma)
+        if (luma[k] <= darkLuma) {
             ++darkHist[bin[k]];
+            darkLevel += std::exp(at.luma[i + k]) - kLogFloor;
+        }
     // The cast as the picture shows it.
     const LabTables& lab = LabTables::Get();
     for (int k = (castStride - i % castStride) % castStride; k < count; k += castStride) {
@@ -86,6 +88,7 @@ void ToneStats::Add(const ToneStats& o)
     for (int c = 0; c < 3; ++c)
         castSum[c] += o.castSum[c];
     castWeight += o.castWeight;
+    darkLevel += o.darkLevel;
     castSamples.insert(castSamples.end(), o.castSamples.begin(), o.castSamples.end());
     for (int i = 0; i < kCoarseBins; ++i)
         for (int k = 0; k < 4; ++k)

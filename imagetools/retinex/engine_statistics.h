@@ -111,6 +111,10 @@ struct ToneStats {
     // below 0.
     std::vector<std::uint64_t> darkHist = std::vector<std::uint64_t>(kBins, 0);
     int darkLuma = -1;
+    // The sum over the same pixels of the input's level as the tone curve
+    // takes it (8-bit): the mean of the channels' logs, less the log floor.
+    // A saturated colour's may lie well off its luminance.
+    double darkLevel = 0;
 
     // Adds a run of up to kRun pixels, the first of them pixel i of the row
     // whose surrounds are `at`: the model, the bins and the input's

@@ -57,8 +57,14 @@ namespace {
 
 // The mean of the curve over the result of the input's darkest fifth, by
 // the histogram's bins (each at its middle), and the input's own mean over
-// the same pixels (0..1). Without that histogram (statistics made by hand),
-// over the result's own darkest fifth and the input's.
+// the same pixels (0..1), on the curve's scale: the mean of the channels'
+// logs. Its luminance would do for grey, but a saturated colour's mean of
+// logs may lie well off its luminance (a deep crimson-violet's a quarter
+// above), and against its luminance the fit stopped that much short of the
+// gain: such shadows came up by less than grey ones of the same luminance
+// (and a green's, whose mean of logs lies below, by more). Without
+// that histogram (statistics made by hand), over the result's own darkest
+// fifth and the input's luminance.
 struct DarkFifth {
     const std::vector<std::uint64_t>* hist = nullptr;
     double wanted = 0;  // the pixels of `hist` taken, from its darkest
@@ -76,6 +82,8 @@ struct DarkFifth {
         for (std::uint64_t n : stats.darkHist)
             total += static_cast<double>(n);
         const bool own = total > 0;
+        if (own)
+            input = stats.darkLevel / total / 255.0;
         hist = own ? &stats.darkHist : &stats.hist;
         if (!own)
             for (std::uint64_t n : *hist)
@@ -216,6 +224,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
         lifted.lift = kMostShadowLift;
         keepBlacks(lifted);
         if (darkFifth.Of(lifted) > darkWanted) {
+            fitted = lifted;
             double lo = shape.shadowLift, hi = kMostShadowLift;
             for (int i = 0; i < kBisections; ++i) {
                 ToneCurve trial = tone;
@@ -225,11 +234,21 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
                     lo = trial.lift;
                 } else {
                     hi = trial.lift;
-                    lifted = trial;
+                    fitted = trial;
                 }
             }
+        } else {
+            // Short of the gain even at the lift's most, the lift is kept
+            // where it opens the darkest fifth by more than a trace, or
+            // where its toes take a median the stretch left above its target
+            // back towards it (the power, at 1, darkens nothing). Elsewhere
+            // it flattens the shadows for nothing, or its toes take the
+            // darkest fifth down further than the lift raised it.
+            const double median = std::abs(fitted(yMedian) - target), liftedMedian = std::abs(lifted(yMedian) - target);
+            if (darkFifth.Of(lifted) > kLeastDarkFifthGain * darkFifth.Of(fitted) ||
+                liftedMedian < median - kMedianNearer)
+                fitted = lifted;
         }
-        fitted = lifted;
     }
     tone = fitted;
     if (offset) {

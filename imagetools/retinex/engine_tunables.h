@@ -142,8 +142,12 @@ struct Rendering {
 };
 // A photograph is brightened to show its shadows: the darkest fifth comes
 // up by kDarkFifthGain at least, short of which a backlit scene's dark land
-// hardly looked touched (x1.1 to x1.3).
-constexpr double kDarkFifthGain = 1.45;
+// hardly looked touched (x1.1 to x1.3). The gain is set on the tone curve's
+// scale, the mean of the channels' logs, and what the eye sees of a
+// shadow's brightness comes out a few per cent either side of it with the
+// shadow's colour (warm greens and browns below): half again on that scale
+// keeps dark foliage and backlit land opened as far as grey shadows are.
+constexpr double kDarkFifthGain = 1.5;
 constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 0.62f, 1.0f, 1.0, 0.0, 0.0, 1.0, false,
                                kDarkFifthGain, 1.0f, 0.0f};
 // Skin: lift the light gently, add no texture, keep the skin tones. The tone
@@ -341,6 +345,17 @@ constexpr double kLeastBlackAllowed = 1e-3;
 // by a half the darkest tones of the lift's reach keep their order with
 // room to spare.
 constexpr double kMostShadowLift = 0.5;
+// Short of a mode's gain at kMostShadowLift, the lift is kept only where it
+// opens the darkest fifth by kLeastDarkFifthGain at least. A lift that
+// opens it by less (a third of a level in a shadow of 30) flattens the
+// shadows' tones all the same, by a twentieth and more: a bright picture's
+// high-contrast result came out with less local contrast than scenic's.
+constexpr double kLeastDarkFifthGain = 1.01;
+// It is kept too where its toes bring a median that the stretch left above
+// its target nearer the target by kMedianNearer at least (0..1 scale, half
+// a level): without them the power, at 1, darkens nothing, and an opened
+// picture run again came up a whole band brighter.
+constexpr double kMedianNearer = 0.5 / 255.0;
 // Rounds of fitting the toes and placing the median again.
 constexpr int kToeRounds = 3;
 // Halvings of the interval in the searches for a power or a black point.

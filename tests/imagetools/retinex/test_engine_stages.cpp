@@ -256,6 +256,61 @@ TEST(ToneCurveFit, BacklitSceneDarkestFifthComesUpByTheModesGain)
     EXPECT_LE(lifted(LumaPercentile(stats, kBlackGuards[0].share)), allowed + 1e-6);
 }
 
+// A bright picture's result in the high-contrast mode, its darkest fifth
+// already near the median's target, the input's shadows too light for the
+// mode's gain to be reached at the lift's most. Where the lift at its most
+// opens that fifth by half a per cent, it is not taken: it flattened the
+// fifth's tones by a twentieth for a lift nobody sees (high-contrast's local
+// contrast came out below scenic's). Where it opens it far, it is.
+TEST(ToneCurveFit, OutOfTheGainsReachTheLiftIsTakenOnlyWhereItOpensTheShadows)
+{
+    const struct {
+        const char* name;
+        double from;  // where the darkest fifth of the result starts
+        bool opens;
+    } cases[] = {{"near the target", 2.65, false}, {"deeper", 2.3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToneStats stats;
+        for (int i = 0; i < 60; ++i)
+            AddPixels(stats, c.from + (2.7 - c.from) * i / 60, 100);
+        for (int i = 0; i < 200; ++i)
+            AddPixels(stats, 2.7 + 0.3 * i / 200, 100);
+        Histogram256 hist{};
+        auto level = [&](int from, int to, double count) {
+            for (int v = from; v <= to; ++v)
+                hist[v] += count / (to - from + 1);
+        };
+        level(50, 120, 4000);
+        level(121, 170, 6000);
+        level(171, 250, 10000);
+        const LumaStats input = StatsOfLuma(hist, 20000);
+        // The darkest fifth's mean, and the spread of its tones in logs.
+        auto darkFifth = [&](const ToneCurve& tone) {
+            double sum = 0;
+            for (int k = 1; k < 20; ++k)
+                sum += tone(LumaPercentile(stats, k / 100.0));
+            return sum / 19;
+        };
+        auto spread = [&](const ToneCurve& tone) {
+            return std::log(tone(LumaPercentile(stats, 0.19)) / tone(LumaPercentile(stats, 0.01)));
+        };
+        ToneShape shape{kHighContrast.whiteShare, kHighContrast.shadowLift,  kHighContrast.shadowBoost,
+                        kHighContrast.blackLift,  0.0,                       1.0,
+                        kHighContrast.narrowToes};
+        const ToneCurve plain = FitToneCurve(stats, input, {}, {}, shape);
+        shape.darkFifthGain = kHighContrast.darkFifthGain;
+        const ToneCurve tone = FitToneCurve(stats, input, {}, {}, shape);
+        ASSERT_LT(darkFifth(tone), 0.99 * kHighContrast.darkFifthGain * input.darkFifthMean / 255);
+        if (c.opens) {
+            EXPECT_GT(darkFifth(tone), 1.1 * darkFifth(plain));
+        } else {
+            EXPECT_GE(darkFifth(tone), darkFifth(plain) - 1e-9);
+            EXPECT_GT(spread(tone), 0.97 * spread(plain)) << "dark fifth x" << darkFifth(tone) / darkFifth(plain);
+        }
+    }
+}
+
 TEST(ToneCurveFit, FlatPictureIsNotStretchedToTheFullScale)
 {
     // Everything within a hundredth of a log unit: the range is widened to

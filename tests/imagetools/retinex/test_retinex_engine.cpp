@@ -1150,6 +1150,52 @@ TEST(RetinexEngine, DeepShadowStaysDeepWithItsDetail)
     }
 }
 
+// Dark cups before a lighter wall, the cups the darkest fifth: however
+// saturated their colour, they come up as far as grey cups of the same
+// luminance do. The tone fit lifted the darkest fifth until its level on
+// the curve's scale (the mean of the channels' logs) reached the mode's gain
+// times the input's luminance; a deep crimson-violet's mean of logs lies a
+// quarter above its luminance, so such cups stopped short at x1.23 where
+// grey ones came up x1.46.
+Picture CupsBeforeAWall(int width, int height, const double tint[3])
+{
+    std::mt19937 rng(9);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    return Filled(width, height, [&](int x, int y) {
+        const double n = noise(rng);
+        auto inCup = [&](double cx) {
+            const double ex = (x - cx * width) / (0.17 * width), ey = (y - 0.7 * height) / (0.28 * height);
+            return ex * ex + ey * ey < 1.0;
+        };
+        if (inCup(0.27) || inCup(0.73)) {
+            // Rounded: lighter towards the middle of each cup.
+            const double shade = 40 * (0.8 + 0.4 * std::abs(std::sin(x * 0.07))) + n;
+            return std::array<double, 3>{shade * tint[0], shade * tint[1], shade * tint[2]};
+        }
+        const double wall = 100 + 40.0 * x / width + 8 * std::sin(y * 0.1) + n;
+        return std::array<double, 3>{wall, 0.97 * wall, 0.92 * wall};
+    });
+}
+
+TEST(RetinexEngine, SaturatedDarkestFifthComesUpAsFarAsGreyOfItsLuminance)
+{
+    // A deep crimson-violet of luminance 0.536 of its red channel, grey of
+    // the same.
+    const double red[3] = {1.0, 0.17, 1.2}, grey[3] = {0.536, 0.536, 0.536};
+    const struct {
+        const char* name;
+        const double* tint;
+    } cases[] = {{"grey cups", grey}, {"red cups", red}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture in = CupsBeforeAWall(240, 160, c.tint);
+        const Picture out = Enhanced(in, RetinexOptions{});
+        const double gain = DarkFifthMean(in, out) / DarkFifthMean(in, in);
+        EXPECT_GE(gain, 1.4) << "dark fifth x" << gain;
+        EXPECT_LE(retinex_test::LightnessPercentile(out, 0.01), retinex_test::LightnessPercentile(in, 0.01) + 8);
+    }
+}
+
 // Neutral patches from near black to mid-grey set in a field of one
 // saturated colour: each comes out about as neutral as it went in, after
 // one run and after a second, with black balance or without. The casts
