@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <random>
 #include <vector>
@@ -130,6 +131,33 @@ void AddPixels(ToneStats& stats, double y, double count, const double d[3] = nul
     stats.sampled += count;
 }
 
+// `steps` grey steps of 100 pixels each, evenly from log luminance `from`
+// up to (not including) `to`.
+void AddSpread(ToneStats& stats, double from, double to, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        AddPixels(stats, from + (to - from) * i / steps, 100);
+}
+
+// An input whose pixels lie in bands, each `count` pixels spread evenly
+// over the 8-bit values [from, to].
+struct LevelBand {
+    int from, to;
+    double count;
+};
+
+LumaStats InputOfBands(std::initializer_list<LevelBand> bands)
+{
+    Histogram256 hist{};
+    double total = 0;
+    for (const LevelBand& band : bands) {
+        for (int v = band.from; v <= band.to; ++v)
+            hist[v] += band.count / (band.to - band.from + 1);
+        total += band.count;
+    }
+    return StatsOfLuma(hist, total);
+}
+
 // An even spread of log luminance over [from, to], of grey pixels, and an
 // input whose luminance is spread evenly over [low, high] in 8-bit values.
 struct Drawn {
@@ -220,22 +248,10 @@ TEST(ToneCurveFit, GainScalesTheContrastAndOffsetMovesTheMedian)
 TEST(ToneCurveFit, BacklitSceneDarkestFifthComesUpByTheModesGain)
 {
     ToneStats stats;
-    auto spread = [&](double from, double to, int count) {
-        for (int i = 0; i < count; ++i)
-            AddPixels(stats, from + (to - from) * i / count, 100);
-    };
-    spread(2.0, 2.4, 40);
-    spread(2.4, 2.9, 60);
-    spread(2.9, 3.1, 100);
-    Histogram256 hist{};
-    auto level = [&](int from, int to, double count) {
-        for (int v = from; v <= to; ++v)
-            hist[v] += count / (to - from + 1);
-    };
-    level(15, 37, 4000);
-    level(38, 119, 6000);
-    level(120, 255, 10000);
-    const LumaStats input = StatsOfLuma(hist, 20000);
+    AddSpread(stats, 2.0, 2.4, 40);
+    AddSpread(stats, 2.4, 2.9, 60);
+    AddSpread(stats, 2.9, 3.1, 100);
+    const LumaStats input = InputOfBands({{15, 37, 4000}, {38, 119, 6000}, {120, 255, 10000}});
     auto darkFifth = [&](const ToneCurve& tone) {
         double sum = 0;
         for (int i = 0; i < 40; ++i)
@@ -272,19 +288,9 @@ TEST(ToneCurveFit, OutOfTheGainsReachTheLiftIsTakenOnlyWhereItOpensTheShadows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ToneStats stats;
-        for (int i = 0; i < 60; ++i)
-            AddPixels(stats, c.from + (2.7 - c.from) * i / 60, 100);
-        for (int i = 0; i < 200; ++i)
-            AddPixels(stats, 2.7 + 0.3 * i / 200, 100);
-        Histogram256 hist{};
-        auto level = [&](int from, int to, double count) {
-            for (int v = from; v <= to; ++v)
-                hist[v] += count / (to - from + 1);
-        };
-        level(50, 120, 4000);
-        level(121, 170, 6000);
-        level(171, 250, 10000);
-        const LumaStats input = StatsOfLuma(hist, 20000);
+        AddSpread(stats, c.from, 2.7, 60);
+        AddSpread(stats, 2.7, 3.0, 200);
+        const LumaStats input = InputOfBands({{50, 120, 4000}, {121, 170, 6000}, {171, 250, 10000}});
         // The darkest fifth's mean, and the spread of its tones in logs.
         auto darkFifth = [&](const ToneCurve& tone) {
             double sum = 0;
