@@ -14,8 +14,8 @@
 // times the noise level the slope `flatGain` of the picture's light as a
 // whole (1 - compression; a mode that compresses its light further keeps
 // scenic's, see Rendering's noiseCompression), so that grain comes out as
-// the picture does (the knee between the two is steep, so that grain of
-// once or twice the noise is not partly amplified), and e keeps the wide surrounds' light on the pixel's
+// the picture does (the knee between the two rises no steeper than a little
+// past the detail's slope; see kGateFade), and e keeps the wide surrounds' light on the pixel's
 // own side of a strong edge. The colour is each channel's log over the mean,
 // d_c = colourFromLog (log I_c - mean) + colourFromSurround (M_c - mean(M)).
 //
@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace lumenade::retinex::engine {
 
@@ -148,8 +149,16 @@ struct PixelModel {
             const float ls2 = ls * ls;
             const float loneGrain = alone[j] / (1.0f + ls2 * ls2) * (beyond * beyond / (1.0f + beyond * beyond));
             const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j] - loneGrain;
+            // The knee hands detail over from the flat slope to the
+            // detail's within about the noise core, and never steeper than
+            // a little past the detail's own slope: a knee that rose to 1.4
+            // in scenic there took the one-step corners of a clean
+            // gradient's rounding, through a tone curve that stretches the
+            // shadows, into dark specks (see kGateFade).
             const float u = detailD * level * scale;
-            const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u)) +
+            const float u2 = u * u;
+            const float g = detail * detailD -
+                            (detail - flatGain) * detailD / (std::sqrt(1.0f + u2) * (1.0f + u2 * kGateFade)) +
                             flatGain * loneGrain;
             // The renderer holds the speck to its whole depth, the part the
             // gate took as well (a grainy picture hands most of a speck

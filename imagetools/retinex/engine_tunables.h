@@ -232,6 +232,16 @@ constexpr float kTextureEdge = 0.15f;
 // Detail within this many times the noise level (at the surround's
 // brightness) is rendered like the surround's light, not amplified.
 constexpr float kNoiseCore = 5.0f;
+// The noise gate's knee: with u the detail over the core, the share of the
+// detail gain held back is 1 / (sqrt(1 + u^2) (1 + kGateFade u^2)). The
+// square root alone never lets the slope past the detail's, but holds back
+// about a core's worth of all stronger detail, which cost high-contrast its
+// texture against scenic's; the fade hands that back past twice the core,
+// at a slope about a tenth above the detail's (scenic 1.25). The steep knee it
+// replaces, 1 / (1 + |u|^3), rose to 1.4 in scenic at one core: through a
+// tone curve stretching the shadows, the one-step corners of a clean
+// gradient's rounding came out as dark specks twice a plain lift's.
+constexpr float kGateFade = 1.0f / 16;
 // The share of the pixel's grain in the luminance taken as the eye sees it
 // (the log of the channels' eye-weighted sum), the rest as the plain mean of
 // their logs, whose grain is mostly that of the darkest channel (0..1). The
