@@ -59,6 +59,8 @@ PixelModel MakePixelModel(const Rendering& render, const ScaleSplit& scales, con
     const float ww = 1.0f - fw;
     model.detail = render.detail;
     model.flatGain = 1.0f - render.noiseCompression;
+    model.steepKnee =
+        std::clamp((render.detail - kGateGentleDetail) / (kGateSteepDetail - kGateGentleDetail), 0.0f, 1.0f);
     model.fromFine = render.detail * ww + (1.0f - render.fineCompression) * fw;
     model.fromWide = keep;
     model.wideShare = static_cast<float>(scales.wideWeight);

@@ -14,9 +14,11 @@
 // times the noise level the slope `flatGain` of the picture's light as a
 // whole (1 - compression; a mode that compresses its light further keeps
 // scenic's, see Rendering's noiseCompression), so that grain comes out as
-// the picture does (the knee between the two rises no steeper than a little
-// past the detail's slope; see kGateFade), and e keeps the wide surrounds' light on the pixel's
-// own side of a strong edge. The colour is each channel's log over the mean,
+// the picture does (in scenic the knee between the two rises no steeper
+// than a little past the detail's slope, see kGateFade; a mode asking for
+// far stronger texture takes a steeper knee, see kGateSteepDetail), and e
+// keeps the wide surrounds' light on the pixel's own side of a strong edge.
+// The colour is each channel's log over the mean,
 // d_c = colourFromLog (log I_c - mean) + colourFromSurround (M_c - mean(M)).
 //
 // Grain is judged as the eye sees it: the mean of the channels' logs has
@@ -49,6 +51,7 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness);
 
 struct PixelModel {
     float detail, flatGain;                   // G's slope beyond and within the noise
+    float steepKnee = 0;                      // share of the steep knee in G (see kGateSteepDetail)
     float noiseScale[256];                    // 1 / (kNoiseCore * noise level in steps), by level
     float fromFine, fromWide;
     float wideShare = 0;                      // weight of the wide scales
@@ -154,12 +157,16 @@ struct PixelModel {
             // a little past the detail's own slope: a knee that rose to 1.4
             // in scenic there took the one-step corners of a clean
             // gradient's rounding, through a tone curve that stretches the
-            // shadows, into dark specks (see kGateFade).
+            // shadows, into dark specks (see kGateFade). A mode whose
+            // detail gain stands well above scenic's takes a share of the
+            // steep knee, which holds back less of its texture just past
+            // the core (see kGateSteepDetail).
             const float u = detailD * level * scale;
             const float u2 = u * u;
-            const float g = detail * detailD -
-                            (detail - flatGain) * detailD / (std::sqrt(1.0f + u2) * (1.0f + u2 * kGateFade)) +
-                            flatGain * loneGrain;
+            const float gentle = 1.0f / (std::sqrt(1.0f + u2) * (1.0f + u2 * kGateFade));
+            const float steep = 1.0f / (1.0f + u2 * Abs(u));
+            const float held = gentle + steepKnee * (steep - gentle);
+            const float g = detail * detailD - (detail - flatGain) * detailD * held + flatGain * loneGrain;
             // The renderer holds the speck to its whole depth, the part the
             // gate took as well (a grainy picture hands most of a speck
             // over to it): at the gate's slope, through a tone curve that

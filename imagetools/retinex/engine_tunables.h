@@ -242,6 +242,19 @@ constexpr float kNoiseCore = 5.0f;
 // tone curve stretching the shadows, the one-step corners of a clean
 // gradient's rounding came out as dark specks twice a plain lift's.
 constexpr float kGateFade = 1.0f / 16;
+// A mode whose detail gain asks for far more texture than scenic's takes
+// the steep knee instead, by the share its detail gain stands from scenic's
+// (kGateGentleDetail, none) towards high-contrast's (kGateSteepDetail, all).
+// The gentle knee holds back about a core's worth of every stronger detail
+// at the detail gain less the flat slope: 1.6 in high-contrast, twice
+// scenic's. It left high-contrast with less than a tenth more local contrast
+// than scenic's on foliage, dark water and grainy rooms, and none more on
+// fine leaves of a few steps with a step of grain (x1.00; x1.21 with the
+// steep knee). A mode that doubles the texture takes a clean gradient's
+// rounding steps up with it; scenic and portrait, and a second run (whose
+// detail gain comes down towards 1), keep the gentle knee.
+constexpr float kGateGentleDetail = kScenic.detail;
+constexpr float kGateSteepDetail = kHighContrast.detail;
 // The share of the pixel's grain in the luminance taken as the eye sees it
 // (the log of the channels' eye-weighted sum), the rest as the plain mean of
 // their logs, whose grain is mostly that of the darkest channel (0..1). The

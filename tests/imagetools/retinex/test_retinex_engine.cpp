@@ -134,6 +134,27 @@ Picture FoliageUnderSky(int width, int height, double dark, double bright)
     });
 }
 
+// Fine leaves of a few steps (at 60) under a bright sky, both with grain of
+// a step: texture a core or two above the grain, where the noise gate's
+// knee hands it over to the detail gain.
+Picture GrainyFineLeavesUnderSky(int width, int height)
+{
+    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    std::mt19937 noise(5);
+    std::normal_distribution<double> grain(0.0, 1.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool sky = y < height * 0.55 + 6 * std::sin(x * 0.1);
+            const double leaves =
+                60 * (1.0 + 0.2 * std::sin(x * 0.8) * std::sin(y * 0.6) + 0.1 * std::sin(x * 0.23 + y * 0.17));
+            const double v = (sky ? 190 * (1.0 + 0.03 * std::sin(x * 0.3) * std::sin(y * 0.2)) : leaves) + grain(noise);
+            const auto byte = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+            px[0] = px[1] = px[2] = byte;
+        }
+    return p;
+}
+
 // Shaded rock (at `dark`, textured) cut by thin black crevices (about 2 % of
 // it, at 2), under a bright sky (at `bright`).
 Picture CrevicedRockUnderSky(int width, int height, double dark, double bright)
@@ -161,7 +182,8 @@ TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
         Picture in;
         double darkFifth;  // the least lift of the darkest fifth over scenic's
     } cases[] = {{"foliage under a sky", FoliageUnderSky(240, 160, 12, 190), 1.5},
-                 {"creviced rock under a sky", CrevicedRockUnderSky(240, 160, 25, 200), 1.1}};
+                 {"creviced rock under a sky", CrevicedRockUnderSky(240, 160, 25, 200), 1.1},
+                 {"grainy fine leaves under a sky", GrainyFineLeavesUnderSky(240, 160), 1.3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RetinexOptions scenic;
