@@ -41,7 +41,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace lumenade::retinex::engine {
 
@@ -163,8 +162,10 @@ struct PixelModel {
             // the core (see kGateSteepDetail).
             const float u = detailD * level * scale;
             const float u2 = u * u;
-            const float gentle = 1.0f / (std::sqrt(1.0f + u2) * (1.0f + u2 * kGateFade));
-            const float steep = 1.0f / (1.0f + u2 * Abs(u));
+            const float u3 = u2 * Abs(u);
+            const float hold = 1.0f + kGateHold * u2;
+            const float gentle = hold / ((hold + u3) * (1.0f + kGateFade * u2));
+            const float steep = 1.0f / (1.0f + u3);
             const float held = gentle + steepKnee * (steep - gentle);
             const float g = detail * detailD - (detail - flatGain) * detailD * held + flatGain * loneGrain;
             // The renderer holds the speck to its whole depth, the part the
