@@ -50,7 +50,7 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness);
 
 struct PixelModel {
     float detail, flatGain;                   // G's slope beyond and within the noise
-    float steepKnee = 0;                      // share of the steep knee in G (see kGateSteepDetail)
+    float steepKnee[256];                     // share of the steep knee in G, by level (kGateSteepNoise)
     float noiseScale[256];                    // 1 / (kNoiseCore * noise level in steps), by level
     float fromFine, fromWide;
     float wideShare = 0;                      // weight of the wide scales
@@ -116,8 +116,11 @@ struct PixelModel {
             levels[j] = FastExp(fs[j]);
             bands[j] = std::clamp(static_cast<int>(levels[j] - kLogFloor), 0, 255);
         }
-        for (int j = 0; j < count; ++j)
+        float steeps[kRun];
+        for (int j = 0; j < count; ++j) {
             scales[j] = noiseScale[bands[j]];
+            steeps[j] = steepKnee[bands[j]];
+        }
         for (int j = 0; j < count; ++j) {
             const float mm = (m[0][j] + m[1][j] + m[2][j]) * (1.0f / 3.0f);
             // The pixel's luminance is the mean of its channels' logs, but
@@ -159,14 +162,15 @@ struct PixelModel {
             // shadows, into dark specks (see kGateFade). A mode whose
             // detail gain stands well above scenic's takes a share of the
             // steep knee, which holds back less of its texture just past
-            // the core (see kGateSteepDetail).
+            // the core (see kGateSteepDetail), and so does a brightness
+            // whose noise lies well above the rounding's (kGateSteepNoise).
             const float u = detailD * level * scale;
             const float u2 = u * u;
             const float u3 = u2 * Abs(u);
             const float hold = 1.0f + kGateHold * u2;
             const float gentle = hold / ((hold + u3) * (1.0f + kGateFade * u2));
             const float steep = 1.0f / (1.0f + u3);
-            const float held = gentle + steepKnee * (steep - gentle);
+            const float held = gentle + steeps[j] * (steep - gentle);
             const float g = detail * detailD - (detail - flatGain) * detailD * held + flatGain * loneGrain;
             // The renderer holds the speck to its whole depth, the part the
             // gate took as well (a grainy picture hands most of a speck

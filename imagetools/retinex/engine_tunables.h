@@ -262,6 +262,15 @@ constexpr float kGateFade = 1.0f / 16;
 // second run (whose detail gain comes down towards 1), keep the gentle knee.
 constexpr float kGateGentleDetail = kScenic.detail;
 constexpr float kGateSteepDetail = kHighContrast.detail;
+// The gentle knee is for the rounding's corners: at a brightness whose
+// noise is the rounding's (kLeastNoise) a step lies at two thirds of the
+// core, where the steep knee overshoots. Where the noise is grain, three
+// times the rounding's (kGateSteepNoise) and more, a step lies at about a
+// fifth of the core, where both knees hold it back alike, and the gentle
+// one only holds back texture: a grainy sunset's boats, run again, lost
+// local contrast (x0.90 -> x0.87 of the first result's). Between the two,
+// the share of the steep knee rises with the noise.
+constexpr double kGateSteepNoise = 3 * kLeastNoise;
 // The share of the pixel's grain in the luminance taken as the eye sees it
 // (the log of the channels' eye-weighted sum), the rest as the plain mean of
 // their logs, whose grain is mostly that of the darkest channel (0..1). The
