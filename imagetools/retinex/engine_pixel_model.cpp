@@ -59,6 +59,13 @@ PixelModel MakePixelModel(const Rendering& render, const ScaleSplit& scales, con
     const float ww = 1.0f - fw;
     model.detail = render.detail;
     model.flatGain = 1.0f - render.noiseCompression;
+    const float modeSteep =
+        std::clamp((render.detail - kGateGentleDetail) / (kGateSteepDetail - kGateGentleDetail), 0.0f, 1.0f);
+    for (int v = 0; v < 256; ++v) {
+        const float grainSteep =
+            std::clamp(static_cast<float>((noise[v] - kLeastNoise) / (kGateSteepNoise - kLeastNoise)), 0.0f, 1.0f);
+        model.steepKnee[v] = std::max(modeSteep, grainSteep);
+    }
     model.fromFine = render.detail * ww + (1.0f - render.fineCompression) * fw;
     model.fromWide = keep;
     model.wideShare = static_cast<float>(scales.wideWeight);

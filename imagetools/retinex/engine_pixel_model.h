@@ -14,9 +14,11 @@
 // times the noise level the slope `flatGain` of the picture's light as a
 // whole (1 - compression; a mode that compresses its light further keeps
 // scenic's, see Rendering's noiseCompression), so that grain comes out as
-// the picture does (the knee between the two is steep, so that grain of
-// once or twice the noise is not partly amplified), and e keeps the wide surrounds' light on the pixel's
-// own side of a strong edge. The colour is each channel's log over the mean,
+// the picture does (in scenic the knee between the two rises no steeper
+// than a little past the detail's slope, see kGateFade; a mode asking for
+// far stronger texture takes a steeper knee, see kGateSteepDetail), and e
+// keeps the wide surrounds' light on the pixel's own side of a strong edge.
+// The colour is each channel's log over the mean,
 // d_c = colourFromLog (log I_c - mean) + colourFromSurround (M_c - mean(M)).
 //
 // Grain is judged as the eye sees it: the mean of the channels' logs has
@@ -48,6 +50,7 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness);
 
 struct PixelModel {
     float detail, flatGain;                   // G's slope beyond and within the noise
+    float steepKnee[256];                     // share of the steep knee in G, by level (kGateSteepNoise)
     float noiseScale[256];                    // 1 / (kNoiseCore * noise level in steps), by level
     float fromFine, fromWide;
     float wideShare = 0;                      // weight of the wide scales
@@ -113,8 +116,11 @@ struct PixelModel {
             levels[j] = FastExp(fs[j]);
             bands[j] = std::clamp(static_cast<int>(levels[j] - kLogFloor), 0, 255);
         }
-        for (int j = 0; j < count; ++j)
+        float steeps[kRun];
+        for (int j = 0; j < count; ++j) {
             scales[j] = noiseScale[bands[j]];
+            steeps[j] = steepKnee[bands[j]];
+        }
         for (int j = 0; j < count; ++j) {
             const float mm = (m[0][j] + m[1][j] + m[2][j]) * (1.0f / 3.0f);
             // The pixel's luminance is the mean of its channels' logs, but
@@ -148,9 +154,24 @@ struct PixelModel {
             const float ls2 = ls * ls;
             const float loneGrain = alone[j] / (1.0f + ls2 * ls2) * (beyond * beyond / (1.0f + beyond * beyond));
             const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j] - loneGrain;
+            // The knee hands detail over from the flat slope to the
+            // detail's within about the noise core, and never steeper than
+            // a little past the detail's own slope: a knee that rose to 1.4
+            // in scenic there took the one-step corners of a clean
+            // gradient's rounding, through a tone curve that stretches the
+            // shadows, into dark specks (see kGateFade). A mode whose
+            // detail gain stands well above scenic's takes a share of the
+            // steep knee, which holds back less of its texture just past
+            // the core (see kGateSteepDetail), and so does a brightness
+            // whose noise lies well above the rounding's (kGateSteepNoise).
             const float u = detailD * level * scale;
-            const float g = detail * detailD - (detail - flatGain) * detailD / (1.0f + u * u * Abs(u)) +
-                            flatGain * loneGrain;
+            const float u2 = u * u;
+            const float u3 = u2 * Abs(u);
+            const float hold = 1.0f + kGateHold * u2;
+            const float gentle = hold / ((hold + u3) * (1.0f + kGateFade * u2));
+            const float steep = 1.0f / (1.0f + u3);
+            const float held = gentle + steeps[j] * (steep - gentle);
+            const float g = detail * detailD - (detail - flatGain) * detailD * held + flatGain * loneGrain;
             // The renderer holds the speck to its whole depth, the part the
             // gate took as well (a grainy picture hands most of a speck
             // over to it): at the gate's slope, through a tone curve that

@@ -236,6 +236,45 @@ constexpr float kTextureEdge = 0.15f;
 // Detail within this many times the noise level (at the surround's
 // brightness) is rendered like the surround's light, not amplified.
 constexpr float kNoiseCore = 5.0f;
+// The noise gate's knee: with u the detail over the core, the share of the
+// detail gain held back is (1 + kGateHold u^2) / ((1 + kGateHold u^2 +
+// |u|^3) (1 + kGateFade u^2)). The steep knee it replaces, 1 / (1 + |u|^3),
+// rose to a slope of 1.4 in scenic just past one core: through a tone curve
+// stretching the shadows, the one-step corners of a clean gradient's
+// rounding came out as dark specks twice a plain lift's. This one starts as
+// the steep knee does (1 - |u|^3, so grain of once or twice the noise stays
+// at the flat slope), holds back two thirds at one core and half at one and
+// a half (the steep knee a half and a quarter), and the fade hands the rest
+// back past twice the core, at a slope a tenth above the detail's at most
+// (scenic 1.24). A square root in its place, 1 / sqrt(1 + u^2), held the
+// corners as well but let nearly twice as much grain through at a third of
+// the core (5 % of the gain above the flat slope, against 3 %: noise x1.28
+// -> x1.30 on a grainy cup, x1.30 -> x1.33 on a second run of a flower on
+// black).
+constexpr float kGateHold = 1.5f;
+constexpr float kGateFade = 1.0f / 16;
+// A mode whose detail gain asks for far more texture than scenic's takes
+// the steep knee instead, by the share its detail gain stands from scenic's
+// (kGateGentleDetail, none) towards high-contrast's (kGateSteepDetail, all).
+// The gentle knee holds back up to three quarters of a core's worth of
+// stronger detail, at the detail gain less the flat slope: 1.6 in
+// high-contrast, twice scenic's. It left high-contrast with less than a
+// tenth more local contrast than scenic's on foliage, dark water and grainy
+// rooms, and none more on fine leaves of a few steps with a step of grain
+// (x1.00; x1.22 with the steep knee). A mode that doubles the texture takes
+// a clean gradient's rounding steps up with it; scenic and portrait, and a
+// second run (whose detail gain comes down towards 1), keep the gentle knee.
+constexpr float kGateGentleDetail = kScenic.detail;
+constexpr float kGateSteepDetail = kHighContrast.detail;
+// The gentle knee is for the rounding's corners: at a brightness whose
+// noise is the rounding's (kLeastNoise) a step lies at two thirds of the
+// core, where the steep knee overshoots. Where the noise is grain, three
+// times the rounding's (kGateSteepNoise) and more, a step lies at about a
+// fifth of the core, where both knees hold it back alike, and the gentle
+// one only holds back texture: a grainy sunset's boats, run again, lost
+// local contrast (x0.90 -> x0.87 of the first result's). Between the two,
+// the share of the steep knee rises with the noise.
+constexpr double kGateSteepNoise = 3 * kLeastNoise;
 // The share of the pixel's grain in the luminance taken as the eye sees it
 // (the log of the channels' eye-weighted sum), the rest as the plain mean of
 // their logs, whose grain is mostly that of the darkest channel (0..1). The

@@ -134,6 +134,27 @@ Picture FoliageUnderSky(int width, int height, double dark, double bright)
     });
 }
 
+// Fine leaves of a few steps (at 60) under a bright sky, both with grain of
+// a step: texture a core or two above the grain, where the noise gate's
+// knee hands it over to the detail gain.
+Picture GrainyFineLeavesUnderSky(int width, int height)
+{
+    Picture p{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    std::mt19937 noise(5);
+    std::normal_distribution<double> grain(0.0, 1.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool sky = y < height * 0.55 + 6 * std::sin(x * 0.1);
+            const double leaves =
+                60 * (1.0 + 0.2 * std::sin(x * 0.8) * std::sin(y * 0.6) + 0.1 * std::sin(x * 0.23 + y * 0.17));
+            const double v = (sky ? 190 * (1.0 + 0.03 * std::sin(x * 0.3) * std::sin(y * 0.2)) : leaves) + grain(noise);
+            const auto byte = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * width + x)];
+            px[0] = px[1] = px[2] = byte;
+        }
+    return p;
+}
+
 // Shaded rock (at `dark`, textured) cut by thin black crevices (about 2 % of
 // it, at 2), under a bright sky (at `bright`).
 Picture CrevicedRockUnderSky(int width, int height, double dark, double bright)
@@ -161,7 +182,8 @@ TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
         Picture in;
         double darkFifth;  // the least lift of the darkest fifth over scenic's
     } cases[] = {{"foliage under a sky", FoliageUnderSky(240, 160, 12, 190), 1.5},
-                 {"creviced rock under a sky", CrevicedRockUnderSky(240, 160, 25, 200), 1.1}};
+                 {"creviced rock under a sky", CrevicedRockUnderSky(240, 160, 25, 200), 1.1},
+                 {"grainy fine leaves under a sky", GrainyFineLeavesUnderSky(240, 160), 1.3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RetinexOptions scenic;
@@ -1877,6 +1899,69 @@ TEST(RetinexEngine, LoneDipsOfDarkGrainComeUpNoDeeperThanTheWater)
         const LoneDips dips = LoneDipsOf(in, out, 8, 8, 192, 152);
         ASSERT_GT(dips.n, 200);
         EXPECT_LT(dips.out / dips.in, 1.1 * lift) << "lift x" << lift << ", " << dips.n << " dips";
+    }
+}
+
+// Clean, smooth dark gradients, as a downsized JPEG holds a dusk sky or the
+// dark of bokeh: whole 8-bit steps with a wobble of a quarter step before
+// the rounding, beside a bright field. Their pixels lie a step below some
+// of their neighbours at most, and no dip of the result is more than twice
+// as deep as a plain lift of its neighbourhood makes it. The noise gate's
+// knee rose past the detail's own slope just beyond the noise core (to 1.4
+// in scenic), and through a tone curve stretching the shadows one-step
+// corners of the rounding came out as specks of 6-10 levels.
+TEST(RetinexEngine, RoundingStepsOfACleanDarkGradientComeUpWithTheGradient)
+{
+    const struct {
+        const char* name;
+        double level, span, wobble;
+    } cases[] = {{"dim", 20, 12, 0.25}, {"dimmer", 30, 12, 0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture in = Drawn(460, 320, [&](int x, int y, double noise) {
+            if (x >= 400)
+                return 170.0 + 10 * std::sin(y * 0.05);
+            return c.level + c.wobble * noise +
+                   c.span * (0.5 + 0.3 * std::sin(x * 0.021 + y * 0.013) + 0.2 * std::cos(y * 0.033 - x * 0.008));
+        });
+        Picture out = in;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(testing::Message() << "run " << run);
+            const Picture before = out;
+            out = Enhanced(before, RetinexOptions{});
+            ASSERT_GT(MeanLuma(out, 8, 8, 376, 312) / MeanLuma(before, 8, 8, 376, 312), run == 1 ? 1.5 : 1.0);
+            // The result's lone dips (below all eight neighbours), each
+            // against the same pixel before, lifted by its 9 x 9
+            // neighbourhood's lift.
+            int dips = 0, deep = 0;
+            for (int y = 8; y < 312; ++y)
+                for (int x = 8; x < 376; ++x) {
+                    const double v = retinex_test::LumaAt(out, x, y);
+                    double aroundIn = 0, aroundOut = 0;
+                    bool lone = true;
+                    for (int j = -1; j <= 1; ++j)
+                        for (int i = -1; i <= 1; ++i)
+                            if (i != 0 || j != 0) {
+                                const double u = retinex_test::LumaAt(out, x + i, y + j);
+                                lone = lone && u > v;
+                                aroundOut += u;
+                                aroundIn += retinex_test::LumaAt(before, x + i, y + j);
+                            }
+                    if (!lone)
+                        continue;
+                    double wideIn = 0, wideOut = 0;
+                    for (int j = -4; j <= 4; ++j)
+                        for (int i = -4; i <= 4; ++i) {
+                            wideIn += retinex_test::LumaAt(before, x + i, y + j);
+                            wideOut += retinex_test::LumaAt(out, x + i, y + j);
+                        }
+                    const double dipIn = std::max(aroundIn / 8 - retinex_test::LumaAt(before, x, y), 0.0);
+                    ++dips;
+                    deep += aroundOut / 8 - v > 2 * (wideOut / wideIn) * dipIn + 1;
+                }
+            ASSERT_GT(dips, 1000);
+            EXPECT_LT(100.0 * deep / dips, 3.0) << deep << " of " << dips << " dips";
+        }
     }
 }
 
