@@ -174,9 +174,12 @@ constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.
 // the darkest pixels allowed 5 L* up rather than 4, held there by narrow
 // toes: the compressed light lifts a photograph's deepest crevices too, and
 // an ordinary toe that took them back down darkened the whole dark fifth.
-// Its darkest fifth comes up a tenth further than scenic's at least.
+// Its darkest fifth comes up by 1.6 at least, past scenic's: the shadow
+// boost opens it further still wherever the lift can. A tenth past scenic's
+// half again asked a lift that flattened grainy leaves under a sky back to
+// scenic's texture (x1.08 of it).
 constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f, 7.5, 0.0, 1.2, 1.25, true,
-                                     1.1 * kDarkFifthGain, 1.0f, 0.0f};
+                                     1.6, 1.0f, 0.0f};
 // A picture that looks edited already renders with this share of the mode's
 // compressions, of its detail gain above 1, of its shadow lift and boost, of
 // its darkest fifth's gain above 1 and of the median's move to its target
