@@ -257,23 +257,41 @@ struct Renderer {
         }
         // Near neutral, no more chroma than the input's allows (see
         // kNeutralHoldFloor): which pixels it holds in a loop that
-        // vectorises, then those.
+        // vectorises, then those. The result's CIELAB is worked out only
+        // for the pixels whose input chroma is short of kNeutralHoldNone,
+        // gathered side by side: the rest are passed by on the input's
+        // (a quarter of the speed bench's photograph, most of a colourful
+        // one).
         const LabTables& lab = LabTables::Get();
-        float heldShare[kRun];
-        int held[kRun], anyHeld = 0;
+        float chroma[kRun];
         for (int j = 0; j < count; ++j) {
             float ll, la, lb;
             lab.Of(px + 3 * j, ll, la, lb);
-            const float v[3] = {out[0][j], out[1][j], out[2][j]};
-            held[j] = NeutralHeld(lab, std::sqrt(la * la + lb * lb), v, heldShare[j]);
-            anyHeld |= held[j];
+            chroma[j] = std::sqrt(la * la + lb * lb);
+        }
+        int near[kRun], nearCount = 0;
+        float nearChroma[kRun], nearOut[3][kRun];
+        for (int j = 0; j < count; ++j) {
+            near[nearCount] = j;
+            nearChroma[nearCount] = chroma[j];
+            for (int c = 0; c < 3; ++c)
+                nearOut[c][nearCount] = out[c][j];
+            nearCount += chroma[j] < kNeutralHoldNone;
+        }
+        float heldShare[kRun];
+        int held[kRun], anyHeld = 0;
+        for (int k = 0; k < nearCount; ++k) {
+            const float v[3] = {nearOut[0][k], nearOut[1][k], nearOut[2][k]};
+            held[k] = NeutralHeld(lab, nearChroma[k], v, heldShare[k]);
+            anyHeld |= held[k];
         }
         if (anyHeld)
-            for (int j = 0; j < count; ++j) {
-                if (!held[j])
+            for (int k = 0; k < nearCount; ++k) {
+                if (!held[k])
                     continue;
+                const int j = near[k];
                 float x[3] = {logOut[0][j], logOut[1][j], logOut[2][j]}, v[3] = {out[0][j], out[1][j], out[2][j]};
-                HoldBy(heldShare[j], x, v);
+                HoldBy(heldShare[k], x, v);
                 for (int c = 0; c < 3; ++c)
                     out[c][j] = v[c];
             }
