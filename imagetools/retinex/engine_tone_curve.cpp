@@ -8,7 +8,11 @@ namespace lumenade::retinex::engine {
 
 double ToneCurve::Linear(double y) const
 {
-    const double shaped = median + contrast * (y - median);
+    double shaped = median + contrast * (y - median);
+    if (midSlope > 0 && y > median) {
+        const double d = (y - median) / std::min(kMidToneWidth, (high - median) / kMidToneReach);
+        shaped += midSlope * (y - median) * std::exp(-0.5 * d * d);
+    }
     double t = (std::exp(shaped - high) - floor) / (1.0 - floor);
     if (t <= 0)
         return 0;
@@ -150,6 +154,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     double target = neutralTarget;
     tone.lift = shape.shadowLift;
     tone.boost = shape.shadowBoost;
+    tone.midSlope = shape.midSlope;
     tone.narrowToes = shape.narrowToes;
     tone.liftBelow = neutralTarget;
     // The power that puts the median at the target, toes included. A

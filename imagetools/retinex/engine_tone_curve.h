@@ -34,6 +34,9 @@ namespace lumenade::retinex::engine {
 struct ToneCurve {
     double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
     double lift = 0, boost = 0, liftBelow = 0;
+    // The tones just above the median get 1 + midSlope times the slope (see
+    // kMidToneWidth); the median and the tones below it stay where they are.
+    double midSlope = 0;
     // Narrow toes fall off as exp(-(x / s)^2) rather than exp(-x / s): they
     // keep the blacks as deep and reach far less into the tones above them.
     bool narrowToes = false;
@@ -58,11 +61,12 @@ struct ToneCurve {
 // kWhiteShare, the shadow lift below the median's target, how far the
 // darkest pixels may come up, times the black guards' lift, whether its
 // toes are narrow, the least gain of the darkest fifth, and the share of the
-// way from the input's median to its target that the median moves (see
-// Rendering).
+// way from the input's median to its target that the median moves, and the
+// extra slope of the tones just above the median (see Rendering).
 struct ToneShape {
     double whiteShare = 1, shadowLift = 0, shadowBoost = 0, blackLift = 1, darkFifthGain = 1, medianMove = 1;
     bool narrowToes = false;
+    double midSlope = 0;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance

@@ -118,7 +118,9 @@ constexpr double kEditedMedianShort = 10;
 // result's fine texture (see kSmoothSigma) taken out where it is no edge
 // (0..1, 0 none); medianMove: the share of the way from the input's median
 // to the tone curve's target for it that the curve takes the median (0..1,
-// 1 all the way; every mode's own is 1). The tone curve stretches the result's range to the scale
+// 1 all the way; every mode's own is 1); midSlope: the extra slope the tone
+// curve gives the tones just above the median (0 none; see kMidToneWidth).
+// The tone curve stretches the result's range to the scale
 // whatever the gains, so a mode differs by what it takes out of that range
 // (the wide light) and where on the curve it puts its tones, not by its
 // gains alone; and a gentler mode by how much of that stretch it keeps.
@@ -139,6 +141,7 @@ struct Rendering {
     float hold;
     float smoothing;
     double medianMove = 1.0;
+    double midSlope = 0.0;
 };
 // A photograph is brightened to show its shadows: the darkest fifth comes
 // up by kDarkFifthGain at least, short of which a backlit scene's dark land
@@ -177,9 +180,15 @@ constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.
 // Its darkest fifth comes up by 1.6 at least, past scenic's: the shadow
 // boost opens it further still wherever the lift can. A tenth past scenic's
 // half again asked a lift that flattened grainy leaves under a sky back to
-// scenic's texture (x1.08 of it).
+// scenic's texture (x1.08 of it). None of this raised the local contrast of
+// the tones above the median (foliage against a sky, a forest's lit leaves)
+// much past scenic's: the stretch is set by the strongest detail, which the
+// doubled gain takes to the ends, and the boost spends the curve's slope
+// below the median. So the tones just above the median get up to twice the
+// slope (midSlope 1); below it, where the shadows' lift lies, a steeper
+// curve took the darkest fifth down to scenic's.
 constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f, 7.5, 0.0, 1.2, 1.25, true,
-                                     1.6, 1.0f, 0.0f};
+                                     1.6, 1.0f, 0.0f, 1.0, 1.0};
 // A picture that looks edited already renders with this share of the mode's
 // compressions, of its detail gain above 1, of its shadow lift and boost, of
 // its darkest fifth's gain above 1 and of the median's move to its target
@@ -345,6 +354,15 @@ constexpr double kWhiteShare = 0.004;
 constexpr double kMinRange = 0.8;
 // Where the highlight shoulder starts, on the 0..1 tone scale.
 constexpr double kShoulder = 0.85;
+// How far above the median a mode's mid-tone slope reaches, in log
+// luminance: the extra slope falls off as exp(-d^2 / 2) with d the distance
+// over this width, so the tones up to half a log step above the median (1.6
+// times its light) get most of it and those near the white point next to
+// none. Where the white point lies closer to the median than kMidToneReach
+// widths (a flat, dim scene), the width shrinks to fit: the full width
+// pushed a sixth of such a scene past white.
+constexpr double kMidToneWidth = 0.5;
+constexpr double kMidToneReach = 2.5;
 // -g and -go scale the contrast and shift the median's target around these.
 constexpr float kNeutralGain = 175.0f;
 constexpr float kNeutralOffset = -0.575f;
