@@ -168,6 +168,19 @@ Picture CrevicedRockUnderSky(int width, int height, double dark, double bright)
     });
 }
 
+// Sunlit leaves (at `lit`, strongly textured) below a shaded bank (at
+// `shade`, the upper `bank` of the picture, faintly textured): most of the
+// leaves' texture lies above the median, where the curve had spent less
+// slope than scenic's.
+Picture LitLeavesUnderABank(int width, int height, double shade, double lit, double bank)
+{
+    return GreyPicture(width, height, 3, [&](int x, int y) {
+        const bool shaded = y < height * bank + 5 * std::sin(x * 0.07);
+        const double leaves = 1.0 + 0.4 * std::sin(x * 0.8) * std::sin(y * 0.6) + 0.2 * std::sin(x * 0.23 + y * 0.17);
+        return shaded ? shade * (1.0 + 0.15 * std::sin(x * 0.5) * std::sin(y * 0.4)) : lit * leaves;
+    });
+}
+
 // High-contrast is for scenes of deep shadows under bright light: it opens
 // them visibly further than scenic does, with more of their texture, and
 // keeps their blacks deep. The tone curve stretches every mode's result to
@@ -181,9 +194,13 @@ TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
         const char* name;
         Picture in;
         double darkFifth;  // the least lift of the darkest fifth over scenic's
-    } cases[] = {{"foliage under a sky", FoliageUnderSky(240, 160, 12, 190), 1.5},
-                 {"creviced rock under a sky", CrevicedRockUnderSky(240, 160, 25, 200), 1.1},
-                 {"grainy fine leaves under a sky", GrainyFineLeavesUnderSky(240, 160), 1.3}};
+        double local;      // the least local contrast over scenic's
+    } cases[] = {{"foliage under a sky", FoliageUnderSky(240, 160, 12, 190), 1.5, 1.1},
+                 {"creviced rock under a sky", CrevicedRockUnderSky(240, 160, 25, 200), 1.1, 1.1},
+                 {"grainy fine leaves under a sky", GrainyFineLeavesUnderSky(240, 160), 1.3, 1.1},
+                 // The texture above the median comes out visibly stronger,
+                 // not a trace: it came out x1.14 of scenic's.
+                 {"lit leaves under a bank", LitLeavesUnderABank(240, 160, 30, 120, 0.35), 1.5, 1.25}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RetinexOptions scenic;
@@ -193,7 +210,7 @@ TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
         EXPECT_GE(DarkFifthMean(c.in, b), c.darkFifth * DarkFifthMean(c.in, a));
         // The lifted shadows keep more of their texture: a lift alone would
         // flatten it against the sky.
-        EXPECT_GE(retinex_test::LocalContrast(b), 1.1 * retinex_test::LocalContrast(a));
+        EXPECT_GE(retinex_test::LocalContrast(b), c.local * retinex_test::LocalContrast(a));
         // The darkest pixels come up by the few L* the mode allows them (5),
         // and lone dark dips between the leaves, which come up with their
         // neighbourhood rather than deeper, about one more.
