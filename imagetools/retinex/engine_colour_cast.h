@@ -43,10 +43,10 @@ inline float HeldChroma(float chroma)
 // the 0..255 scale, past white allowed) whose chroma, once scaled back to
 // white, goes past HeldChroma of its input's chroma `chroma` have their log
 // colour x drawn toward its mean so far as to come down to it, and then the
-// level that keeps their eye-weighted sum. True where it held the pixel.
-// Its two halves: whether it holds the pixel, and the share of its log
-// colour's spread about their mean it keeps, worked out without a branch so
-// that a loop over pixels vectorises; then the hold itself (HoldBy).
+// level that keeps their eye-weighted sum. In two halves: whether it holds
+// the pixel (true where it does), and the share of its log colour's spread
+// about their mean it keeps, worked out without a branch so that a loop over
+// pixels vectorises; then the hold itself (HoldBy), on the pixels it holds.
 inline bool NeutralHeld(const LabTables& lab, float chroma, const float v[3], float& share)
 {
     const float top = std::max(v[0], std::max(v[1], v[2]));
@@ -71,15 +71,6 @@ inline void HoldBy(float share, float x[3], float v[3])
     const float level = eye / heldEye;
     for (int c = 0; c < 3; ++c)
         v[c] = level * held[c];
-}
-
-inline bool HoldNeutral(const LabTables& lab, float chroma, float x[3], float v[3])
-{
-    float share;
-    if (!(chroma < kNeutralHoldNone) || !NeutralHeld(lab, chroma, v, share))
-        return false;
-    HoldBy(share, x, v);
-    return true;
 }
 
 // The casts for these statistics, with the tone curve's table (ToneTable)

@@ -152,7 +152,9 @@ struct PixelModel {
             const float ls = alone[j] * level * (1.0f / kLoneSteps);
             const float beyond = kLoneSteps * scale;
             const float ls2 = ls * ls;
-            const float loneGrain = alone[j] / (1.0f + ls2 * ls2) * (beyond * beyond / (1.0f + beyond * beyond));
+            // The lone dip's depth, and the share of it the gate leaves.
+            const float speck = alone[j] / (1.0f + ls2 * ls2);
+            const float loneGrain = speck * (beyond * beyond / (1.0f + beyond * beyond));
             const float detailD = mean + unseen + kEyeGrain * grainShare * dq - fs[j] - loneGrain;
             // The knee hands detail over from the flat slope to the
             // detail's within about the noise core, and never steeper than
@@ -177,7 +179,6 @@ struct PixelModel {
             // over to it): at the gate's slope, through a tone curve that
             // stretches the shadows, a lone dip of grain came out twice as
             // deep as a plain lift of its neighbourhood.
-            const float speck = alone[j] / (1.0f + ls2 * ls2);
             const float gated = speck - loneGrain;
             const float gatedShare = Min(Max(gated / (Abs(detailD) > 1e-6f ? detailD : 1e-6f), 0.0f), 1.0f);
             seen.speck[j] = speck;

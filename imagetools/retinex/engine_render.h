@@ -23,7 +23,7 @@ ToneTables MakeToneTables(const ToneCurve& curve, const LumaStats& input);
 // before it is written over: the model's luminance through the tone curves
 // (vivid colours more and more on their own), near-white input kept near its
 // own luminance and colour, the shadow floor, the colour of the model less
-// the casts, near-neutral input held near neutral (HoldNeutral), and colours
+// the casts, near-neutral input held near neutral (NeutralHeld), and colours
 // past white scaled back; each pixel keeps `hold` of
 // its change from the input (0..1). With `countOutput`, returns the histogram
 // of the output's luminance, counted as each row is written.

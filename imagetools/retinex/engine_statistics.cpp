@@ -99,16 +99,16 @@ ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const
 {
     const int w = image.width, h = image.height;
     const int rowStep = static_cast<std::ptrdiff_t>(w) * h >= kSampledFrom ? 2 : 1;
-    const std::ptrdiff_t gathered = static_cast<std::ptrdiff_t>(w) * ((h + rowStep - 1) / rowStep);
+    const int gatheredRows = (h + rowStep - 1) / rowStep;
+    const std::ptrdiff_t gathered = static_cast<std::ptrdiff_t>(w) * gatheredRows;
     const int castStride = static_cast<int>(std::clamp<std::ptrdiff_t>(gathered / kCastSamples, 1, w));
     ToneStats stats;
     // Room for a sample at every place one is taken: grown as the tasks'
     // samples come in, the vector was copied to fresh memory time and
     // again, some 10 MB at the end.
-    const int gatheredRows = (h + rowStep - 1) / rowStep;
     stats.castSamples.reserve(static_cast<std::size_t>(gatheredRows) * ((w + castStride - 1) / castStride));
     ParallelGather<ToneStats>(
-        0, (h + rowStep - 1) / rowStep, 16,
+        0, gatheredRows, 16,
         [&](int r0, int r1, ToneStats& local) {
             SurroundRows::Scratch scratch;
             for (int row = r0 * rowStep; row < std::min(h, r1 * rowStep); row += rowStep) {
