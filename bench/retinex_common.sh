@@ -37,7 +37,10 @@ photo_set=(
 # Makes the set in DIR as 24-megapixel BMPs: each photograph scaled up to
 # 6200 x 3875 with the grain of a camera at a middling ISO added (Gaussian,
 # about 2.4 steps, the same seed every time), since the wallpapers are
-# smaller and smoothed. Installs the packages when the files are missing.
+# smaller and smoothed. The grain is drawn on one thread: with more, each
+# thread draws from its own sequence, so the grain (and every figure of a
+# photograph with grain) would depend on how many cores the machine has.
+# Installs the packages when the files are missing.
 make_photo_set() {
   local dir="$1" entry need=()
   convert -version >/dev/null 2>&1 || need+=(imagemagick)
@@ -47,7 +50,7 @@ make_photo_set() {
   mkdir -p "$dir"
   for entry in "${photo_set[@]}"; do
     [ -f "$dir/${entry%%=*}.bmp" ] && continue
-    convert -limit memory 4GiB "${entry#*=}" -resize '6200x3875!' -seed 7 -attenuate 0.12 +noise Gaussian \
+    convert -limit memory 4GiB -limit thread 1 "${entry#*=}" -resize '6200x3875!' -seed 7 -attenuate 0.12 +noise Gaussian \
       -type TrueColor BMP3:"$dir/${entry%%=*}.bmp"
   done
 }
@@ -125,7 +128,7 @@ make_native_set() {
     file="${entry#*=}"
     [ -f "$dir/$name.bmp" ] || convert "$file" -type TrueColor BMP3:"$dir/$name.bmp"
     [ -f "$dir/$name+grain.bmp" ] ||
-      convert "$file" -seed 7 -attenuate 0.12 +noise Gaussian -type TrueColor BMP3:"$dir/$name+grain.bmp"
+      convert -limit thread 1 "$file" -seed 7 -attenuate 0.12 +noise Gaussian -type TrueColor BMP3:"$dir/$name+grain.bmp"
   done
   for entry in "${crop_set[@]}"; do
     name="${entry%%=*}"
