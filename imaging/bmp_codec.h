@@ -20,6 +20,13 @@ namespace lmtool {
 /// BMP. The data must already have passed ProbeImage.
 bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image);
 
+/// As DecodePlainBmp, within the file's own bytes: "data" (from
+/// AllocateLarge, "size" bytes of it the file) ends up holding the picture,
+/// which "image" takes, and is set to null. Returns false, with the bytes
+/// and "image" left alone, for any other BMP. No second buffer of the
+/// picture's size is made, so none of its pages is new to the process.
+bool DecodePlainBmpInPlace(unsigned char*& data, size_t size, wxImage& image);
+
 /// Decodes an uncompressed 1-, 4- or 8-bit BMP with a 40-byte or larger info
 /// header into "image"; an index beyond the palette is colour black. Returns
 /// false, leaving "image" alone, for any other BMP (or when memory is short).

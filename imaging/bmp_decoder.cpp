@@ -89,6 +89,58 @@ bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
     return true;
 }
 
+bool DecodePlainBmpInPlace(unsigned char*& data, size_t size, wxImage& image)
+{
+    if (!data || size < 54 || Le32(data + 14) < 40 || Le16(data + 28) != 24 || Le32(data + 30) != 0)
+        return false;
+    const int32_t w = static_cast<int32_t>(Le32(data + 18));
+    const int32_t h = static_cast<int32_t>(Le32(data + 22));
+    if (w <= 0 || h == 0 || h == INT32_MIN)
+        return false;
+    const bool topDown = h < 0;
+    const size_t width = size_t(w), height = size_t(topDown ? -int64_t(h) : h);
+    const size_t stride = (width * 3 + 3) & ~size_t(3);
+    const size_t offset = Le32(data + 10);
+    if (offset > size || (size - offset) / stride < height)
+        return false;
+    const size_t row = width * 3;
+    const uint32_t ppmX = Le32(data + 38), ppmY = Le32(data + 42);
+    // The rows first turn to RGB and into top-down order where they lie, two
+    // at a time (row y with row height - 1 - y of a bottom-up file), a piece
+    // at a time through a few pixels on the stack; then they move down, in
+    // order, over the header and the rows' padding.
+    constexpr size_t kPiece = 1024;
+    ForRows((height + 1) / 2, 2 * stride, [&](size_t first, size_t end) {
+        unsigned char spare[3 * kPiece];
+        for (size_t y = first; y < end; ++y) {
+            unsigned char* upper = data + offset + y * stride;
+            unsigned char* lower = data + offset + (height - 1 - y) * stride;
+            for (size_t x = 0; x < width; x += kPiece) {
+                const size_t n = std::min(kPiece, width - x);
+                unsigned char* a = upper + 3 * x;
+                unsigned char* b = lower + 3 * x;
+                SwapOuterChannels(a, spare, n);
+                if (topDown || a == b) {
+                    std::memcpy(a, spare, 3 * n);
+                    if (a != b) {
+                        SwapOuterChannels(b, spare, n);
+                        std::memcpy(b, spare, 3 * n);
+                    }
+                } else {
+                    SwapOuterChannels(b, a, n);
+                    std::memcpy(b, spare, 3 * n);
+                }
+            }
+        }
+    });
+    for (size_t y = 0; y < height; ++y)
+        std::memmove(data + y * row, data + offset + y * stride, row);
+    image.SetData(data, int(width), int(height));
+    data = nullptr;
+    lmimage::SetResolutionPixelsPerMetre(image, ppmX, ppmY);
+    return true;
+}
+
 bool IsDecodedHere(const unsigned char* data, size_t size)
 {
     if (size < 54 || Le32(data + 14) < 40)

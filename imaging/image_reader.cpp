@@ -139,8 +139,11 @@ ReadResult CheckImageData(const unsigned char* data, size_t size, const ReadOpti
     return result;
 }
 
-ReadResult ReadImageData(const unsigned char* data, size_t size, wxImage& image,
-                         const ReadOptions& options)
+namespace {
+
+// ReadImageData, and ReadImageBuffer where "owned" is given.
+ReadResult ReadImage(const unsigned char* data, size_t size, unsigned char** owned, wxImage& image,
+                     const ReadOptions& options)
 {
     // The metadata first: a picture stored on its side needs a second
     // buffer to be turned upright, which must fit too.
@@ -174,8 +177,8 @@ ReadResult ReadImageData(const unsigned char* data, size_t size, wxImage& image,
     }
     case ImageFormat::Bmp:
         if (IsDecodedHere(data, size)) {
-            ok = DecodePlainBmp(data, size, image) || DecodePaletteBmp(data, size, image) ||
-                 DecodeRleBmp(data, size, image);
+            ok = (owned ? DecodePlainBmpInPlace(*owned, size, image) : DecodePlainBmp(data, size, image)) ||
+                 DecodePaletteBmp(data, size, image) || DecodeRleBmp(data, size, image);
             if (!ok)
                 error = "not a readable BMP file";
             break;
@@ -222,6 +225,19 @@ ReadResult ReadImageData(const unsigned char* data, size_t size, wxImage& image,
     result.orientation = metadata.orientation;
     result.metadataDamage = std::move(metadata.damage);
     return result;
+}
+
+}  // namespace
+
+ReadResult ReadImageData(const unsigned char* data, size_t size, wxImage& image,
+                         const ReadOptions& options)
+{
+    return ReadImage(data, size, nullptr, image, options);
+}
+
+ReadResult ReadImageBuffer(unsigned char*& data, size_t size, wxImage& image, const ReadOptions& options)
+{
+    return ReadImage(data, size, &data, image, options);
 }
 
 namespace {

@@ -58,6 +58,12 @@ struct ReadResult
 ReadResult ReadImageData(const unsigned char* data, size_t size, wxImage& image,
                          const ReadOptions& options);
 
+/// As ReadImageData, for the bytes of a whole file in a buffer from
+/// AllocateLarge that the caller gives up: a plain 24-bit BMP is decoded
+/// within it, and the image takes it and "data" is set to null; with any
+/// other file "data" stays the caller's, as it was.
+ReadResult ReadImageBuffer(unsigned char*& data, size_t size, wxImage& image, const ReadOptions& options);
+
 /// The checks of ReadImageData alone, nothing decoded: ok when the file's
 /// structure is sound (or, with acceptDamaged, damaged but partly readable)
 /// and the memory to decode it is there.

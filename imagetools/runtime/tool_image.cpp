@@ -159,15 +159,19 @@ void InitImageHandlers()
     RegisterImageHandlers();
 }
 
-Image DecodeImage(const unsigned char* data, size_t size, const std::string& name,
-                  uint64_t extraBytesPerPixel, lmimage::PhotoMetadata* metadata,
-                  std::string* metadataDamage)
+namespace {
+
+// DecodeImage; with "owned", the bytes are a buffer from AllocateLarge that
+// the image may take (see ReadImageBuffer).
+Image Decode(const unsigned char* data, size_t size, unsigned char** owned, const std::string& name,
+             uint64_t extraBytesPerPixel, lmimage::PhotoMetadata* metadata, std::string* metadataDamage)
 {
     InitImageHandlers();
     Image image;
     ReadOptions options;
     options.extraBytesPerPixel = extraBytesPerPixel;
-    const ReadResult result = ReadImageData(data, size, image.Wx(), options);
+    const ReadResult result =
+        owned ? ReadImageBuffer(*owned, size, image.Wx(), options) : ReadImageData(data, size, image.Wx(), options);
     if (!result.ok)
         throw Failure("cannot read " + Quoted(name) + ": " + result.error);
     FlattenOverWhite(image.Wx());
@@ -178,11 +182,28 @@ Image DecodeImage(const unsigned char* data, size_t size, const std::string& nam
     return image;
 }
 
+}  // namespace
+
+Image DecodeImage(const unsigned char* data, size_t size, const std::string& name,
+                  uint64_t extraBytesPerPixel, lmimage::PhotoMetadata* metadata,
+                  std::string* metadataDamage)
+{
+    return Decode(data, size, nullptr, name, extraBytesPerPixel, metadata, metadataDamage);
+}
+
 Image LoadImageFile(const std::string& path, uint64_t extraBytesPerPixel,
                     lmimage::PhotoMetadata* metadata, std::string* metadataDamage)
 {
-    const FileBytes bytes = ReadWholeFile(path);
-    return DecodeImage(bytes.data.get(), bytes.size, path, extraBytesPerPixel, metadata, metadataDamage);
+    // The exchange BMP becomes the picture within the file's bytes: a second
+    // buffer the picture's size would be memory new to the process, every
+    // page of it zeroed by the system before it is written.
+    FileBytes bytes = ReadWholeFile(path);
+    unsigned char* owned = bytes.data.release();
+    struct Keep {
+        unsigned char*& p;
+        ~Keep() { std::free(p); }
+    } keep{owned};
+    return Decode(owned, bytes.size, &owned, path, extraBytesPerPixel, metadata, metadataDamage);
 }
 
 const char* FormatExtension(OutputFormat format)

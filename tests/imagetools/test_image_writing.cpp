@@ -5,6 +5,7 @@
 
 #include "imaging/bmp_codec.h"
 #include "imaging/image_resolution.h"
+#include "imaging/large_pages.h"
 #include "imaging/jpeg_writer.h"
 #include "tool_image.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -193,6 +195,26 @@ TEST(JpegWriting, AWriteErrorIsReportedNotHidden)
     EXPECT_FALSE(error.empty());
 }
 
+namespace {
+
+// A plain BMP's bytes through DecodePlainBmp, or through
+// DecodePlainBmpInPlace in a buffer of their own that the image takes.
+bool DecodeBmp(const std::string& bytes, bool inPlace, wxImage& image)
+{
+    if (!inPlace)
+        return lmtool::DecodePlainBmp(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image);
+    unsigned char* data = static_cast<unsigned char*>(lmtool::AllocateLarge(bytes.size()));
+    if (!data)
+        return false;
+    std::memcpy(data, bytes.data(), bytes.size());
+    const bool ok = lmtool::DecodePlainBmpInPlace(data, bytes.size(), image);
+    EXPECT_EQ(ok, data == nullptr) << "the image takes the bytes when, and only when, it is decoded";
+    std::free(data);
+    return ok;
+}
+
+}  // namespace
+
 TEST(ImageResolution, SurvivesEveryWriterAndTheExchangeBmp)
 {
     wxImage photo = Photo();
@@ -219,23 +241,29 @@ TEST(ImageResolution, SurvivesEveryWriterAndTheExchangeBmp)
         ASSERT_TRUE(lmtool::EncodeBmp24(image, f));
         std::fclose(f);
         const std::string bytes = ReadFile(path);
-        wxImage back;
-        ASSERT_TRUE(lmtool::DecodePlainBmp(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                           bytes.size(), back));
-        EXPECT_EQ(Dpi(back), withDpi ? std::make_pair(300, 240) : std::make_pair(0, 0));
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(inPlace ? "in place" : "copied");
+            wxImage back;
+            ASSERT_TRUE(DecodeBmp(bytes, inPlace, back));
+            EXPECT_EQ(Dpi(back), withDpi ? std::make_pair(300, 240) : std::make_pair(0, 0));
+        }
     }
 }
 
 // The exchange BMP against a file built byte by byte here: every row
 // padding (widths 1 to 21 also cover every tail of the writer's five-pixel
 // steps), pictures that end inside a block of rows and rows longer than a
-// block. Read back, bottom-up as written and top-down, each gives the
-// picture again.
+// block. Read back, bottom-up as written and top-down, and with bytes
+// between the header and the pixels, each gives the picture again, copied
+// out of the file's bytes or decoded within them (odd and even heights: a
+// middle row that pairs with itself).
 TEST(ExchangeBmp, EveryPaddingAndBlockEdgeSurvivesTheRoundTrip)
 {
     std::vector<std::pair<int, int>> sizes;
     for (int w = 1; w <= 21; ++w)
-        sizes.emplace_back(w, 3);
+        sizes.emplace_back(w, 3 + w % 2);
+    sizes.emplace_back(4, 1);
+    sizes.emplace_back(1, 9);
     sizes.emplace_back(1501, 1000);  // several blocks and threads, one byte of padding
     sizes.emplace_back(350001, 2);
     const std::string dir = MakeTempDir("exchange");
@@ -272,16 +300,63 @@ TEST(ExchangeBmp, EveryPaddingAndBlockEdgeSurvivesTheRoundTrip)
         const uint32_t negative = uint32_t(-int64_t(h));
         for (int i = 0; i < 4; ++i)
             topDown[22 + i] = static_cast<char>((negative >> (8 * i)) & 0xff);
-        const std::string* const files[] = {&bytes, &topDown};
-        for (const std::string* file : files) {
-            wxImage back;
-            ASSERT_TRUE(lmtool::DecodePlainBmp(reinterpret_cast<const unsigned char*>(file->data()),
-                                               file->size(), back));
-            ASSERT_EQ(back.GetWidth(), w);
-            ASSERT_EQ(back.GetHeight(), h);
-            ASSERT_EQ(std::memcmp(back.GetData(), rgb, size_t(w) * h * 3), 0)
-                << (file == &bytes ? "bottom-up" : "top-down");
-        }
+        // The pixels 7 bytes further on, after bytes of something else.
+        auto gapped = [](std::string file) {
+            file.insert(54, "\x11\x22\x33\x44\x55\x66\x77");
+            file[10] = 54 + 7;
+            return file;
+        };
+        const std::pair<const char*, std::string> files[] = {
+            {"bottom-up", bytes}, {"top-down", topDown}, {"bottom-up after a gap", gapped(bytes)},
+            {"top-down after a gap", gapped(topDown)}};
+        for (const auto& [name, file] : files)
+            for (const bool inPlace : {false, true}) {
+                SCOPED_TRACE(testing::Message() << name << (inPlace ? ", in place" : ", copied"));
+                wxImage back;
+                ASSERT_TRUE(DecodeBmp(file, inPlace, back));
+                ASSERT_EQ(back.GetWidth(), w);
+                ASSERT_EQ(back.GetHeight(), h);
+                ASSERT_EQ(std::memcmp(back.GetData(), rgb, size_t(w) * h * 3), 0);
+            }
+    }
+}
+
+// Decoding within the file's bytes refuses what DecodePlainBmp refuses, and
+// then leaves the bytes as they were, for the other decoders to read.
+TEST(ExchangeBmp, DecodingInPlaceLeavesOtherFilesAlone)
+{
+    wxImage image(6, 5, false);
+    for (int i = 0; i < 6 * 5 * 3; ++i)
+        image.GetData()[i] = static_cast<unsigned char>(i * 11);
+    const std::string dir = MakeTempDir("inplace");
+    const std::string path = dir + "/plain.bmp";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(lmtool::EncodeBmp24(image, f));
+    ASSERT_EQ(std::fclose(f), 0);
+    const std::string plain = ReadFile(path);
+    std::string eightBit = plain, compressed = plain, wide = plain;
+    eightBit[28] = 8;
+    compressed[30] = 1;
+    wide[18] = 7;  // a row more than the file holds
+    const std::pair<const char*, std::string> cases[] = {
+        {"one byte short", plain.substr(0, plain.size() - 1)},
+        {"8-bit", eightBit},
+        {"compressed", compressed},
+        {"rows longer than the file's", wide},
+        {"header only", plain.substr(0, 54)}};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        unsigned char* data = static_cast<unsigned char*>(lmtool::AllocateLarge(bytes.size()));
+        ASSERT_TRUE(data);
+        std::memcpy(data, bytes.data(), bytes.size());
+        unsigned char* const given = data;
+        wxImage back;
+        EXPECT_FALSE(lmtool::DecodePlainBmpInPlace(data, bytes.size(), back));
+        ASSERT_EQ(data, given);
+        EXPECT_EQ(std::memcmp(data, bytes.data(), bytes.size()), 0);
+        EXPECT_FALSE(back.IsOk());
+        std::free(data);
     }
 }
 
