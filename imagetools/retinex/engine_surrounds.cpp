@@ -612,6 +612,7 @@ void SurroundPlanes::Release()
     m_planes = {};
     m_lone = {};
     m_wide.clear();
+    m_edges.reset();
     m_guided.reset();
 }
 

@@ -10,8 +10,15 @@ namespace lumenade::retinex {
 
 /// `bytes` of memory, in large pages when there are several megabytes of
 /// them; throws std::bad_alloc when memory is short. Release with ReleaseLarge.
+/// A block of several megabytes keeps its pages once released, and a later
+/// one takes them over before any page new to the process: memory the
+/// process has not touched yet costs a page fault and the zeroing of the
+/// page by the system.
 void* AllocateLarge(std::size_t bytes);
 void ReleaseLarge(void* block);
+
+/// Gives the pages that released blocks left back to the system.
+void ReleaseSparePages();
 
 template <typename T>
 class LargeBuffer {

@@ -4,6 +4,9 @@
 #include "retinex/engine_finish.h"
 #include "retinex/engine_input.h"
 #include "retinex/engine_render.h"
+#include "retinex/large_buffer.h"
+
+#include <optional>
 
 namespace lumenade::retinex {
 
@@ -40,11 +43,12 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     SurroundPlanes surrounds(image, scales, model.logPixel, tell);
     model.logBase = surrounds.LogBase();
     model.logStep = surrounds.LogStep();
-    const ColourLight light(image, model.logPixel, model.logColour, model.colourFromLog);
-    const SurroundRows rows = surrounds.Rows(image, model.logPixel, model.logColour, light);
+    std::optional<ColourLight> light;
+    light.emplace(image, model.logPixel, model.logColour, model.colourFromLog);
+    const SurroundRows rows = surrounds.Rows(image, model.logPixel, model.logColour, *light);
 
     // 6. The statistics pass.
-    const ToneStats stats =
+    ToneStats stats =
         GatherToneStats(image, rows, model, static_cast<int>(Percentile(input.luma.hist, kDarkFifthShare)));
     tell(kProgressStatistics);
 
@@ -61,7 +65,11 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     const bool finished = !smoothed && !(m_options.sharpen > 0) && !m_options.autoLevels && m_options.gamma == 1.0;
     const Histogram256 output = RenderImage(image, rows, model, tables, casts, render.hold, finished);
     tell(kProgressRendered);
+    // What only the rendering needed goes before the finishing's planes are
+    // made, which take over the released planes' pages.
     surrounds.Release();
+    light.reset();
+    stats = ToneStats();
 
     // 10. Finishing.
     if (smoothed)
@@ -71,6 +79,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     if (m_options.autoLevels || m_options.gamma != 1.0)
         LevelsAndGamma(image, m_options.autoLevels, m_options.gamma);
     report.outputMedian = finished ? Percentile(output, 0.5) : MeasureLuma(image).median;
+    ReleaseSparePages();
     tell(kProgressDone);
     return report;
 }
