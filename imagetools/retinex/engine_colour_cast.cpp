@@ -26,6 +26,7 @@ struct Rendered {
 // each of the table look-ups was its own, and the cast hold rendered its
 // 200,000 samples several times over: about 5 % of a run.
 constexpr int kBlock = 256;
+static_assert(kBlock <= kRun, "the CIELAB runs take up to kRun pixels");
 
 LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, int count,
                                        const std::vector<float>& toneTable, const float shift[3],
@@ -65,11 +66,10 @@ LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, int
         chroma[j] = std::hypot(samples[j].lab[0], samples[j].lab[1]);
     }
     int anyHeld = 0;
-    for (int j = 0; j < count; ++j) {
-        const float vj[3] = {v[0][j], v[1][j], v[2][j]};
-        held[j] = NeutralHeld(lab, chroma[j], vj, heldShare[j]);
+    const float* const vs[3] = {v[0], v[1], v[2]};
+    NeutralHeld(lab, chroma, vs, count, held, heldShare);
+    for (int j = 0; j < count; ++j)
         anyHeld |= held[j];
-    }
     if (anyHeld)
         for (int j = 0; j < count; ++j) {
             if (!held[j])
@@ -81,6 +81,7 @@ LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, int
                 v[c][j] = vj[c];
             }
         }
+    float scaled[3][kBlock], lin[3][kBlock];
     for (int j = 0; j < count; ++j) {
         const float v0 = v[0][j], v1 = v[1][j], v2 = v[2][j];
         const float top = Max(Max(Max(0.0f, v0), v1), v2);
@@ -90,9 +91,13 @@ LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, int
         // more than it came out with, and more of its blue was taken out.
         const float k255 = top > 255.0f ? 255.0f / top : 1.0f;
         const float scale = k255 + samples[j].knee * (Min(1.0f, knee / Max(top, 1.0f)) - k255);
-        float ll;
-        lab.OfLinear(lab.Linear(scale * v0), lab.Linear(scale * v1), lab.Linear(scale * v2), ll, la[j], lb[j]);
+        scaled[0][j] = scale * v0;
+        scaled[1][j] = scale * v1;
+        scaled[2][j] = scale * v2;
     }
+    for (int c = 0; c < 3; ++c)
+        lab.LinearRun(scaled[c], count, lin[c]);
+    lab.AbOfLinearRun(lin[0], lin[1], lin[2], count, la, lb);
     for (int j = 0; j < count; ++j) {
         for (int c = 0; c < 3; ++c)
             r.colour[c] += x[c][j];

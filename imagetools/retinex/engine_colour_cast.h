@@ -43,19 +43,31 @@ inline float HeldChroma(float chroma)
 // the 0..255 scale, past white allowed) whose chroma, once scaled back to
 // white, goes past HeldChroma of its input's chroma `chroma` have their log
 // colour x drawn toward its mean so far as to come down to it, and then the
-// level that keeps their eye-weighted sum. In two halves: whether it holds
-// the pixel (true where it does), and the share of its log colour's spread
-// about their mean it keeps, worked out without a branch so that a loop over
-// pixels vectorises; then the hold itself (HoldBy), on the pixels it holds.
-inline bool NeutralHeld(const LabTables& lab, float chroma, const float v[3], float& share)
+// level that keeps their eye-weighted sum. In two halves: over a run of up
+// to kRun pixels whose channels are v[c][j], which of them it holds (held[j]
+// true where it does), and the share of each one's log colour's spread
+// about their mean it keeps, worked out without a branch and with the
+// CIELAB's look-ups apart (see LabTables::BetweenRun) so that the loops
+// vectorise; then the hold itself (HoldBy), on the pixels it holds.
+__attribute__((always_inline)) inline void NeutralHeld(const LabTables& lab, const float* chroma,
+                                                          const float* const v[3], int count, int* held,
+                                                          float* share)
 {
-    const float top = std::max(v[0], std::max(v[1], v[2]));
-    const float k = top > 255.0f ? 255.0f / top : 1.0f;
-    float ll, la, lb;
-    lab.OfLinear(lab.Linear(k * v[0]), lab.Linear(k * v[1]), lab.Linear(k * v[2]), ll, la, lb);
-    const float out = std::sqrt(la * la + lb * lb), most = HeldChroma(chroma);
-    share = most / out;
-    return chroma < kNeutralHoldNone && out > most;
+    float scaled[3][kRun], lin[3][kRun], la[kRun], lb[kRun];
+    for (int j = 0; j < count; ++j) {
+        const float top = std::max(v[0][j], std::max(v[1][j], v[2][j]));
+        const float k = top > 255.0f ? 255.0f / top : 1.0f;
+        for (int c = 0; c < 3; ++c)
+            scaled[c][j] = k * v[c][j];
+    }
+    for (int c = 0; c < 3; ++c)
+        lab.LinearRun(scaled[c], count, lin[c]);
+    lab.AbOfLinearRun(lin[0], lin[1], lin[2], count, la, lb);
+    for (int j = 0; j < count; ++j) {
+        const float out = std::sqrt(la[j] * la[j] + lb[j] * lb[j]), most = HeldChroma(chroma[j]);
+        share[j] = most / out;
+        held[j] = chroma[j] < kNeutralHoldNone && out > most;
+    }
 }
 
 inline void HoldBy(float share, float x[3], float v[3])

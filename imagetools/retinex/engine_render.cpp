@@ -264,11 +264,7 @@ struct Renderer {
         // one).
         const LabTables& lab = LabTables::Get();
         float chroma[kRun];
-        for (int j = 0; j < count; ++j) {
-            float ll, la, lb;
-            lab.Of(px + 3 * j, ll, la, lb);
-            chroma[j] = std::sqrt(la * la + lb * lb);
-        }
+        lab.ChromaRun(px, count, chroma);
         int near[kRun], nearCount = 0;
         float nearChroma[kRun], nearOut[3][kRun];
         for (int j = 0; j < count; ++j) {
@@ -280,11 +276,10 @@ struct Renderer {
         }
         float heldShare[kRun];
         int held[kRun], anyHeld = 0;
-        for (int k = 0; k < nearCount; ++k) {
-            const float v[3] = {nearOut[0][k], nearOut[1][k], nearOut[2][k]};
-            held[k] = NeutralHeld(lab, nearChroma[k], v, heldShare[k]);
+        const float* const nearV[3] = {nearOut[0], nearOut[1], nearOut[2]};
+        NeutralHeld(lab, nearChroma, nearV, nearCount, held, heldShare);
+        for (int k = 0; k < nearCount; ++k)
             anyHeld |= held[k];
-        }
         if (anyHeld)
             for (int k = 0; k < nearCount; ++k) {
                 if (!held[k])

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -75,6 +76,69 @@ struct LabTables {
         float value, step;
         StepAt(linearSteps, i, value, step);
         return value + (u - static_cast<float>(i)) * step;
+    }
+
+    // The same over a run of up to kRun values, the look-ups in loops of
+    // their own: in one loop with the arithmetic, the vectorised loop made
+    // each look-up one element at a time between its other steps, and the
+    // input's chroma and the neutral hold's CIELAB were a sixth of the
+    // renderer's time, twice what they are apart. The same operations in
+    // the same order, so the values are the same to the bit.
+    //
+    // The value of table `steps` between its steps at u[j] >= 0.
+    __attribute__((always_inline)) static void BetweenRun(const float* steps, const float* u, int count,
+                                                          float* out)
+    {
+        int at[kRun];
+        float value[kRun], step[kRun];
+        for (int j = 0; j < count; ++j)
+            at[j] = static_cast<int>(u[j]);
+        for (int j = 0; j < count; ++j)
+            StepAt(steps, at[j], value[j], step[j]);
+        for (int j = 0; j < count; ++j)
+            out[j] = value[j] + (u[j] - static_cast<float>(at[j])) * step[j];
+    }
+    __attribute__((always_inline)) void CubeRun(const float* t, int count, float* f) const
+    {
+        float u[kRun];
+        for (int j = 0; j < count; ++j)
+            u[j] = std::min(std::max(t[j], 0.0f), 1.0f) * kCubeSteps;
+        BetweenRun(cubeSteps, u, count, f);
+    }
+    __attribute__((always_inline)) void LinearRun(const float* v, int count, float* out) const
+    {
+        float u[kRun];
+        for (int j = 0; j < count; ++j)
+            u[j] = std::min(std::max(v[j], 0.0f), 255.0f);
+        BetweenRun(linearSteps, u, count, out);
+    }
+    // a* and b* of linear light r[j], g[j], b[j].
+    __attribute__((always_inline)) void AbOfLinearRun(const float* r, const float* g, const float* b, int count,
+                                                      float* la, float* lb) const
+    {
+        float t[3][kRun], f[3][kRun];
+        for (int j = 0; j < count; ++j) {
+            t[0][j] = (0.4124f * r[j] + 0.3576f * g[j] + 0.1805f * b[j]) * (1.0f / 0.95047f);
+            t[1][j] = 0.2126f * r[j] + 0.7152f * g[j] + 0.0722f * b[j];
+            t[2][j] = (0.0193f * r[j] + 0.1192f * g[j] + 0.9505f * b[j]) * (1.0f / 1.08883f);
+        }
+        for (int c = 0; c < 3; ++c)
+            CubeRun(t[c], count, f[c]);
+        for (int j = 0; j < count; ++j) {
+            la[j] = 500.0f * (f[0][j] - f[1][j]);
+            lb[j] = 200.0f * (f[1][j] - f[2][j]);
+        }
+    }
+    // The chroma of a run of pixels' bytes: the length of (a*, b*).
+    __attribute__((always_inline)) void ChromaRun(const std::uint8_t* px, int count, float* chroma) const
+    {
+        float lin[3][kRun], la[kRun], lb[kRun];
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 3; ++c)
+                lin[c][j] = linear[px[3 * j + c]];
+        AbOfLinearRun(lin[0], lin[1], lin[2], count, la, lb);
+        for (int j = 0; j < count; ++j)
+            chroma[j] = std::sqrt(la[j] * la[j] + lb[j] * lb[j]);
     }
 };
 

@@ -1,5 +1,6 @@
 // The Retinex engine's stages that can be tested alone, on small drawn
-// inputs: the noise estimate, the tone-curve fit and the cast measure.
+// inputs: the noise estimate, the tone-curve fit, the cast measure and the
+// CIELAB of runs of pixels with the neutral hold's test.
 #include "retinex/engine_colour_cast.h"
 #include "retinex/engine_input.h"
 #include "retinex/engine_tone_curve.h"
@@ -397,6 +398,129 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"black balance alone", {0.1, 0, -0.1}, {0.1, 0, -0.1}, false, true, {0, 0.3, 0}, {},
                  {0, 0.3f, 0}}),
     [](const testing::TestParamInfo<CastCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// ---------------------------------------------------------------------------
+// CIELAB over runs of pixels, and the neutral hold's test
+// ---------------------------------------------------------------------------
+
+// Bytes of a run of pixels: every level in each channel against the others
+// held at levels of their own, a grey ramp and pseudo-random colours, so
+// that the table look-ups land on every step and between them.
+std::vector<std::uint8_t> DrawnRun(int count, int seed)
+{
+    std::vector<std::uint8_t> px(3 * static_cast<std::size_t>(count));
+    std::mt19937 random(seed);
+    for (int j = 0; j < count; ++j) {
+        std::uint8_t* p = &px[3 * j];
+        const int kind = (j + seed) % 4;
+        for (int c = 0; c < 3; ++c)
+            p[c] = kind == 3 ? static_cast<std::uint8_t>(random())
+                   : kind == c ? static_cast<std::uint8_t>(j)
+                               : static_cast<std::uint8_t>(37 * c + seed);
+        if (kind == 2 && j % 8 == 0)
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(j);
+    }
+    return px;
+}
+
+// The renderer takes the chroma of its input and the CIELAB of its result a
+// run at a time; the runs must give what the per-pixel functions give to the
+// bit, at every length (the loops' vectorised bodies and their remainders)
+// and for values outside the tables' reach (past white, below black).
+TEST(CielabRuns, AgreeToTheBitWithOnePixelAtATime)
+{
+    const LabTables& lab = LabTables::Get();
+    for (int count : {1, 5, 17, 64, kRun - 1, kRun}) {
+        SCOPED_TRACE(count);
+        const std::vector<std::uint8_t> px = DrawnRun(count, count);
+        float chroma[kRun];
+        lab.ChromaRun(px.data(), count, chroma);
+        float v[kRun], linear[kRun], r[kRun], g[kRun], b[kRun], la[kRun], lb[kRun];
+        for (int j = 0; j < count; ++j) {
+            // Channel values from below black to well past white, on and
+            // between the 8-bit levels.
+            v[j] = -3.0f + 0.73f * static_cast<float>(j * 1.5);
+            r[j] = lab.linear[px[3 * j]];
+            g[j] = static_cast<float>(j) / static_cast<float>(kRun);
+            b[j] = 1.2f - g[j] * 1.5f;
+        }
+        lab.LinearRun(v, count, linear);
+        lab.AbOfLinearRun(r, g, b, count, la, lb);
+        for (int j = 0; j < count; ++j) {
+            SCOPED_TRACE(j);
+            float ll, a, bb;
+            lab.Of(&px[3 * j], ll, a, bb);
+            EXPECT_EQ(chroma[j], std::sqrt(a * a + bb * bb));
+            EXPECT_EQ(linear[j], lab.Linear(v[j]));
+            lab.OfLinear(r[j], g[j], b[j], ll, a, bb);
+            EXPECT_EQ(la[j], a);
+            EXPECT_EQ(lb[j], bb);
+        }
+    }
+}
+
+struct HoldCase {
+    const char* name;
+    float chroma;   // the input's
+    float out[3];   // the rendered channels, 0..255 and past white
+    bool held;
+};
+
+class NeutralHoldTest : public testing::TestWithParam<HoldCase> {};
+
+// A pixel is held only where its input was near neutral and it came out
+// with more chroma than that allows; where held, the share of its colour it
+// keeps brings its chroma down to the most it may have.
+TEST_P(NeutralHoldTest, HoldsOnlyNearNeutralInputThatComesOutColoured)
+{
+    const HoldCase c = GetParam();
+    const LabTables& lab = LabTables::Get();
+    // The case in every place of a run, among pixels that are not held, so
+    // that a look-up or a flag read from the wrong pixel shows.
+    for (int at : {0, 3, 8, 16}) {
+        SCOPED_TRACE(at);
+        const int count = 17;
+        float chroma[kRun], v[3][kRun], share[kRun];
+        int held[kRun];
+        for (int j = 0; j < count; ++j) {
+            chroma[j] = j == at ? c.chroma : 30.0f;
+            for (int k = 0; k < 3; ++k)
+                v[k][j] = j == at ? c.out[k] : 100.0f + 40.0f * k;
+        }
+        const float* const channels[3] = {v[0], v[1], v[2]};
+        NeutralHeld(lab, chroma, channels, count, held, share);
+        for (int j = 0; j < count; ++j)
+            EXPECT_EQ(held[j] != 0, j == at && c.held) << j;
+        if (!c.held)
+            continue;
+        ASSERT_GT(share[at], 0.0f);
+        ASSERT_LT(share[at], 1.0f);
+        // The share of the log colour's spread that brings the chroma down
+        // to HeldChroma: the held pixel's chroma comes out near it.
+        float x[3], out[3] = {c.out[0], c.out[1], c.out[2]};
+        for (int k = 0; k < 3; ++k)
+            x[k] = std::log(out[k]);
+        HoldBy(share[at], x, out);
+        const float top = std::max(out[0], std::max(out[1], out[2]));
+        const float scale = top > 255.0f ? 255.0f / top : 1.0f;
+        float ll, a, b;
+        lab.OfLinear(lab.Linear(scale * out[0]), lab.Linear(scale * out[1]), lab.Linear(scale * out[2]), ll, a, b);
+        EXPECT_LT(std::hypot(a, b), 1.3f * HeldChroma(c.chroma));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, NeutralHoldTest,
+    testing::Values(HoldCase{"grey stays grey", 2.0f, {120.0f, 120.0f, 120.0f}, false},
+                    HoldCase{"grey turned blue", 1.0f, {90.0f, 110.0f, 160.0f}, true},
+                    HoldCase{"grey turned red past white", 3.0f, {400.0f, 260.0f, 250.0f}, true},
+                    HoldCase{"pale colour kept", 12.0f, {130.0f, 120.0f, 112.0f}, false},
+                    HoldCase{"colourful input is never held", 18.0f, {40.0f, 200.0f, 30.0f}, false}),
+    [](const testing::TestParamInfo<HoldCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
