@@ -256,6 +256,9 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
         }
     }
     tone = fitted;
+    tone.slopeMost = shape.shadowSlope;
+    tone.slopeHold =
+        std::clamp((input.low - kShadowSlopeLowFrom) / (kShadowSlopeLowTo - kShadowSlopeLowFrom), 0.0, 1.0);
     if (offset) {
         target = std::clamp(neutralTarget * std::exp(*offset - kNeutralOffset), kOffsetTargetLeast, kOffsetTargetMost);
         placeMedian(tone);
@@ -297,6 +300,25 @@ std::vector<float> ToneTable(const ToneCurve& tone)
     std::vector<float> table(kBins + 1);
     for (int i = 0; i <= kBins; ++i)
         table[i] = static_cast<float>(255.0 * tone(kYMin + i * binWidth));
+    if (!(tone.slopeMost > 0 && tone.slopeHold > 0))
+        return table;
+    // From the top down to the foot, no value lies further below the one
+    // above it than the held slope allows, by slopeHold of the way.
+    const double fall = std::exp(-tone.slopeMost * binWidth);
+    double held = table[kBins];
+    int i = kBins - 1;
+    for (; i >= 0 && table[i] >= kShadowSlopeFoot; --i) {
+        held = std::max(static_cast<double>(table[i]), (held + 1.0) * fall - 1.0);
+        table[i] = static_cast<float>(table[i] + tone.slopeHold * (held - table[i]));
+    }
+    // Below the foot, the curve's own values times the foot's lift to the
+    // power of their share of the foot's value: 1 at black.
+    if (i >= 0) {
+        const double foot = std::max(255.0 * tone(kYMin + (i + 1) * binWidth), 1e-6);
+        const double lift = table[i + 1] / foot;
+        for (; i >= 0; --i)
+            table[i] = static_cast<float>(table[i] * std::pow(lift, std::min(table[i] / foot, 1.0)));
+    }
     return table;
 }
 

@@ -40,6 +40,9 @@ struct ToneCurve {
     // Narrow toes fall off as exp(-(x / s)^2) rather than exp(-x / s): they
     // keep the blacks as deep and reach far less into the tones above them.
     bool narrowToes = false;
+    // The most slope in logs that the table keeps above kShadowSlopeFoot (0
+    // none), and the share of the way to that hold it goes (0..1).
+    double slopeMost = 0, slopeHold = 0;
 
     // The curve before its power and toes.
     double Linear(double y) const;
@@ -61,12 +64,14 @@ struct ToneCurve {
 // kWhiteShare, the shadow lift below the median's target, how far the
 // darkest pixels may come up, times the black guards' lift, whether its
 // toes are narrow, the least gain of the darkest fifth, and the share of the
-// way from the input's median to its target that the median moves, and the
-// extra slope of the tones just above the median (see Rendering).
+// way from the input's median to its target that the median moves, the
+// extra slope of the tones just above the median, and the most slope in
+// logs of its shadows where the input has no blacks (see Rendering).
 struct ToneShape {
     double whiteShare = 1, shadowLift = 0, shadowBoost = 0, blackLift = 1, darkFifthGain = 1, medianMove = 1;
     bool narrowToes = false;
     double midSlope = 0;
+    double shadowSlope = 0;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance
@@ -86,7 +91,7 @@ double BlackAllowed(double low, double lift);
 double SeenOverLuminance(const double colour[3]);
 
 // The curve on the 0..255 scale at the kBins + 1 edges of the histogram's
-// bins.
+// bins, its shadows' slope held as slopeMost and slopeHold ask.
 std::vector<float> ToneTable(const ToneCurve& tone);
 
 // The vivid colours' curve from the tone curve's table: from the top down the

@@ -119,7 +119,9 @@ constexpr double kEditedMedianShort = 10;
 // (0..1, 0 none); medianMove: the share of the way from the input's median
 // to the tone curve's target for it that the curve takes the median (0..1,
 // 1 all the way; every mode's own is 1); midSlope: the extra slope the tone
-// curve gives the tones just above the median (0 none; see kMidToneWidth).
+// curve gives the tones just above the median (0 none; see kMidToneWidth);
+// shadowSlope: the most slope in logs the tone curve's table keeps where
+// the input has no blacks (0 none; see kShadowSlopeFoot).
 // The tone curve stretches the result's range to the scale
 // whatever the gains, so a mode differs by what it takes out of that range
 // (the wide light) and where on the curve it puts its tones, not by its
@@ -142,6 +144,7 @@ struct Rendering {
     float smoothing;
     double medianMove = 1.0;
     double midSlope = 0.0;
+    double shadowSlope = 0.0;
 };
 // A photograph is brightened to show its shadows: the darkest fifth comes
 // up by kDarkFifthGain at least, short of which a backlit scene's dark land
@@ -151,8 +154,12 @@ struct Rendering {
 // shadow's colour (warm greens and browns below): half again on that scale
 // keeps dark foliage and backlit land opened as far as grey shadows are.
 constexpr double kDarkFifthGain = 1.5;
+// Where the input's darkest pixels lie well above black, the tone curve's
+// slope in logs is held to 3.25 (see kShadowSlopeFoot): at 4, a hazy sky's
+// grain still came out as dark flecks 2.5 times as many as a plain lift's.
+constexpr double kShadowSlope = 3.25;
 constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 0.62f, 1.0f, 1.0, 0.0, 0.0, 1.0, false,
-                               kDarkFifthGain, 1.0f, 0.0f};
+                               kDarkFifthGain, 1.0f, 0.0f, 1.0, 0.0, kShadowSlope};
 // Skin: lift the light gently, add no texture, keep the skin tones. The tone
 // curve brings every mode's median to the same target and stretches its range
 // to the whole scale, so gentler gains alone changed a face about as much as
@@ -161,7 +168,7 @@ constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 0.62f, 1.0f, 1
 constexpr float kPortraitHold = 0.75f;
 constexpr float kPortraitSmoothing = 0.75f;
 constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.0, 0.0, 0.0, 1.0, false,
-                                 kDarkFifthGain, kPortraitHold, kPortraitSmoothing};
+                                 kDarkFifthGain, kPortraitHold, kPortraitSmoothing, 1.0, 0.0, kShadowSlope};
 // Open shadows and strong local contrast. The tone curve stretches the
 // result between the same percentiles as scenic's, and in most photographs
 // those ends are the light of regions and objects, which the fine surround
@@ -186,9 +193,13 @@ constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.
 // doubled gain takes to the ends, and the boost spends the curve's slope
 // below the median. So the tones just above the median get up to twice the
 // slope (midSlope 1); below it, where the shadows' lift lies, a steeper
-// curve took the darkest fifth down to scenic's.
+// curve took the darkest fifth down to scenic's. Where the input has no
+// blacks, its curve's slope is held further than scenic's (2.75): held as
+// far, a dark bokeh opened only x1.09 as far as scenic's held one; held to
+// 2.5, the darkest pixels of grainy leaves came up 7 L* and more, past the
+// few the mode allows them.
 constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f, 7.5, 0.0, 1.2, 1.25, true,
-                                     1.6, 1.0f, 0.0f, 1.0, 1.0};
+                                     1.6, 1.0f, 0.0f, 1.0, 1.0, 2.75};
 // A picture that looks edited already renders with this share of the mode's
 // compressions, of its detail gain above 1, of its shadow lift and boost, of
 // its darkest fifth's gain above 1 and of the median's move to its target
@@ -418,6 +429,24 @@ constexpr double kLeastDarkFifthGain = 1.01;
 constexpr double kMedianNearer = 0.5 / 255.0;
 // Rounds of fitting the toes and placing the median again.
 constexpr int kToeRounds = 3;
+// A picture whose darkest pixels lie well above black (haze, a dark
+// out-of-focus background) has no blacks for the curve's foot to keep deep,
+// yet the stretch that opens its darkest fifth from the black point rose to
+// seven times the slope in logs just above it: the one-step mottling of a
+// smooth dark bokeh and the grain of hazy shadows came out as dark flecks
+// three times as many as a plain lift of their neighbourhood makes. There
+// the table's slope in logs (of the value plus one step, 0..255 scale) is
+// held to the mode's shadowSlope from the top down, to kShadowSlopeFoot
+// (0..255); below it the values keep the curve's own, brought up by the
+// foot's lift less and less towards black, so that a vivid colour with an
+// empty channel, whose mean of logs lies far down, keeps its grain as it
+// was. The hold comes in as the input's 1st percentile of luminance (8-bit)
+// rises from kShadowSlopeLowFrom to kShadowSlopeLowTo: below, the input has
+// blacks (L* 10 and less), and the foot keeps them deep (held, a dark
+// forest's blacks came up 5 L* further).
+constexpr double kShadowSlopeFoot = 16.0;
+constexpr double kShadowSlopeLowFrom = 30.0;
+constexpr double kShadowSlopeLowTo = 40.0;
 // Halvings of the interval in the searches for a power or a black point.
 constexpr int kBisections = 30;
 

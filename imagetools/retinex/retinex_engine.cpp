@@ -55,7 +55,8 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     // 7. The tone curve, and 8. the colour casts.
     const ToneCurve tone = FitToneCurve(stats, input.luma, m_options.gain, m_options.offset,
                                         {render.whiteShare, render.shadowLift, render.shadowBoost, render.blackLift,
-                                         render.darkFifthGain, render.medianMove, render.narrowToes, render.midSlope});
+                                         render.darkFifthGain, render.medianMove, render.narrowToes, render.midSlope,
+                                         render.shadowSlope});
     const ToneTables tables = MakeToneTables(tone, input.luma);
     const ColourCasts casts = MeasureCasts(stats, tables.tone, m_options.whiteBalance, m_options.blackBalance);
 

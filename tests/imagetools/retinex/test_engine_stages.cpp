@@ -318,6 +318,58 @@ TEST(ToneCurveFit, OutOfTheGainsReachTheLiftIsTakenOnlyWhereItOpensTheShadows)
     }
 }
 
+// A result whose darkest fifth the model narrowed to a sliver of a log just
+// above the black point (a dark out-of-focus background, hazy shadows): the
+// stretch that opens it rises to many times the slope in logs there, and a
+// step of the input's mottling came out as a dark fleck. Where the input's
+// darkest pixels lie well above black, the table holds that slope; where
+// they reach black, the foot that keeps them deep stays as the curve has it.
+TEST(ToneCurveFit, ShadowSlopeIsHeldWhereTheInputHasNoBlacks)
+{
+    const double binWidth = 1.0 / kBinsPerUnit;
+    // The steepest slope in logs of the table (of the value plus a step)
+    // over the values from the foot up.
+    auto steepest = [&](const std::vector<float>& table) {
+        double most = 0;
+        for (int i = 0; i < kBins; ++i)
+            if (table[i] >= kShadowSlopeFoot)
+                most = std::max(most, std::log((table[i + 1] + 1.0) / (table[i] + 1.0)) / binWidth);
+        return most;
+    };
+    const struct {
+        const char* name;
+        int low;  // the input's darkest luminance, 8-bit
+        bool held;
+    } cases[] = {{"hazy", 40, true}, {"deep blacks", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToneStats stats;
+        AddSpread(stats, 2.55, 2.6, 40);
+        AddSpread(stats, 2.6, 2.9, 60);
+        AddSpread(stats, 2.9, 3.1, 100);
+        const LumaStats input = InputOfBands({{c.low, c.low + 12, 4000}, {c.low + 13, 119, 6000}, {120, 230, 10000}});
+        ToneShape shape;
+        shape.darkFifthGain = kScenic.darkFifthGain;
+        shape.shadowSlope = kScenic.shadowSlope;
+        ToneCurve tone = FitToneCurve(stats, input, {}, {}, shape);
+        const std::vector<float> table = ToneTable(tone);
+        tone.slopeHold = 0;
+        const std::vector<float> plain = ToneTable(tone);
+        ASSERT_GT(steepest(plain), 1.5 * kScenic.shadowSlope) << "the drawn curve is not steep";
+        for (int i = 0; i < kBins; ++i)
+            ASSERT_LE(table[i], table[i + 1]) << "bin " << i;
+        if (c.held) {
+            EXPECT_LE(steepest(table), kScenic.shadowSlope * 1.001);
+            // The mid-tones and highlights are where the curve put them.
+            const int median = BinOf(static_cast<float>(LumaPercentile(stats, 0.5)));
+            EXPECT_NEAR(table[median], plain[median], 0.5);
+        } else {
+            for (int i = 0; i <= kBins; ++i)
+                ASSERT_EQ(table[i], plain[i]) << "bin " << i;
+        }
+    }
+}
+
 TEST(ToneCurveFit, FlatPictureIsNotStretchedToTheFullScale)
 {
     // Everything within a hundredth of a log unit: the range is widened to
