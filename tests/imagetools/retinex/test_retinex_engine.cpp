@@ -1919,6 +1919,44 @@ TEST(RetinexEngine, LoneDipsOfDarkGrainComeUpNoDeeperThanTheWater)
     }
 }
 
+// The result's lone dips (below all eight neighbours) within [x0, x1) x
+// [y0, y1), and how many of them lie deeper than twice the same pixel's dip
+// before (none where it was no dip) lifted by its 9 x 9 neighbourhood's
+// lift, plus a level.
+struct DeepDips {
+    int dips = 0, deep = 0;
+};
+DeepDips DeepDipsOf(const Picture& before, const Picture& out, int x0, int y0, int x1, int y1)
+{
+    DeepDips d;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double v = retinex_test::LumaAt(out, x, y);
+            double aroundIn = 0, aroundOut = 0;
+            bool lone = true;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    if (i != 0 || j != 0) {
+                        const double u = retinex_test::LumaAt(out, x + i, y + j);
+                        lone = lone && u > v;
+                        aroundOut += u;
+                        aroundIn += retinex_test::LumaAt(before, x + i, y + j);
+                    }
+            if (!lone)
+                continue;
+            double wideIn = 0, wideOut = 0;
+            for (int j = -4; j <= 4; ++j)
+                for (int i = -4; i <= 4; ++i) {
+                    wideIn += retinex_test::LumaAt(before, x + i, y + j);
+                    wideOut += retinex_test::LumaAt(out, x + i, y + j);
+                }
+            const double dipIn = std::max(aroundIn / 8 - retinex_test::LumaAt(before, x, y), 0.0);
+            ++d.dips;
+            d.deep += aroundOut / 8 - v > 2 * (wideOut / wideIn) * dipIn + 1;
+        }
+    return d;
+}
+
 // Clean, smooth dark gradients, as a downsized JPEG holds a dusk sky or the
 // dark of bokeh: whole 8-bit steps with a wobble of a quarter step before
 // the rounding, beside a bright field. Their pixels lie a step below some
@@ -1947,39 +1985,33 @@ TEST(RetinexEngine, RoundingStepsOfACleanDarkGradientComeUpWithTheGradient)
             const Picture before = out;
             out = Enhanced(before, RetinexOptions{});
             ASSERT_GT(MeanLuma(out, 8, 8, 376, 312) / MeanLuma(before, 8, 8, 376, 312), run == 1 ? 1.5 : 1.0);
-            // The result's lone dips (below all eight neighbours), each
-            // against the same pixel before, lifted by its 9 x 9
-            // neighbourhood's lift.
-            int dips = 0, deep = 0;
-            for (int y = 8; y < 312; ++y)
-                for (int x = 8; x < 376; ++x) {
-                    const double v = retinex_test::LumaAt(out, x, y);
-                    double aroundIn = 0, aroundOut = 0;
-                    bool lone = true;
-                    for (int j = -1; j <= 1; ++j)
-                        for (int i = -1; i <= 1; ++i)
-                            if (i != 0 || j != 0) {
-                                const double u = retinex_test::LumaAt(out, x + i, y + j);
-                                lone = lone && u > v;
-                                aroundOut += u;
-                                aroundIn += retinex_test::LumaAt(before, x + i, y + j);
-                            }
-                    if (!lone)
-                        continue;
-                    double wideIn = 0, wideOut = 0;
-                    for (int j = -4; j <= 4; ++j)
-                        for (int i = -4; i <= 4; ++i) {
-                            wideIn += retinex_test::LumaAt(before, x + i, y + j);
-                            wideOut += retinex_test::LumaAt(out, x + i, y + j);
-                        }
-                    const double dipIn = std::max(aroundIn / 8 - retinex_test::LumaAt(before, x, y), 0.0);
-                    ++dips;
-                    deep += aroundOut / 8 - v > 2 * (wideOut / wideIn) * dipIn + 1;
-                }
-            ASSERT_GT(dips, 1000);
-            EXPECT_LT(100.0 * deep / dips, 3.0) << deep << " of " << dips << " dips";
+            const DeepDips d = DeepDipsOf(before, out, 8, 8, 376, 312);
+            ASSERT_GT(d.dips, 1000);
+            EXPECT_LT(100.0 * d.deep / d.dips, 3.0) << d.deep << " of " << d.dips << " dips";
         }
     }
+}
+
+// A dark out-of-focus background whose darkest pixels lie well above black
+// (a leaf before dark bokeh), as a clean JPEG holds it: a smooth dark field
+// at about 38 in whole steps, with a wobble of a third of a step before the
+// rounding, beside brighter leaves. It is the darkest fifth of the picture,
+// and the tone curve that opens it from the black point just below rose to
+// many times the slope in logs there: its one-step mottle came out as dark
+// flecks, 9 % of its dips twice as deep as a plain lift and more. Held, the
+// mottle comes up with the field.
+TEST(RetinexEngine, MottleOfADarkBokehAboveBlackComesUpWithTheBokeh)
+{
+    const Picture in = Drawn(460, 320, [](int x, int y, double noise) {
+        if (x >= 150)
+            return 130.0 + 60 * std::sin(x * 0.05) * std::sin(y * 0.04) + 20 * std::sin(x * 0.31 + y * 0.23);
+        return 38.0 + 0.3 * noise + 2.0 * std::sin(x * 0.021 + y * 0.013);
+    });
+    const Picture out = Enhanced(in, RetinexOptions{});
+    ASSERT_GT(MeanLuma(out, 8, 8, 140, 312) / MeanLuma(in, 8, 8, 140, 312), 1.2);
+    const DeepDips d = DeepDipsOf(in, out, 8, 8, 140, 312);
+    ASSERT_GT(d.dips, 300);
+    EXPECT_LT(100.0 * d.deep / d.dips, 3.0) << d.deep << " of " << d.dips << " dips";
 }
 
 // A blown lamp with grain beside a dim room: near white the picture keeps
