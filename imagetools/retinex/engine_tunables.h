@@ -568,7 +568,13 @@ constexpr float kPastWhiteColourReach = 0.2f;
 // wider; the brightest channel above the knee rolls off towards white.
 // Scaled to white, with detail beyond the noise taken to the pixel's own
 // brightest channel, a lifted red cup or a lit wooden table came out at 255
-// in half its pixels and more, its texture's bright half gone.
+// in half its pixels and more, its texture's bright half gone. The reach
+// keeps a textured object's shading and glints whole up to about a log
+// either way (x / (1 + |x / r|^3) takes a ninth off a whole log at 2):
+// held to a quarter of a log, every step of more than a tenth of a log was
+// flattened, and a glazed cup, a lit wooden table or a face lifted towards
+// the knee kept two thirds to four fifths of their local contrast in the
+// brightest channel.
 // Only a textured neighbourhood takes the knee and the wider reach, more
 // and more from kSaturatedTextureFrom to kSaturatedTextureTo of texture
 // (logs, see ColourLight::Texture); a smooth one, its detail within the
@@ -582,7 +588,7 @@ constexpr float kPastWhiteColourReach = 0.2f;
 constexpr float kSaturatedHeadroom = 0.12f;
 constexpr float kSaturatedTop = 253.0f;
 constexpr float kSaturatedShoulder = 0.05f;
-constexpr float kSaturatedDetailReach = 0.25f;
+constexpr float kSaturatedDetailReach = 2.0f;
 constexpr float kSaturatedTextureFrom = 0.003f;
 constexpr float kSaturatedTextureTo = 0.008f;
 // Colours whose brightest channel's log colour lies kSaturatedFrom above the

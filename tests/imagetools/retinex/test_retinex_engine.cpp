@@ -1001,18 +1001,26 @@ TEST(RetinexEngine, FrameFilledWithASaturatedColourKeepsItsShading)
 }
 
 // A textured saturated object on a dark table (a red cup, a blue one), its
-// colour shaded by a fine weave: its brightest channel keeps the weave and
-// stays short of the top. Lifted past white, such a colour was scaled back
-// so that its neighbourhood's colour reached white, and every pixel brighter
-// than its neighbourhood was cut off there: the red came out at 255 in most
-// of the cup, the weave's bright half gone.
+// colour shaded by a fine weave, faint or strong (the grain of lit wood, the
+// glints on a glaze): its brightest channel keeps the weave and stays short
+// of the top. Lifted past white, such a colour was scaled back so that its
+// neighbourhood's colour reached white, and every pixel brighter than its
+// neighbourhood was cut off there: the red came out at 255 in most of the
+// cup, the weave's bright half gone. Scaled back to the knee below white
+// with its steps held to a quarter of a log either way, a strong weave came
+// out at seven eighths of its contrast.
 TEST(RetinexEngine, TexturedSaturatedObjectKeepsItsTextureShortOfTheTop)
 {
     const struct {
         const char* name;
         std::array<double, 3> colour;
         int brightest;
-    } objects[] = {{"red", {196, 38, 30}, 0}, {"blue", {36, 60, 200}, 2}};
+        double weave;  // the weave's amplitude, a share of the colour
+        int runs;
+    } objects[] = {{"red", {196, 38, 30}, 0, 0.07, 2},
+                   {"blue", {36, 60, 200}, 2, 0.07, 2},
+                   {"red, strong weave", {180, 35, 28}, 0, 0.2, 1},
+                   {"blue, strong weave", {33, 55, 184}, 2, 0.2, 1}};
     constexpr double kPi = 3.14159265358979;
     // The weave, -1 to 1, of two slanting threads 12 and 17 pixels apart;
     // the object from x 60 on.
@@ -1026,11 +1034,11 @@ TEST(RetinexEngine, TexturedSaturatedObjectKeepsItsTextureShortOfTheTop)
                 return std::array<double, 3>{22, 18, 15};
             std::array<double, 3> v = object.colour;
             for (double& c : v)
-                c *= 1.0 + 0.07 * weave(x, y);
+                c *= 1.0 + object.weave * weave(x, y);
             return v;
         });
         Picture out = in;
-        for (int run = 1; run <= 2; ++run) {
+        for (int run = 1; run <= object.runs; ++run) {
             SCOPED_TRACE(testing::Message() << "run " << run);
             const Picture before = out;
             out = Enhanced(before, RetinexOptions{});
