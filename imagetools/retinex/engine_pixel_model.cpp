@@ -32,6 +32,8 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
         render.shadowLift *= strength;
         render.shadowBoost *= strength;
         render.darkFifthGain = 1.0 + strength * (render.darkFifthGain - 1.0);
+        if (render.pastScenic > 0)
+            render.pastScenic = 1.0 + strength * (render.pastScenic - 1.0);
         render.smoothing *= strength;
         render.medianMove *= strength;
         render.hold *= 1.0f - (1.0f - kEditedHold) * likeness;

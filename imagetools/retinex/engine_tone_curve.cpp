@@ -255,6 +255,30 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
                 fitted = lifted;
         }
     }
+    // A mode that opens its shadows past another's asks its darkest fifth
+    // to come up to leastDarkFifth, by a stronger shadow boost, as far as
+    // kMostShadowBoost takes it.
+    if (fitted.boost > 0 && darkFifth.Of(fitted) < shape.leastDarkFifth) {
+        const ToneCurve own = fitted;
+        fitted.boost = kMostShadowBoost;
+        keepBlacks(fitted);
+        if (darkFifth.Of(fitted) <= darkFifth.Of(own)) {
+            fitted = own;
+        } else if (darkFifth.Of(fitted) > shape.leastDarkFifth) {
+            double lo = own.boost, hi = kMostShadowBoost;
+            for (int i = 0; i < kBisections; ++i) {
+                ToneCurve trial = own;
+                trial.boost = 0.5 * (lo + hi);
+                keepBlacks(trial);
+                if (darkFifth.Of(trial) < shape.leastDarkFifth) {
+                    lo = trial.boost;
+                } else {
+                    hi = trial.boost;
+                    fitted = trial;
+                }
+            }
+        }
+    }
     tone = fitted;
     tone.slopeMost = shape.shadowSlope;
     tone.slopeHold =
@@ -264,6 +288,11 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
         placeMedian(tone);
     }
     return tone;
+}
+
+double DarkFifthOf(const ToneCurve& tone, const ToneStats& stats, const LumaStats& input)
+{
+    return DarkFifth(stats, input).Of(tone);
 }
 
 double LightnessOf(double v)

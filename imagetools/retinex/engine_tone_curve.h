@@ -31,6 +31,8 @@ namespace lumenade::retinex::engine {
 // further than that gain takes the boost: a lift of the power strong enough
 // for it lifted the blacks most, and the toes that then kept them deep
 // pulled the whole dark fifth down further than the lift had raised it.
+// A mode that opens them past another mode's darkest fifth raises its boost
+// to get there (ToneShape's leastDarkFifth).
 struct ToneCurve {
     double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
     double lift = 0, boost = 0, liftBelow = 0;
@@ -66,18 +68,26 @@ struct ToneCurve {
 // toes are narrow, the least gain of the darkest fifth, and the share of the
 // way from the input's median to its target that the median moves, the
 // extra slope of the tones just above the median, and the most slope in
-// logs of its shadows where the input has no blacks (see Rendering).
+// logs of its shadows where the input has no blacks (see Rendering); and
+// the least mean, on the curve's scale (0..1), that the darkest fifth
+// comes up to by a rise of the shadow boost (0 none; see leastDarkFifth
+// in FitToneCurve).
 struct ToneShape {
     double whiteShare = 1, shadowLift = 0, shadowBoost = 0, blackLift = 1, darkFifthGain = 1, medianMove = 1;
     bool narrowToes = false;
     double midSlope = 0;
     double shadowSlope = 0;
+    double leastDarkFifth = 0;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance
 // `input`, with the contrast -g and the brightness -go where given.
 ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::optional<double> gain,
                        std::optional<double> offset, const ToneShape& shape = {});
+
+// The mean of `tone` over the result of the input's darkest fifth, on the
+// curve's scale (0..1), as the fit takes it.
+double DarkFifthOf(const ToneCurve& tone, const ToneStats& stats, const LumaStats& input);
 
 // L* of a grey of 8-bit value v, and the 8-bit value of a grey of L* l.
 double LightnessOf(double v);

@@ -122,6 +122,9 @@ constexpr double kEditedMedianShort = 10;
 // curve gives the tones just above the median (0 none; see kMidToneWidth);
 // shadowSlope: the most slope in logs the tone curve's table keeps where
 // the input has no blacks (0 none; see kShadowSlopeFoot).
+// pastScenic: how far past scenic's darkest fifth, on the tone curve's
+// scale, the mode's shadow boost rises to take its own (x this; 0 none, see
+// kMostShadowBoost).
 // The tone curve stretches the result's range to the scale
 // whatever the gains, so a mode differs by what it takes out of that range
 // (the wide light) and where on the curve it puts its tones, not by its
@@ -145,6 +148,7 @@ struct Rendering {
     double medianMove = 1.0;
     double midSlope = 0.0;
     double shadowSlope = 0.0;
+    double pastScenic = 0.0;
 };
 // A photograph is brightened to show its shadows: the darkest fifth comes
 // up by kDarkFifthGain at least, short of which a backlit scene's dark land
@@ -197,9 +201,16 @@ constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.
 // blacks, its curve's slope is held further than scenic's (2.75): held as
 // far, a dark bokeh opened only x1.09 as far as scenic's held one; held to
 // 2.5, the darkest pixels of grainy leaves came up 7 L* and more, past the
-// few the mode allows them.
+// few the mode allows them. Its darkest fifth comes
+// up past scenic's own by pastScenic, on the tone curve's scale (scenic's
+// model and curve worked out over the same surrounds), by a stronger shadow
+// boost: its gain alone is no measure of scenic's. A seventh, since what the
+// eye sees of a shadow comes out a few per cent either side of that scale. A dim, soft scene of
+// grey ridges, whose shadows scenic's lift opens as far as its own gain
+// asks and whose median the stretch leaves at its target, came out at x1.03
+// of scenic's darkest fifth; a dark forest, far past both gains, at x1.07.
 constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f, 7.5, 0.0, 1.2, 1.25, true,
-                                     1.6, 1.0f, 0.0f, 1.0, 1.0, 2.75};
+                                     1.6, 1.0f, 0.0f, 1.0, 1.0, 2.75, 1.15};
 // A picture that looks edited already renders with this share of the mode's
 // compressions, of its detail gain above 1, of its shadow lift and boost, of
 // its darkest fifth's gain above 1 and of the median's move to its target
@@ -416,6 +427,9 @@ constexpr double kLeastBlackAllowed = 1e-3;
 // by a half the darkest tones of the lift's reach keep their order with
 // room to spare.
 constexpr double kMostShadowLift = 0.5;
+// The most a mode's shadow boost may rise to (see ToneCurve): at 3 the
+// tones just below the median keep two fifths of their slope.
+constexpr double kMostShadowBoost = 3.0;
 // Short of a mode's gain at kMostShadowLift, the lift is kept only where it
 // opens the darkest fifth by kLeastDarkFifthGain at least. A lift that
 // opens it by less (a third of a level in a shadow of 30) flattens the

@@ -48,15 +48,33 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     const SurroundRows rows = surrounds.Rows(image, model.logPixel, model.logColour, *light);
 
     // 6. The statistics pass.
-    ToneStats stats =
-        GatherToneStats(image, rows, model, static_cast<int>(Percentile(input.luma.hist, kDarkFifthShare)));
+    const int darkLuma = static_cast<int>(Percentile(input.luma.hist, kDarkFifthShare));
+    ToneStats stats = GatherToneStats(image, rows, model, darkLuma);
     tell(kProgressStatistics);
 
     // 7. The tone curve, and 8. the colour casts.
-    const ToneCurve tone = FitToneCurve(stats, input.luma, m_options.gain, m_options.offset,
-                                        {render.whiteShare, render.shadowLift, render.shadowBoost, render.blackLift,
-                                         render.darkFifthGain, render.medianMove, render.narrowToes, render.midSlope,
-                                         render.shadowSlope});
+    auto shapeOf = [](const Rendering& r) {
+        return ToneShape{r.whiteShare, r.shadowLift, r.shadowBoost, r.blackLift, r.darkFifthGain,
+                         r.medianMove, r.narrowToes, r.midSlope, r.shadowSlope};
+    };
+    ToneShape shape = shapeOf(render);
+    // A mode that opens the shadows past scenic's takes scenic's darkest
+    // fifth from scenic's own model over the same surrounds, and its curve
+    // (before -go, which moves both alike). The rows carry this mode's
+    // planes of the colour's light, which scenic's luminance does not take;
+    // they shade only the colour the fit looks at for how bright the eye
+    // sees the middle tones.
+    if (render.pastScenic > 0) {
+        const Rendering scenic = RenderingFor(RetinexMode::Scenic, input.editedLikeness);
+        PixelModel scenicModel = MakePixelModel(scenic, scales, input.noise, m_options.colorRestoration);
+        scenicModel.logBase = model.logBase;
+        scenicModel.logStep = model.logStep;
+        const ToneStats scenicStats = GatherToneStats(image, rows, scenicModel, darkLuma);
+        const ToneCurve scenicTone =
+            FitToneCurve(scenicStats, input.luma, m_options.gain, {}, shapeOf(scenic));
+        shape.leastDarkFifth = render.pastScenic * DarkFifthOf(scenicTone, scenicStats, input.luma);
+    }
+    const ToneCurve tone = FitToneCurve(stats, input.luma, m_options.gain, m_options.offset, shape);
     const ToneTables tables = MakeToneTables(tone, input.luma);
     const ColourCasts casts = MeasureCasts(stats, tables.tone, m_options.whiteBalance, m_options.blackBalance);
 

@@ -181,6 +181,23 @@ Picture LitLeavesUnderABank(int width, int height, double shade, double lit, dou
     });
 }
 
+// Grey ridges fading into haze: textured rock in bands from `nearest` (the
+// bottom) up to `farthest`, under a pale sky (the upper fifth). A dim, soft
+// scene whose shadows scenic's curve already lifts as far as its gain asks,
+// and whose median the stretch leaves about at its target.
+Picture HazyRidges(int width, int height, double nearest, double farthest)
+{
+    return GreyPicture(width, height, 9, [&](int x, int y) {
+        const double top = height * 0.2 + 6 * std::sin(x * 0.04);
+        if (y < top)
+            return 175.0 * (1.0 + 0.02 * std::sin(x * 0.3) * std::sin(y * 0.2));
+        const double depth = (y - top) / (height - top);  // 0 far, 1 near
+        const int band = static_cast<int>(4 * depth + 0.3 * std::sin(x * 0.06 + 2 * depth));
+        const double level = farthest + (nearest - farthest) * std::clamp(band / 3.0, 0.0, 1.0);
+        return level * (1.0 + 0.12 * std::sin(x * 0.7) * std::sin(y * 0.5) + 0.08 * std::sin(x * 0.19 - y * 0.11));
+    });
+}
+
 // High-contrast is for scenes of deep shadows under bright light: it opens
 // them visibly further than scenic does, with more of their texture, and
 // keeps their blacks deep. The tone curve stretches every mode's result to
@@ -217,6 +234,23 @@ TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
         EXPECT_LE(retinex_test::LightnessPercentile(b, 0.01), retinex_test::LightnessPercentile(c.in, 0.01) + 6.5);
         EXPECT_LT(retinex_test::ClippedCastShare(b), 0.01);
     }
+}
+
+// In a dim, soft scene scenic's lift already opens the shadows as far as
+// its own gain asks, and the stretch leaves the median at its target: there
+// high-contrast's darkest fifth came out x1.03 of scenic's, its gain being
+// no measure of scenic's. It comes up visibly further, and keeps its
+// texture's lead.
+TEST(RetinexEngine, HighContrastOpensADimSoftSceneFurtherThanScenic)
+{
+    const Picture in = HazyRidges(240, 160, 70, 110);
+    RetinexOptions scenic;
+    RetinexOptions contrast;
+    contrast.mode = RetinexMode::HighContrast;
+    const Picture a = Enhanced(in, scenic), b = Enhanced(in, contrast);
+    EXPECT_GE(DarkFifthMean(in, b), 1.1 * DarkFifthMean(in, a));
+    EXPECT_GE(retinex_test::LocalContrast(b), 1.1 * retinex_test::LocalContrast(a));
+    EXPECT_LT(retinex_test::ClippedCastShare(b), 0.01);
 }
 
 // A face in a dim room: warm skin (an oval) with fine texture of a step or
