@@ -61,22 +61,38 @@ void ReadPalette(const unsigned char* data, uint32_t headerSize, unsigned bpp, s
     }
 }
 
-}  // namespace
+// Where the rows of a plain 24-bit uncompressed BMP lie in its bytes.
+struct PlainLayout {
+    size_t width = 0, height = 0, stride = 0, offset = 0;
+    bool topDown = false;
+};
 
-bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
+// False unless `data` is such a BMP whose rows all lie within its `size`.
+bool PlainLayoutOf(const unsigned char* data, size_t size, PlainLayout& layout)
 {
-    if (size < 54 || Le32(data + 14) < 40 || Le16(data + 28) != 24 || Le32(data + 30) != 0)
+    if (!data || size < 54 || Le32(data + 14) < 40 || Le16(data + 28) != 24 || Le32(data + 30) != 0)
         return false;
     const int32_t w = static_cast<int32_t>(Le32(data + 18));
     const int32_t h = static_cast<int32_t>(Le32(data + 22));
     if (w <= 0 || h == 0 || h == INT32_MIN)
         return false;
-    const bool topDown = h < 0;
-    const size_t width = size_t(w), height = size_t(topDown ? -int64_t(h) : h);
-    const size_t stride = (width * 3 + 3) & ~size_t(3);
-    const size_t offset = Le32(data + 10);
-    if (offset > size || (size - offset) / stride < height)
+    layout.topDown = h < 0;
+    layout.width = size_t(w);
+    layout.height = size_t(layout.topDown ? -int64_t(h) : h);
+    layout.stride = (layout.width * 3 + 3) & ~size_t(3);
+    layout.offset = Le32(data + 10);
+    return layout.offset <= size && (size - layout.offset) / layout.stride >= layout.height;
+}
+
+}  // namespace
+
+bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
+{
+    PlainLayout layout;
+    if (!PlainLayoutOf(data, size, layout))
         return false;
+    const size_t width = layout.width, height = layout.height, stride = layout.stride, offset = layout.offset;
+    const bool topDown = layout.topDown;
     if (!CreateLargeImage(image, int(width), int(height)))
         return false;
     unsigned char* rgb = image.GetData();
@@ -91,18 +107,11 @@ bool DecodePlainBmp(const unsigned char* data, size_t size, wxImage& image)
 
 bool DecodePlainBmpInPlace(unsigned char*& data, size_t size, wxImage& image)
 {
-    if (!data || size < 54 || Le32(data + 14) < 40 || Le16(data + 28) != 24 || Le32(data + 30) != 0)
+    PlainLayout layout;
+    if (!PlainLayoutOf(data, size, layout))
         return false;
-    const int32_t w = static_cast<int32_t>(Le32(data + 18));
-    const int32_t h = static_cast<int32_t>(Le32(data + 22));
-    if (w <= 0 || h == 0 || h == INT32_MIN)
-        return false;
-    const bool topDown = h < 0;
-    const size_t width = size_t(w), height = size_t(topDown ? -int64_t(h) : h);
-    const size_t stride = (width * 3 + 3) & ~size_t(3);
-    const size_t offset = Le32(data + 10);
-    if (offset > size || (size - offset) / stride < height)
-        return false;
+    const size_t width = layout.width, height = layout.height, stride = layout.stride, offset = layout.offset;
+    const bool topDown = layout.topDown;
     const size_t row = width * 3;
     const uint32_t ppmX = Le32(data + 38), ppmY = Le32(data + 42);
     // The rows first turn to RGB and into top-down order where they lie, two
