@@ -201,13 +201,13 @@ constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.
 // blacks, its curve's slope is held further than scenic's (2.75): held as
 // far, a dark bokeh opened only x1.09 as far as scenic's held one; held to
 // 2.5, the darkest pixels of grainy leaves came up 7 L* and more, past the
-// few the mode allows them. Its darkest fifth comes
-// up past scenic's own by pastScenic, on the tone curve's scale (scenic's
-// model and curve worked out over the same surrounds), by a stronger shadow
-// boost: its gain alone is no measure of scenic's. A seventh, since what the
-// eye sees of a shadow comes out a few per cent either side of that scale. A dim, soft scene of
-// grey ridges, whose shadows scenic's lift opens as far as its own gain
-// asks and whose median the stretch leaves at its target, came out at x1.03
+// few the mode allows them. Its darkest fifth comes up past scenic's own by
+// pastScenic, on the tone curve's scale (scenic's model and curve worked out
+// over the same surrounds), by a stronger shadow boost: its gain alone is no
+// measure of scenic's. A seventh, since what the eye sees of a shadow comes
+// out a few per cent either side of that scale. A dim, soft scene of grey
+// ridges, whose shadows scenic's lift opens as far as its own gain asks and
+// whose median the stretch leaves at its target, came out at x1.03
 // of scenic's darkest fifth; a dark forest, far past both gains, at x1.07.
 constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f, 7.5, 0.0, 1.2, 1.25, true,
                                      1.6, 1.0f, 0.0f, 1.0, 1.0, 2.75, 1.15};
