@@ -547,7 +547,7 @@ SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, 
         std::vector<RetinexScale> shares = scales.fine;
         for (RetinexScale& s : shares)
             s.weight /= scales.fineWeight;
-        m_guided.emplace(w, h, shares, kEdge);
+        m_guided.emplace(w, h, shares, kEdge, kEdgeBrightFrom + kLogFloor);
         m_guided->Prepare(image.pixels, image.stride, logPixel);
     }
     tell(kProgressFineSurround);

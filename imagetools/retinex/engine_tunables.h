@@ -246,6 +246,16 @@ constexpr double kLeastScaleWeight = 1e-6;
 // Standard deviation of the log luminance in a fine window that marks it as
 // holding an edge (about a 12 % step either way).
 constexpr float kEdge = 0.12f;
+// From this level up (8-bit) a fine window's edge shrinks as the square of
+// this over the window's level: a sky of 210 over a ridge of 150 is a
+// 60-level edge but only about 0.3 in the log, which kEdge took for detail,
+// so the fine surrounds reached across it and drew a bright band along the
+// sky's side of the ridge, next to a sun and around lamps (about a tenth of
+// the step). From 88 up, and in proportion to the level (a step of as many
+// levels as kEdge is at 88), the bright edges of a sunset's clouds and
+// reflections lost their saturated detail on a second run, and a bokeh's
+// high-contrast local contrast fell short of scenic's by more.
+constexpr float kEdgeBrightFrom = 155.0f;
 // Log luminances this far apart, and more, count as the two sides of an edge
 // for the wide surrounds: each side's wide surround is mostly its own.
 constexpr float kWideEdge = 0.5f;

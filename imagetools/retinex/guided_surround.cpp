@@ -115,8 +115,9 @@ void AddInterpolated(const float* a, const float* b, int count, int factor, cons
 
 }  // namespace
 
-GuidedSurround::GuidedSurround(int width, int height, const std::vector<RetinexScale>& scales, float edge)
-    : m_width(width), m_height(height), m_epsilon(edge * edge), m_scales(scales)
+GuidedSurround::GuidedSurround(int width, int height, const std::vector<RetinexScale>& scales, float edge,
+                               float brightFrom)
+    : m_width(width), m_height(height), m_epsilon(edge * edge), m_brightFrom(brightFrom), m_scales(scales)
 {
 }
 
@@ -245,6 +246,7 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     m_blockFactor = coarsest->factor;
     // On each plane: the window means, the coefficients, their means.
     const float epsilon = m_epsilon;
+    const float brightFrom = m_brightFrom;
     for (std::size_t k = 0; k < planes.size(); ++k) {
         Plane& plane = planes[k];
         const int s = plane.factor, dw = plane.width, dh = plane.height;
@@ -260,7 +262,15 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
         ParallelFor(0, dh, 32, [&](int j0, int j1) LUMENADE_WIDE_VECTORS {
             for (std::size_t i = static_cast<std::size_t>(j0) * dw; i < static_cast<std::size_t>(j1) * dw; ++i) {
                 const float variance = std::max(aq[i] - bm[i] * bm[i], 0.0f);
-                const float a = variance / (variance + epsilon);
+                // Above brightFrom the edge shrinks as the square of
+                // brightFrom over the window's level (epsilon, its square,
+                // as the fourth power).
+                float windowEpsilon = epsilon;
+                if (brightFrom > 0) {
+                    const float share = brightFrom / std::exp(bm[i]);
+                    windowEpsilon *= std::min(1.0f, share * share * share * share);
+                }
+                const float a = variance / (variance + windowEpsilon);
                 aq[i] = a;
                 bm[i] = bm[i] * (1.0f - a);
             }

@@ -21,8 +21,12 @@ class GuidedSurround {
 public:
     /// For pictures of width x height pixels (both above 0). `edge` is the
     /// standard deviation of the log luminance within a window from which on
-    /// the window counts as holding an edge.
-    GuidedSurround(int width, int height, const std::vector<RetinexScale>& scales, float edge);
+    /// the window counts as holding an edge. A window whose mean lies above
+    /// `brightFrom` (in exp of the log luminance; 0 for none) takes an edge
+    /// of edge * (brightFrom / exp(mean))^2 instead, since in the log a step
+    /// of many levels between two bright levels is a small one.
+    GuidedSurround(int width, int height, const std::vector<RetinexScale>& scales, float edge,
+                   float brightFrom = 0);
 
     /// The log luminance of a pixel is the mean over its channels of
     /// logValue[byte]. Writes sum_k w_k q_k of the scales' filtered log
@@ -71,6 +75,7 @@ private:
 
     int m_width, m_height;
     float m_epsilon;
+    float m_brightFrom;
     std::vector<RetinexScale> m_scales;
     std::vector<Plane> m_planes;
     std::vector<Lookup> m_lookups;

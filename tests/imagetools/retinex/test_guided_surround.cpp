@@ -16,6 +16,8 @@ using lumenade::retinex::GuidedSurround;
 using lumenade::retinex::RetinexScale;
 
 constexpr float kEdge = 0.12f;
+// Where the engine's edge turns into a step of levels (see engine_tunables.h).
+constexpr float kBrightFrom = 155.0f;
 
 struct Grey {
     int width, height;
@@ -33,10 +35,11 @@ struct Grey {
         px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
     }
     float LogAt(int x, int y) const { return logTable[rgb[3 * (static_cast<std::size_t>(y) * width + x)]]; }
-    std::vector<float> Surround(const std::vector<RetinexScale>& scales) const
+    std::vector<float> Surround(const std::vector<RetinexScale>& scales, float brightFrom = 0) const
     {
         std::vector<float> out(static_cast<std::size_t>(width) * height);
-        GuidedSurround(width, height, scales, kEdge).Compute(rgb.data(), 3 * width, logTable.data(), out.data());
+        GuidedSurround(width, height, scales, kEdge, brightFrom)
+            .Compute(rgb.data(), 3 * width, logTable.data(), out.data());
         return out;
     }
 };
@@ -81,27 +84,70 @@ TEST(GuidedSurround, StrongEdgeIsFollowedOnBothSides)
     }
 }
 
-// Low texture well below the edge level is averaged away, as by a Gaussian.
+// Low texture well below the edge level is averaged away, as by a Gaussian:
+// in the middle tones, and in the bright ones where the edge is a step of
+// levels.
 TEST(GuidedSurround, FaintTextureIsSmoothed)
 {
-    Grey g(128, 96);
-    std::mt19937 rng(3);
-    std::normal_distribution<double> noise(0.0, 3.0);
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-            g.Set(x, y, static_cast<int>(std::lround(100 + 4 * std::sin(x * 0.8) + noise(rng))));
-    const std::vector<float> s = g.Surround(kScaleSets[0]);
-    double in = 0, out = 0, mean = 0;
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-            mean += g.LogAt(x, y);
-    mean /= g.width * g.height;
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x) {
-            in += std::pow(g.LogAt(x, y) - mean, 2);
-            out += std::pow(s[static_cast<std::size_t>(y) * g.width + x] - mean, 2);
-        }
-    EXPECT_LT(out, 0.05 * in);
+    for (int level : {100, 225}) {
+        SCOPED_TRACE(level);
+        Grey g(128, 96);
+        std::mt19937 rng(3);
+        std::normal_distribution<double> noise(0.0, 3.0);
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                g.Set(x, y, static_cast<int>(std::lround(level + 4 * std::sin(x * 0.8) + noise(rng))));
+        const std::vector<float> s = g.Surround(kScaleSets[0], kBrightFrom);
+        double in = 0, out = 0, mean = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                mean += g.LogAt(x, y);
+        mean /= g.width * g.height;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                in += std::pow(g.LogAt(x, y) - mean, 2);
+                out += std::pow(s[static_cast<std::size_t>(y) * g.width + x] - mean, 2);
+            }
+        EXPECT_LT(out, 0.05 * in);
+    }
+}
+
+// A bright sky over a ridge 60 levels darker is a small step in the log
+// (0.25 to 0.3); with the edge in proportion to the level, the sky's
+// surround right above the ridge sank by a fifth of the step towards it, and
+// the sky came out with a bright band along the ridge (next to a sun, around
+// lamps). Above the level where the edge shrinks, it sinks by far less. The
+// same step in proportion in the shadows, a step of few levels, is detail
+// as it was.
+TEST(GuidedSurround, BrightStepOfManyLevelsIsAnEdge)
+{
+    // How far the sky's surround next to the ridge sinks, in steps.
+    auto sinking = [](int sky, int ridge, float brightFrom) {
+        Grey g(160, 96);
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                g.Set(x, y, x < 80 ? sky : ridge);
+        const std::vector<float> s = g.Surround(kScaleSets[0], brightFrom);
+        const float step = g.LogAt(0, 0) - g.LogAt(159, 0);
+        float worst = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 70; x < 78; ++x)
+                worst = std::max(worst, g.LogAt(x, y) - s[static_cast<std::size_t>(y) * g.width + x]);
+        return worst / step;
+    };
+    const struct {
+        int sky, ridge;
+        bool bright;
+    } cases[] = {{215, 155, true}, {240, 180, true}, {250, 190, true}, {70, 47, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sky << " over " << c.ridge);
+        const float before = sinking(c.sky, c.ridge, 0), after = sinking(c.sky, c.ridge, kBrightFrom);
+        EXPECT_GT(before, 0.15f);
+        if (c.bright)
+            EXPECT_LT(after, 0.7f * before);
+        else
+            EXPECT_EQ(after, before);
+    }
 }
 
 }  // namespace
