@@ -247,6 +247,7 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     // On each plane: the window means, the coefficients, their means.
     const float epsilon = m_epsilon;
     const float brightFrom = m_brightFrom;
+    const float logBrightFrom = brightFrom > 0 ? std::log(brightFrom) : 0.0f;
     for (std::size_t k = 0; k < planes.size(); ++k) {
         Plane& plane = planes[k];
         const int s = plane.factor, dw = plane.width, dh = plane.height;
@@ -264,12 +265,11 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
                 const float variance = std::max(aq[i] - bm[i] * bm[i], 0.0f);
                 // Above brightFrom the edge shrinks as the square of
                 // brightFrom over the window's level (epsilon, its square,
-                // as the fourth power).
+                // as the fourth power), worked out in the log: a call of
+                // std::exp here cost a twentieth of the whole run.
                 float windowEpsilon = epsilon;
-                if (brightFrom > 0) {
-                    const float share = brightFrom / std::exp(bm[i]);
-                    windowEpsilon *= std::min(1.0f, share * share * share * share);
-                }
+                if (brightFrom > 0)
+                    windowEpsilon *= FastExp(std::min(0.0f, 4.0f * (logBrightFrom - bm[i])));
                 const float a = variance / (variance + windowEpsilon);
                 aq[i] = a;
                 bm[i] = bm[i] * (1.0f - a);
