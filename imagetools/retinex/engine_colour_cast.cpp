@@ -36,8 +36,7 @@ LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, int
     const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
     const float knee = 255.0f * std::exp(-kSaturatedHeadroom);
     const float* tone = toneTable.data();
-    float l[kBlock], x[3][kBlock], v[3][kBlock], chroma[kBlock], heldShare[kBlock], la[kBlock], lb[kBlock];
-    int held[kBlock];
+    float l[kBlock], x[3][kBlock], v[3][kBlock], chroma[kBlock], la[kBlock], lb[kBlock];
     for (int j = 0; j < count; ++j) {
         const ToneStats::CastSample& s = samples[j];
         const float f = Min(Max((s.y - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
@@ -65,22 +64,15 @@ LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, int
             v[c][j] = l[j] * std::exp(x[c][j]);
         chroma[j] = std::hypot(samples[j].lab[0], samples[j].lab[1]);
     }
-    int anyHeld = 0;
     const float* const vs[3] = {v[0], v[1], v[2]};
-    NeutralHeld(lab, chroma, vs, count, held, heldShare);
-    for (int j = 0; j < count; ++j)
-        anyHeld |= held[j];
-    if (anyHeld)
-        for (int j = 0; j < count; ++j) {
-            if (!held[j])
-                continue;
-            float xj[3] = {x[0][j], x[1][j], x[2][j]}, vj[3] = {v[0][j], v[1][j], v[2][j]};
-            HoldBy(heldShare[j], xj, vj);
-            for (int c = 0; c < 3; ++c) {
-                x[c][j] = xj[c];
-                v[c][j] = vj[c];
-            }
+    HoldNeutral(lab, chroma, vs, count, [&](int j, float share) {
+        float xj[3] = {x[0][j], x[1][j], x[2][j]}, vj[3] = {v[0][j], v[1][j], v[2][j]};
+        HoldBy(share, xj, vj);
+        for (int c = 0; c < 3; ++c) {
+            x[c][j] = xj[c];
+            v[c][j] = vj[c];
         }
+    });
     float scaled[3][kBlock], lin[3][kBlock];
     for (int j = 0; j < count; ++j) {
         const float v0 = v[0][j], v1 = v[1][j], v2 = v[2][j];

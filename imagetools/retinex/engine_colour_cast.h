@@ -85,6 +85,26 @@ inline void HoldBy(float share, float x[3], float v[3])
         v[c] = level * held[c];
 }
 
+// The neutral hold over a run of up to kRun pixels whose channels are
+// v[c][j] and whose input chroma is chroma[j] (NeutralHeld), then
+// hold(j, share) on each pixel it holds, with the share of its log
+// colour's spread that it keeps (for HoldBy).
+template <class Hold>
+__attribute__((always_inline)) inline void HoldNeutral(const LabTables& lab, const float* chroma,
+                                                          const float* const v[3], int count, Hold&& hold)
+{
+    float share[kRun];
+    int held[kRun], anyHeld = 0;
+    NeutralHeld(lab, chroma, v, count, held, share);
+    for (int j = 0; j < count; ++j)
+        anyHeld |= held[j];
+    if (!anyHeld)
+        return;
+    for (int j = 0; j < count; ++j)
+        if (held[j])
+            hold(j, share[j]);
+}
+
 // The casts for these statistics, with the tone curve's table (ToneTable)
 // that renders them.
 ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneTable, bool whiteBalance,

@@ -274,22 +274,14 @@ struct Renderer {
                 nearOut[c][nearCount] = out[c][j];
             nearCount += chroma[j] < kNeutralHoldNone;
         }
-        float heldShare[kRun];
-        int held[kRun], anyHeld = 0;
         const float* const nearV[3] = {nearOut[0], nearOut[1], nearOut[2]};
-        NeutralHeld(lab, nearChroma, nearV, nearCount, held, heldShare);
-        for (int k = 0; k < nearCount; ++k)
-            anyHeld |= held[k];
-        if (anyHeld)
-            for (int k = 0; k < nearCount; ++k) {
-                if (!held[k])
-                    continue;
-                const int j = near[k];
-                float x[3] = {logOut[0][j], logOut[1][j], logOut[2][j]}, v[3] = {out[0][j], out[1][j], out[2][j]};
-                HoldBy(heldShare[k], x, v);
-                for (int c = 0; c < 3; ++c)
-                    out[c][j] = v[c];
-            }
+        HoldNeutral(lab, nearChroma, nearV, nearCount, [&](int k, float share) {
+            const int j = near[k];
+            float x[3] = {logOut[0][j], logOut[1][j], logOut[2][j]}, v[3] = {out[0][j], out[1][j], out[2][j]};
+            HoldBy(share, x, v);
+            for (int c = 0; c < 3; ++c)
+                out[c][j] = v[c];
+        });
         for (int j = 0; j < count; ++j) {
             const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;

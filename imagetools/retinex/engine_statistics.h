@@ -46,20 +46,28 @@ struct LabTables {
         std::memcpy(&value, &first, sizeof value);
         std::memcpy(&step, &second, sizeof step);
     }
-    float Cube(float t) const
+    // The value of table `steps` between its steps at u >= 0.
+    static float Between(const float* steps, float u)
     {
-        const float u = std::min(std::max(t, 0.0f), 1.0f) * kCubeSteps;
         const int i = static_cast<int>(u);
         float value, step;
-        StepAt(cubeSteps, i, value, step);
+        StepAt(steps, i, value, step);
         return value + (u - static_cast<float>(i)) * step;
+    }
+    float Cube(float t) const { return Between(cubeSteps, std::min(std::max(t, 0.0f), 1.0f) * kCubeSteps); }
+    // X, Y and Z of linear light r, g, b, each over the white's.
+    __attribute__((always_inline)) static void XyzOfLinear(float r, float g, float b, float& x, float& y, float& z)
+    {
+        x = (0.4124f * r + 0.3576f * g + 0.1805f * b) * (1.0f / 0.95047f);
+        y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+        z = (0.0193f * r + 0.1192f * g + 0.9505f * b) * (1.0f / 1.08883f);
     }
     // L*, a* and b* of linear light r, g, b.
     void OfLinear(float r, float g, float b, float& l, float& la, float& lb) const
     {
-        const float fx = Cube((0.4124f * r + 0.3576f * g + 0.1805f * b) * (1.0f / 0.95047f));
-        const float fy = Cube(0.2126f * r + 0.7152f * g + 0.0722f * b);
-        const float fz = Cube((0.0193f * r + 0.1192f * g + 0.9505f * b) * (1.0f / 1.08883f));
+        float x, y, z;
+        XyzOfLinear(r, g, b, x, y, z);
+        const float fx = Cube(x), fy = Cube(y), fz = Cube(z);
         l = 116.0f * fy - 16.0f;
         la = 500.0f * (fx - fy);
         lb = 200.0f * (fy - fz);
@@ -69,14 +77,7 @@ struct LabTables {
     {
         OfLinear(linear[px[0]], linear[px[1]], linear[px[2]], l, a, b);
     }
-    float Linear(float v) const
-    {
-        const float u = std::min(std::max(v, 0.0f), 255.0f);
-        const int i = static_cast<int>(u);
-        float value, step;
-        StepAt(linearSteps, i, value, step);
-        return value + (u - static_cast<float>(i)) * step;
-    }
+    float Linear(float v) const { return Between(linearSteps, std::min(std::max(v, 0.0f), 255.0f)); }
 
     // The same over a run of up to kRun values, the look-ups in loops of
     // their own: in one loop with the arithmetic, the vectorised loop made
@@ -117,11 +118,8 @@ struct LabTables {
                                                       float* la, float* lb) const
     {
         float t[3][kRun], f[3][kRun];
-        for (int j = 0; j < count; ++j) {
-            t[0][j] = (0.4124f * r[j] + 0.3576f * g[j] + 0.1805f * b[j]) * (1.0f / 0.95047f);
-            t[1][j] = 0.2126f * r[j] + 0.7152f * g[j] + 0.0722f * b[j];
-            t[2][j] = (0.0193f * r[j] + 0.1192f * g[j] + 0.9505f * b[j]) * (1.0f / 1.08883f);
-        }
+        for (int j = 0; j < count; ++j)
+            XyzOfLinear(r[j], g[j], b[j], t[0][j], t[1][j], t[2][j]);
         for (int c = 0; c < 3; ++c)
             CubeRun(t[c], count, f[c]);
         for (int j = 0; j < count; ++j) {

@@ -223,25 +223,32 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     ToneCurve fitted = tone;
     keepBlacks(fitted);
     const DarkFifth darkFifth(stats, input);
+    // `from` with its `field` set to the least value between lo and hi that
+    // brings the darkest fifth up to `wanted`, the blacks kept; `atMost`,
+    // the same at hi, brings it up so far.
+    auto leastReaching = [&](const ToneCurve& from, double ToneCurve::*field, double lo, double hi, double wanted,
+                             const ToneCurve& atMost) {
+        ToneCurve reached = atMost;
+        for (int i = 0; i < kBisections; ++i) {
+            ToneCurve trial = from;
+            trial.*field = 0.5 * (lo + hi);
+            keepBlacks(trial);
+            if (darkFifth.Of(trial) < wanted) {
+                lo = trial.*field;
+            } else {
+                hi = trial.*field;
+                reached = trial;
+            }
+        }
+        return reached;
+    };
     const double darkWanted = shape.darkFifthGain * darkFifth.input;
     if (darkFifth.Of(fitted) < darkWanted && shape.shadowLift < kMostShadowLift) {
         ToneCurve lifted = tone;
         lifted.lift = kMostShadowLift;
         keepBlacks(lifted);
         if (darkFifth.Of(lifted) > darkWanted) {
-            fitted = lifted;
-            double lo = shape.shadowLift, hi = kMostShadowLift;
-            for (int i = 0; i < kBisections; ++i) {
-                ToneCurve trial = tone;
-                trial.lift = 0.5 * (lo + hi);
-                keepBlacks(trial);
-                if (darkFifth.Of(trial) < darkWanted) {
-                    lo = trial.lift;
-                } else {
-                    hi = trial.lift;
-                    fitted = trial;
-                }
-            }
+            fitted = leastReaching(tone, &ToneCurve::lift, shape.shadowLift, kMostShadowLift, darkWanted, lifted);
         } else {
             // Short of the gain even at the lift's most, the lift is kept
             // where it opens the darkest fifth by more than a trace, or
@@ -262,22 +269,10 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
         const ToneCurve own = fitted;
         fitted.boost = kMostShadowBoost;
         keepBlacks(fitted);
-        if (darkFifth.Of(fitted) <= darkFifth.Of(own)) {
+        if (darkFifth.Of(fitted) <= darkFifth.Of(own))
             fitted = own;
-        } else if (darkFifth.Of(fitted) > shape.leastDarkFifth) {
-            double lo = own.boost, hi = kMostShadowBoost;
-            for (int i = 0; i < kBisections; ++i) {
-                ToneCurve trial = own;
-                trial.boost = 0.5 * (lo + hi);
-                keepBlacks(trial);
-                if (darkFifth.Of(trial) < shape.leastDarkFifth) {
-                    lo = trial.boost;
-                } else {
-                    hi = trial.boost;
-                    fitted = trial;
-                }
-            }
-        }
+        else if (darkFifth.Of(fitted) > shape.leastDarkFifth)
+            fitted = leastReaching(own, &ToneCurve::boost, own.boost, kMostShadowBoost, shape.leastDarkFifth, fitted);
     }
     tone = fitted;
     tone.slopeMost = shape.shadowSlope;
