@@ -6,15 +6,9 @@
 
 namespace lmtool {
 
-namespace {
-
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
-
-}  // namespace
-
 void* AllocateLarge(std::size_t bytes)
 {
-    const bool large = bytes >= 2 * kLargePage;
+    const bool large = bytes >= kLargeFrom;
     void* p = nullptr;
     if (::posix_memalign(&p, large ? kLargePage : 64, bytes ? bytes : 1) != 0)
         return nullptr;

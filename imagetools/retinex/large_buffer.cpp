@@ -18,12 +18,13 @@ namespace lumenade::retinex {
 
 namespace {
 
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
+using lmtool::kLargePage;
 
-// Blocks at least this big are mapped here, whole large pages of them, and
-// their pages kept once they are released: a later block takes them over,
-// moved into its place by the system without being copied or zeroed.
-constexpr std::size_t kRecycledFrom = 2 * kLargePage;
+// Blocks that would be in large pages (lmtool::kLargeFrom) are mapped here,
+// whole large pages of them, and their pages kept once they are released: a
+// later block takes them over, moved into its place by the system without
+// being copied or zeroed.
+constexpr std::size_t kRecycledFrom = lmtool::kLargeFrom;
 
 struct Range {
     char* at;
