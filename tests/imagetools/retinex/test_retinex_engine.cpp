@@ -1892,6 +1892,25 @@ TEST(RetinexEngine, LoneDipsAndPairsInCleanDarkWaterComeUpWithTheWater)
     }
 }
 
+// Whether the pixel at (x, y) of `lone` lies below all eight of its
+// neighbours; the sums of those neighbours' luminance in `lone` and at the
+// same places of `other`.
+bool LoneAt(const Picture& lone, const Picture& other, int x, int y, double& aroundLone, double& aroundOther)
+{
+    const double v = retinex_test::LumaAt(lone, x, y);
+    bool below = true;
+    aroundLone = aroundOther = 0;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i)
+            if (i != 0 || j != 0) {
+                const double u = retinex_test::LumaAt(lone, x + i, y + j);
+                below = below && u > v;
+                aroundLone += u;
+                aroundOther += retinex_test::LumaAt(other, x + i, y + j);
+            }
+    return below;
+}
+
 // The input's lone dips of a step and more within [x0, x1) x [y0, y1): the
 // pixels below all eight of their neighbours, and their summed depth below
 // the neighbours' mean, in the input and at the same pixels of the output.
@@ -1905,16 +1924,8 @@ LoneDips LoneDipsOf(const Picture& in, const Picture& out, int x0, int y0, int x
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const double v = retinex_test::LumaAt(in, x, y);
-            double aroundIn = 0, aroundOut = 0;
-            bool lone = true;
-            for (int j = -1; j <= 1; ++j)
-                for (int i = -1; i <= 1; ++i)
-                    if (i != 0 || j != 0) {
-                        const double u = retinex_test::LumaAt(in, x + i, y + j);
-                        lone = lone && u > v;
-                        aroundIn += u;
-                        aroundOut += retinex_test::LumaAt(out, x + i, y + j);
-                    }
+            double aroundIn, aroundOut;
+            const bool lone = LoneAt(in, out, x, y, aroundIn, aroundOut);
             if (!lone || aroundIn / 8 - v < 1.0)
                 continue;
             dips.in += aroundIn / 8 - v;
@@ -1974,17 +1985,8 @@ DeepDips DeepDipsOf(const Picture& before, const Picture& out, int x0, int y0, i
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const double v = retinex_test::LumaAt(out, x, y);
-            double aroundIn = 0, aroundOut = 0;
-            bool lone = true;
-            for (int j = -1; j <= 1; ++j)
-                for (int i = -1; i <= 1; ++i)
-                    if (i != 0 || j != 0) {
-                        const double u = retinex_test::LumaAt(out, x + i, y + j);
-                        lone = lone && u > v;
-                        aroundOut += u;
-                        aroundIn += retinex_test::LumaAt(before, x + i, y + j);
-                    }
-            if (!lone)
+            double aroundIn, aroundOut;
+            if (!LoneAt(out, before, x, y, aroundOut, aroundIn))
                 continue;
             double wideIn = 0, wideOut = 0;
             for (int j = -4; j <= 4; ++j)
