@@ -537,6 +537,7 @@ LUMENADE_WIDE_VECTORS Surrounds SurroundRows::Row(int y, Scratch& scratch) const
 }
 
 SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, const float logPixel[256],
+                               const std::array<float, 256>& noise,
                                const std::function<void(int)>& tell)
 {
     const int w = image.width, h = image.height;
@@ -548,6 +549,7 @@ SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, 
         for (RetinexScale& s : shares)
             s.weight /= scales.fineWeight;
         m_guided.emplace(w, h, shares, kEdge, kEdgeBrightFrom + kLogFloor);
+        m_guided->SetNoise(noise.data(), kEdgeNoise);
         m_guided->Prepare(image.pixels, image.stride, logPixel);
     }
     tell(kProgressFineSurround);

@@ -14,6 +14,7 @@
 #include "retinex/retinex_engine.h"
 #include "retinex/wide_edges.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -144,8 +145,10 @@ struct SurroundRows {
 class SurroundPlanes {
 public:
     // Reports progress from kProgressFineSurround to kProgressSurrounds.
+    // `noise` is the input's noise by level (EstimateNoise), which the fine
+    // surround takes for no edge (kEdgeNoise).
     SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, const float logPixel[256],
-                   const std::function<void(int)>& tell);
+                   const std::array<float, 256>& noise, const std::function<void(int)>& tell);
 
     // The log surround a wide code stands for: base + step * code.
     float LogBase() const { return m_logBase; }

@@ -256,6 +256,19 @@ constexpr float kEdge = 0.12f;
 // reflections lost their saturated detail on a second run, and a bokeh's
 // high-contrast local contrast fell short of scenic's by more.
 constexpr float kEdgeBrightFrom = 155.0f;
+// A fine window whose spread of the log luminance is no more than this many
+// times the picture's noise there (in the log, at the window's level) holds
+// no edge either: its epsilon is at least that spread squared. Dark grain of
+// a few steps is a spread past kEdge in the log (5 steps at 16 about 0.18),
+// where every window counted as an edge and the surround followed each
+// pixel: the grain then went out with the surround's light, past the noise
+// gate, and a dark field of noisy stars came up with x1.8 of its picture's
+// slope in grain. At twice the noise a window of grain alone keeps a fifth
+// of it in its surround (x1.56). Three times held back more (x1.37), but
+// reached up into the mid-tones of grainy forests, whose first result then
+// came out a few steps dimmer at the top and a second run took it for a
+// photograph.
+constexpr float kEdgeNoise = 2.0f;
 // Log luminances this far apart, and more, count as the two sides of an edge
 // for the wide surrounds: each side's wide surround is mostly its own.
 constexpr float kWideEdge = 0.5f;

@@ -26,6 +26,8 @@ constexpr double kMinSigma = 2.5;
 constexpr int kMaxDecimation = 16;
 // Fewest samples across the smaller side of a decimated plane.
 constexpr int kMinSide = 8;
+// Steps of the table of the noise's variance by a window's mean log.
+constexpr int kNoiseSteps = 1024;
 
 // The whole steps of AddInterpolated's middle part for a factor known when
 // compiling, so that the loop over a step becomes vector operations; always
@@ -121,6 +123,12 @@ GuidedSurround::GuidedSurround(int width, int height, const std::vector<RetinexS
 {
 }
 
+void GuidedSurround::SetNoise(const float noise[256], float times)
+{
+    m_noise.assign(noise, noise + 256);
+    m_noiseTimes = times;
+}
+
 int GuidedSurround::DecimationOf(double sigma, int width, int height)
 {
     int factor = 1;
@@ -151,6 +159,26 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     m_lookups.clear();
     m_blockMeans.clear();
     m_blockFactor = 0;
+    // The noise in the log at each level is the noise in steps times the
+    // log's slope there; tabled by the log itself, which is what a window's
+    // mean is, read at the nearest step.
+    m_noiseVariance.clear();
+    if (!m_noise.empty() && m_noiseTimes > 0 && logValue[255] > logValue[0]) {
+        m_noiseFrom = logValue[0];
+        m_noisePerLog = static_cast<float>(kNoiseSteps - 1) / (logValue[255] - logValue[0]);
+        m_noiseVariance.resize(kNoiseSteps);
+        int v = 0;
+        for (int t = 0; t < kNoiseSteps; ++t) {
+            const float at = m_noiseFrom + static_cast<float>(t) / m_noisePerLog;
+            while (v < 254 && logValue[v + 1] < at)
+                ++v;
+            const float slope = logValue[v + 1] - logValue[v];
+            const float share = slope > 0 ? std::clamp((at - logValue[v]) / slope, 0.0f, 1.0f) : 0.0f;
+            const float steps = m_noise[v] + share * (m_noise[v + 1] - m_noise[v]);
+            const float inLog = m_noiseTimes * steps * slope;
+            m_noiseVariance[t] = inLog * inLog;
+        }
+    }
     if (m_scales.empty())
         return;
     auto logLuma = [&](const std::uint8_t* px) {
@@ -248,6 +276,9 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     const float epsilon = m_epsilon;
     const float brightFrom = m_brightFrom;
     const float logBrightFrom = brightFrom > 0 ? std::log(brightFrom) : 0.0f;
+    const bool noisy = !m_noiseVariance.empty();
+    const float* noiseVariance = m_noiseVariance.data();
+    const float noiseFrom = m_noiseFrom, noisePerLog = m_noisePerLog;
     for (std::size_t k = 0; k < planes.size(); ++k) {
         Plane& plane = planes[k];
         const int s = plane.factor, dw = plane.width, dh = plane.height;
@@ -270,6 +301,11 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
                 float windowEpsilon = epsilon;
                 if (brightFrom > 0)
                     windowEpsilon *= FastExp(std::min(0.0f, 4.0f * (logBrightFrom - bm[i])));
+                if (noisy) {
+                    const int t = std::clamp(static_cast<int>((bm[i] - noiseFrom) * noisePerLog + 0.5f), 0,
+                                             kNoiseSteps - 1);
+                    windowEpsilon = std::max(windowEpsilon, noiseVariance[t]);
+                }
                 const float a = variance / (variance + windowEpsilon);
                 aq[i] = a;
                 bm[i] = bm[i] * (1.0f - a);

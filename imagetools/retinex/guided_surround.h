@@ -28,6 +28,14 @@ public:
     GuidedSurround(int width, int height, const std::vector<RetinexScale>& scales, float edge,
                    float brightFrom = 0);
 
+    /// The picture's noise: its standard deviation in 8-bit steps at each
+    /// luminance level (256 values). A window whose spread is no more than
+    /// `times` that noise, taken in the log at the window's level, holds no
+    /// edge: grain strong enough to pass for an edge would otherwise make
+    /// the surround follow each pixel and keep all of its grain. Before
+    /// Prepare.
+    void SetNoise(const float noise[256], float times);
+
     /// The log luminance of a pixel is the mean over its channels of
     /// logValue[byte]. Writes sum_k w_k q_k of the scales' filtered log
     /// luminance into `out` (width * height floats), on all cores.
@@ -76,6 +84,13 @@ private:
     int m_width, m_height;
     float m_epsilon;
     float m_brightFrom;
+    // The least epsilon of a window by its noise (SetNoise's times the
+    // noise, in the log, squared), at kNoiseSteps even steps of the
+    // window's mean log from m_noiseFrom; empty for none.
+    std::vector<float> m_noiseVariance;
+    float m_noiseFrom = 0, m_noisePerLog = 0;
+    std::vector<float> m_noise;
+    float m_noiseTimes = 0;
     std::vector<RetinexScale> m_scales;
     std::vector<Plane> m_planes;
     std::vector<Lookup> m_lookups;

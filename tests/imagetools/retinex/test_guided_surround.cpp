@@ -18,6 +18,8 @@ using lumenade::retinex::RetinexScale;
 constexpr float kEdge = 0.12f;
 // Where the engine's edge turns into a step of levels (see engine_tunables.h).
 constexpr float kBrightFrom = 155.0f;
+// How many times the noise the engine's fine windows take for no edge.
+constexpr float kEdgeNoise = 2.0f;
 
 struct Grey {
     int width, height;
@@ -35,11 +37,18 @@ struct Grey {
         px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
     }
     float LogAt(int x, int y) const { return logTable[rgb[3 * (static_cast<std::size_t>(y) * width + x)]]; }
-    std::vector<float> Surround(const std::vector<RetinexScale>& scales, float brightFrom = 0) const
+    // With `noise` (in steps, the same at every level), the surround takes
+    // that much grain for no edge, at the engine's kEdgeNoise.
+    std::vector<float> Surround(const std::vector<RetinexScale>& scales, float brightFrom = 0,
+                                float noise = 0) const
     {
         std::vector<float> out(static_cast<std::size_t>(width) * height);
-        GuidedSurround(width, height, scales, kEdge, brightFrom)
-            .Compute(rgb.data(), 3 * width, logTable.data(), out.data());
+        GuidedSurround surround(width, height, scales, kEdge, brightFrom);
+        if (noise > 0) {
+            const std::vector<float> levels(256, noise);
+            surround.SetNoise(levels.data(), kEdgeNoise);
+        }
+        surround.Compute(rgb.data(), 3 * width, logTable.data(), out.data());
         return out;
     }
 };
@@ -147,6 +156,54 @@ TEST(GuidedSurround, BrightStepOfManyLevelsIsAnEdge)
             EXPECT_LT(after, 0.7f * before);
         else
             EXPECT_EQ(after, before);
+    }
+}
+
+// Dark grain of 5 steps at 16 is a spread of about 0.18 in the log, past the
+// edge level: without the noise, the surround took every window for an edge
+// and followed each pixel, grain and all, which then kept the slope of the
+// light instead of the noise gate's. Told the noise, the surround smooths
+// that grain as it does faint texture, and a bar far stronger than the grain
+// is still followed on both sides.
+TEST(GuidedSurround, GrainAsStrongAsAnEdgeIsSmoothedWhenItIsTheNoise)
+{
+    constexpr float kGrain = 5.0f;
+    Grey g(160, 96);
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0.0, kGrain);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            g.Set(x, y, static_cast<int>(std::lround((x >= 110 && x < 130 ? 200 : 16) + noise(rng))));
+    // The grain left in the surround over the dark field's, about its mean.
+    auto kept = [&](const std::vector<float>& s) {
+        double mean = 0, count = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < 90; ++x, ++count)
+                mean += g.LogAt(x, y);
+        mean /= count;
+        double in = 0, out = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < 90; ++x) {
+                in += std::pow(g.LogAt(x, y) - mean, 2);
+                out += std::pow(s[static_cast<std::size_t>(y) * g.width + x] - mean, 2);
+            }
+        return out / in;
+    };
+    const std::vector<float> plain = g.Surround(kScaleSets[0]), told = g.Surround(kScaleSets[0], 0, kGrain);
+    EXPECT_GT(kept(plain), 0.3);
+    EXPECT_LT(kept(told), 0.1);
+    // The bar: its middle and the field right beside it keep their own
+    // levels down each column (the grain aside), where a Gaussian surround
+    // would be a third of the way across.
+    const float step = std::log(212.0f / 28.0f);
+    for (int x : {104, 106, 112, 120, 127, 134, 136}) {
+        SCOPED_TRACE(testing::Message() << "x " << x);
+        double own = 0, surround = 0;
+        for (int y = 0; y < g.height; ++y) {
+            own += g.LogAt(x, y);
+            surround += told[static_cast<std::size_t>(y) * g.width + x];
+        }
+        EXPECT_LT(std::abs(surround - own) / g.height, 0.1f * step);
     }
 }
 

@@ -640,24 +640,34 @@ std::array<double, 3> MeanColour(const Picture& p, int x0, int y0, int x1, int y
 // A noisy flat dark region beside a bright one (and a black strip, so that
 // the black point lies below both): the dark one comes up, and its grain
 // grows no more than the picture's light does (the relative change of the
-// two regions' difference, the tone curve's slope here).
+// two regions' difference, the tone curve's slope here). Also where the
+// grain is as strong in the log as an edge, as in a dark field of stars
+// saved as a JPEG: there the fine surround took every window for an edge
+// and kept the grain with the light (x1.4 of the slope).
 TEST(RetinexEngine, NoisyFlatRegionComesUpWithoutItsGrainAmplified)
 {
-    const Picture in = Drawn(240, 160, [](int x, int, double noise) {
-        return (x < 12 ? 3 : x < 140 ? 35 : 180) + 2.5 * noise;
-    });
-    Picture out = in;
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(testing::Message() << "run " << run);
-        const Picture before = out;
-        out = Enhanced(before, RetinexOptions{});
-        const double darkBefore = MeanLuma(before, 20, 20, 110, 140), darkAfter = MeanLuma(out, 20, 20, 110, 140);
-        const double brightBefore = MeanLuma(before, 170, 20, 220, 140), brightAfter = MeanLuma(out, 170, 20, 220, 140);
-        if (run == 1) {
-            EXPECT_GT(darkAfter, darkBefore + 10);
+    const struct {
+        double dark, grain;
+    } cases[] = {{35, 2.5}, {14, 4.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.grain << " steps of grain at " << c.dark);
+        const Picture in = Drawn(240, 160, [&](int x, int, double noise) {
+            return (x < 12 ? 3 : x < 140 ? c.dark : 180) + c.grain * noise;
+        });
+        Picture out = in;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(testing::Message() << "run " << run);
+            const Picture before = out;
+            out = Enhanced(before, RetinexOptions{});
+            const double darkBefore = MeanLuma(before, 20, 20, 110, 140), darkAfter = MeanLuma(out, 20, 20, 110, 140);
+            const double brightBefore = MeanLuma(before, 170, 20, 220, 140),
+                         brightAfter = MeanLuma(out, 170, 20, 220, 140);
+            if (run == 1) {
+                EXPECT_GT(darkAfter, darkBefore + 10);
+            }
+            const double slope = std::log(brightAfter / darkAfter) / std::log(brightBefore / darkBefore);
+            EXPECT_LT(RelativeGrain(out, 20, 20, 110, 140), 1.3 * slope * RelativeGrain(before, 20, 20, 110, 140));
         }
-        const double slope = std::log(brightAfter / darkAfter) / std::log(brightBefore / darkBefore);
-        EXPECT_LT(RelativeGrain(out, 20, 20, 110, 140), 1.3 * slope * RelativeGrain(before, 20, 20, 110, 140));
     }
 }
 
