@@ -36,6 +36,7 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
             render.pastScenic = 1.0 + strength * (render.pastScenic - 1.0);
         render.smoothing *= strength;
         render.medianMove *= strength;
+        render.widenedGain = 1.0 + (1.0 - likeness) * (render.darkFifthGain - 1.0);
         render.hold *= 1.0f - (1.0f - kEditedHold) * likeness;
     }
     return render;

@@ -28,8 +28,9 @@ double ToneCurve::operator()(double y) const
         const double u = 1.0 - x / liftBelow;
         x *= std::exp(lift * u * u * std::log(liftBelow / x));
     }
-    if (boost > 0 && x > 0 && x < liftBelow) {
-        const double t = x / liftBelow, u = 1.0 - t;
+    const double boostReach = std::max(liftBelow, boostTop);
+    if (boost > 0 && x > 0 && x < boostReach) {
+        const double t = x / boostReach, u = 1.0 - t;
         x *= 1.0 + boost * t * u * u;
     }
     for (const Toe& toe : toes) {
@@ -261,6 +262,28 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
                 liftedMedian < median - kMedianNearer)
                 fitted = lifted;
         }
+    }
+    // A bright picture's darkest fifth, asked to come up to near the
+    // median's target, lies where the lift has next to no strength left.
+    // Where the stretch also left the median above its target, the boost
+    // reaches up to the median and rises until the fifth comes up so far
+    // (or to another mode's darkest fifth, whichever is further), as far as
+    // kMostShadowBoost takes it. The median and the tones above it stay
+    // where they are, and the blacks, to which the boost adds next to
+    // nothing, as deep.
+    const double widenedWanted =
+        std::max(shape.widenedGain > 0 ? shape.widenedGain * darkFifth.input : darkWanted, shape.leastDarkFifth);
+    if (darkFifth.Of(fitted) < widenedWanted && widenedWanted >= kWidenedBoostFrom * neutralTarget &&
+        fitted(yMedian) > neutralTarget + kMedianNearer) {
+        ToneCurve own = fitted;
+        own.boostTop = fitted(yMedian);
+        ToneCurve widest = own;
+        widest.boost = kMostShadowBoost;
+        keepBlacks(widest);
+        if (darkFifth.Of(widest) > kLeastDarkFifthGain * darkFifth.Of(fitted))
+            fitted = darkFifth.Of(widest) > widenedWanted
+                         ? leastReaching(own, &ToneCurve::boost, own.boost, kMostShadowBoost, widenedWanted, widest)
+                         : widest;
     }
     // A mode that opens its shadows past another's asks its darkest fifth
     // to come up to leastDarkFifth, by a stronger shadow boost, as far as

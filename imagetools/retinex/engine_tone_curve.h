@@ -5,9 +5,10 @@
 // highlights from clipping flat, a power places the median at a brightness
 // that suits the input (no brighter than the eye may see it where the middle
 // tones are saturated colours), a lift below that brightness brings the
-// input's darkest fifth up by the mode's gain where the power cannot, and
-// toes keep the darkest pixels about as deep as the input's own; -go then
-// moves the median.
+// input's darkest fifth up by the mode's gain where the power cannot (in a
+// bright picture a boost reaching up to the median, where the lift cannot),
+// and toes keep the darkest pixels about as deep as the input's own; -go
+// then moves the median.
 #pragma once
 
 #include "retinex/engine_input.h"
@@ -32,10 +33,13 @@ namespace lumenade::retinex::engine {
 // for it lifted the blacks most, and the toes that then kept them deep
 // pulled the whole dark fifth down further than the lift had raised it.
 // A mode that opens them past another mode's darkest fifth raises its boost
-// to get there (ToneShape's leastDarkFifth).
+// to get there (ToneShape's leastDarkFifth). Where boostTop lies above
+// liftBelow, the boost reaches up to boostTop instead (t = x / boostTop):
+// a bright picture's darkest fifth, asked to come up to near the target,
+// lies where the lift has no strength left (see kWidenedBoostFrom).
 struct ToneCurve {
     double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
-    double lift = 0, boost = 0, liftBelow = 0;
+    double lift = 0, boost = 0, liftBelow = 0, boostTop = 0;
     // The tones just above the median get 1 + midSlope times the slope (see
     // kMidToneWidth); the median and the tones below it stay where they are.
     double midSlope = 0;
@@ -71,13 +75,15 @@ struct ToneCurve {
 // logs of its shadows where the input has no blacks (see Rendering); and
 // the least mean, on the curve's scale (0..1), that the darkest fifth
 // comes up to by a rise of the shadow boost (0 none; see leastDarkFifth
-// in FitToneCurve).
+// in FitToneCurve); and the gain of the darkest fifth that the boost reaching
+// up to the median goes for (0: darkFifthGain; see kWidenedBoostFrom).
 struct ToneShape {
     double whiteShare = 1, shadowLift = 0, shadowBoost = 0, blackLift = 1, darkFifthGain = 1, medianMove = 1;
     bool narrowToes = false;
     double midSlope = 0;
     double shadowSlope = 0;
     double leastDarkFifth = 0;
+    double widenedGain = 0;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance

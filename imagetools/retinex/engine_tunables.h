@@ -124,7 +124,9 @@ constexpr double kEditedMedianShort = 10;
 // the input has no blacks (0 none; see kShadowSlopeFoot).
 // pastScenic: how far past scenic's darkest fifth, on the tone curve's
 // scale, the mode's shadow boost rises to take its own (x this; 0 none, see
-// kMostShadowBoost).
+// kMostShadowBoost). widenedGain: the gain of the darkest fifth that the
+// boost reaching up to the median goes for (0: darkFifthGain, every mode's
+// own; see kWidenedBoostFrom).
 // The tone curve stretches the result's range to the scale
 // whatever the gains, so a mode differs by what it takes out of that range
 // (the wide light) and where on the curve it puts its tones, not by its
@@ -149,6 +151,7 @@ struct Rendering {
     double midSlope = 0.0;
     double shadowSlope = 0.0;
     double pastScenic = 0.0;
+    double widenedGain = 0.0;
 };
 // A photograph is brightened to show its shadows: the darkest fifth comes
 // up by kDarkFifthGain at least, short of which a backlit scene's dark land
@@ -453,6 +456,29 @@ constexpr double kMostShadowLift = 0.5;
 // The most a mode's shadow boost may rise to (see ToneCurve): at 3 the
 // tones just below the median keep two fifths of their slope.
 constexpr double kMostShadowBoost = 3.0;
+// A darkest fifth asked to come up to this share of the median's target or
+// more (0..1) lies where the lift, fading as the square of the way left to
+// the target, keeps an eighth of its strength or less: the grey walls round
+// blown lamps and a twilight's water came up by x1.1 to x1.3 against the
+// gain's x1.5 at the lift's most. Where the stretch left the median above
+// its target, the shadow boost there reaches up to the median (see
+// ToneCurve) and rises until the fifth comes up so far. Not from half the
+// target: the boost flattens the tones just below its reach, and a vivid
+// colour's grain came out half as strong again as a grey's as bright, while
+// grainy leaves under a sky came up so far that high-contrast no longer
+// kept ahead of scenic. Nor where the power placed the median at its
+// target: there the boost reaches no further than high-contrast's own, and
+// in a dim, soft scene high-contrast's darkest fifth came out at x1.02 of
+// scenic's. A lift reaching past the target instead flattened the
+// fifth's own tones (a twilight's reeds came out grey, local contrast
+// x1.36 -> x1.03) and, lifting near black most, set the toes that keep the
+// blacks deep against it: a dark patch came out as a black blot in a lifted
+// rim. A first result run again has its darkest fifth at the bright end of
+// the black point's stretch, which takes much of it back down: a picture
+// that looks edited already takes the widened boost only as far as keeps
+// its darkest fifth where its input had it (Rendering's widenedGain, 1),
+// one that looks so only somewhat a share of its gain above 1, by its likeness.
+constexpr double kWidenedBoostFrom = 0.65;
 // Short of a mode's gain at kMostShadowLift, the lift is kept only where it
 // opens the darkest fifth by kLeastDarkFifthGain at least. A lift that
 // opens it by less (a third of a level in a shadow of 30) flattens the

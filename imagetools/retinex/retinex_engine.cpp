@@ -54,8 +54,8 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
 
     // 7. The tone curve, and 8. the colour casts.
     auto shapeOf = [](const Rendering& r) {
-        return ToneShape{r.whiteShare, r.shadowLift, r.shadowBoost, r.blackLift, r.darkFifthGain,
-                         r.medianMove, r.narrowToes, r.midSlope, r.shadowSlope};
+        return ToneShape{r.whiteShare, r.shadowLift, r.shadowBoost, r.blackLift, r.darkFifthGain, r.medianMove,
+                         r.narrowToes,  r.midSlope,   r.shadowSlope, 0.0,         r.widenedGain};
     };
     ToneShape shape = shapeOf(render);
     // A mode that opens the shadows past scenic's takes scenic's darkest

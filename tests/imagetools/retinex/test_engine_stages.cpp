@@ -318,6 +318,53 @@ TEST(ToneCurveFit, OutOfTheGainsReachTheLiftIsTakenOnlyWhereItOpensTheShadows)
     }
 }
 
+// A bright picture's result (grey walls round blown lamps, a twilight's
+// water): the stretch leaves the median above its target, so the power
+// stays 1, and the darkest fifth, asked to come up to near that target, lies
+// where the lift below it has next to no strength left (x1.28 at the lift's
+// most against the mode's x1.5). The boost, reaching up to the median,
+// brings it up by the gain; the median and every tone above it stay where
+// the stretch put them, the blacks as deep as the input allows. A picture
+// that looks edited already (a first result, whose darkest fifth the
+// stretch takes below its own) has it kept where its input had it, not
+// lifted again by the edited gain.
+TEST(ToneCurveFit, BrightPicturesDarkestFifthComesUpBelowTheMedian)
+{
+    ToneStats stats;
+    AddSpread(stats, 1.0, 1.4, 4);
+    AddSpread(stats, 2.3, 2.55, 40);
+    AddSpread(stats, 2.55, 3.05, 160);
+    const double median = LumaPercentile(stats, 0.5);
+    const double editedGain = 1.0 + kEditedStrength * (kScenic.darkFifthGain - 1.0);
+    const struct {
+        const char* name;
+        int darkFrom;              // the input's darkest fifth, up to darkFrom + 30
+        double gain, widenedGain;  // as the rendering has them
+        double fifth;              // times the input's, within a per cent
+    } cases[] = {{"first run", 70, kScenic.darkFifthGain, 0.0, kScenic.darkFifthGain},
+                 {"looks edited", 110, editedGain, 1.0, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LumaStats input =
+            InputOfBands({{c.darkFrom, c.darkFrom + 30, 4000}, {c.darkFrom + 31, 170, 6000}, {171, 250, 10000}});
+        const double own = input.darkFifthMean / 255.0;
+        ToneShape shape;
+        shape.darkFifthGain = 0;
+        const ToneCurve plain = FitToneCurve(stats, input, {}, {}, shape);
+        ASSERT_GT(plain(median), 155 / 255.0);
+        shape.darkFifthGain = c.gain;
+        shape.widenedGain = c.widenedGain;
+        const ToneCurve tone = FitToneCurve(stats, input, {}, {}, shape);
+        const double fifth = DarkFifthOf(tone, stats, input) / own;
+        EXPECT_NEAR(fifth, c.fifth, 0.01 * c.fifth) << "the stretch alone: x" << DarkFifthOf(plain, stats, input) / own;
+        EXPECT_TRUE(Monotone(tone, 0.0, 3.5));
+        for (double y = median; y <= 3.05; y += 0.05)
+            EXPECT_NEAR(tone(y), plain(y), 1e-9) << y;
+        const double allowed = BlackAllowed(Percentile(input.hist, kBlackGuards[0].share), kBlackGuards[0].lift);
+        EXPECT_LE(tone(LumaPercentile(stats, kBlackGuards[0].share)), allowed + 1e-6);
+    }
+}
+
 // A result whose darkest fifth the model narrowed to a sliver of a log just
 // above the black point (a dark out-of-focus background, hazy shadows): the
 // stretch that opens it rises to many times the slope in logs there, and a
