@@ -22,12 +22,11 @@ struct LabTables {
     static constexpr int kCubeSteps = 4096;
     float linear[257];
     // For reading between the steps: at each step its value and the step
-    // to the next side by side, both taken by one read of 8 bytes. Read
-    // apart, they were two look-ups, and the vectorised loops make each
-    // look-up one element at a time (the compiler leaves gathers out for
-    // every processor): the neutral hold's CIELAB was a third of the
-    // renderer's time. The step is the same float as the difference taken
-    // at each read before, so the values are the same to the bit.
+    // to the next side by side, both taken by one read of 8 bytes (one
+    // element of a gather). Read apart, they were two look-ups, and the
+    // neutral hold's CIELAB was a third of the renderer's time. The step is
+    // the same float as the difference taken at each read before, so the
+    // values are the same to the bit.
     float linearSteps[2 * 256];
     float cubeSteps[2 * (kCubeSteps + 1)];
 
