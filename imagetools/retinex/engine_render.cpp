@@ -297,16 +297,16 @@ struct Renderer {
         Around around;
         if ((anyOver || anyNearKnee) && SaturatedAround(at, i, count, around)) {
             const float cfl = model.colourFromLog;
+            // First the brightest channel each pixel would have as its
+            // neighbourhood rolls off, and the share a textured one is
+            // scaled by to the knee, so that the roll-off above the shoulder
+            // (a log and an exponential each) is worked out only for a run
+            // that has a pixel past the shoulder: most runs of a darker
+            // picture have none.
+            float levelOf[kRun], rollOf[kRun], kneeOf[kRun], kneeRollOf[kRun];
+            int anyRoll = 0, anyKneeRoll = 0;
             for (int j = 0; j < count; ++j) {
-                // Past white: keep hue and saturation, give up brightness.
-                // The luminance is the mean of the channels' logs, far below
-                // what the eye sees of a saturated colour: turned toward its
-                // grey, the colour would come out pale, the paler the less
-                // saturated it is.
-                const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
-                const float top = Max(v0, Max(v1, v2));
-                const float toWhite = 255.0f / Max(top, 1.0f);
-                const float k = top > 255.0f ? toWhite : 1.0f;
+                const float top = Max(out[0][j], Max(out[1][j], out[2][j]));
                 // Scaled by its own brightest channel, a saturated colour
                 // would lose the brightness the rest of the model gave it:
                 // what is left is each channel against that channel, with
@@ -337,12 +337,6 @@ struct Renderer {
                               (Max(lc[0][j], Max(lc[1][j], lc[2][j])) - at.eyeColour[i + j] - around.grain[j]);
                 const float ug = grain * (1.0f / kPastWhiteColourReach);
                 grain = grain / (1.0f + ug * ug * Abs(ug));
-                // A smooth neighbourhood is rolled off, a textured one
-                // scaled to the knee, the share `textured` of the way.
-                const float textured = Ramp(at.texture[i + j], kSaturatedTextureFrom, kSaturatedTextureTo);
-                const float saturated = around.saturated[j] * (1.0f - o);
-                const float pale = 1.0f - saturated;
-                float oldOut[3];
                 {
                     float detail = at.eyeLuma[i + j] - around.eye[j];
                     const float ud = detail * seen.perNoise[j];
@@ -352,7 +346,58 @@ struct Renderer {
                     // put back.
                     const float ahead = FastExp(grain + detail);
                     const float level = top / ahead;
-                    float ks = level > shoulder ? RollOff(level) / level : 1.0f;
+                    levelOf[j] = level;
+                    anyRoll |= level > shoulder;
+                }
+                float detail = at.eyeLuma[i + j] - around.eye[j];
+                const float ud = detail * Min(seen.perNoise[j], 1.0f / kSaturatedDetailReach);
+                detail = detail / (1.0f + ud * ud * Abs(ud));
+                const float ks = Min(1.0f, knee / Max(top, 1.0f) * FastExp(grain + detail));
+                kneeOf[j] = ks;
+                anyKneeRoll |= ks * top > shoulder;
+            }
+            if (anyRoll) {
+                for (int j = 0; j < count; ++j) {
+                    const float level = levelOf[j];
+                    rollOf[j] = level > shoulder ? RollOff(level) / level : 1.0f;
+                }
+            } else {
+                std::fill(rollOf, rollOf + count, 1.0f);
+            }
+            // Above the shoulder the brightest channel rolls off, and the
+            // others with it, so that the detail brighter than its
+            // neighbourhood keeps its steps instead of being cut off at
+            // white.
+            if (anyKneeRoll) {
+                for (int j = 0; j < count; ++j) {
+                    const float top = Max(out[0][j], Max(out[1][j], out[2][j]));
+                    const float ks = kneeOf[j];
+                    kneeRollOf[j] = ks * top > shoulder ? RollOff(ks * top) / top : ks;
+                }
+            } else {
+                std::copy(kneeOf, kneeOf + count, kneeRollOf);
+            }
+            for (int j = 0; j < count; ++j) {
+                // Past white: keep hue and saturation, give up brightness.
+                // The luminance is the mean of the channels' logs, far below
+                // what the eye sees of a saturated colour: turned toward its
+                // grey, the colour would come out pale, the paler the less
+                // saturated it is.
+                const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
+                const float top = Max(v0, Max(v1, v2));
+                const float toWhite = 255.0f / Max(top, 1.0f);
+                const float k = top > 255.0f ? toWhite : 1.0f;
+                const float o = own[j];
+                const float gain = (1.0f - o) * cfl + o;
+                // A smooth neighbourhood is rolled off, a textured one
+                // scaled to the knee, the share `textured` of the way.
+                const float textured = Ramp(at.texture[i + j], kSaturatedTextureFrom, kSaturatedTextureTo);
+                const float saturated = around.saturated[j] * (1.0f - o);
+                const float pale = 1.0f - saturated;
+                float oldOut[3];
+                {
+                    const float level = levelOf[j];
+                    float ks = rollOf[j];
                     // Brighter than that, above the shoulder, the pixel
                     // rolls off from there towards white (x / (1 + x) of
                     // its step over the headroom left, the slope kept), so
@@ -399,15 +444,7 @@ struct Renderer {
                     out[2][j] = oldOut[2] + 0.5f;
                     continue;
                 }
-                float detail = at.eyeLuma[i + j] - around.eye[j];
-                const float ud = detail * Min(seen.perNoise[j], 1.0f / kSaturatedDetailReach);
-                detail = detail / (1.0f + ud * ud * Abs(ud));
-                const float ks = Min(1.0f, knee / Max(top, 1.0f) * FastExp(grain + detail));
-                // Above the shoulder the brightest channel rolls off, and
-                // the others with it, so that the detail brighter than its
-                // neighbourhood keeps its steps instead of being cut off at
-                // white.
-                const float kr = ks * top > shoulder ? RollOff(ks * top) / top : ks;
+                const float kr = kneeRollOf[j];
                 const float w0 = kr * v0, w1 = kr * v1, w2 = kr * v2;
                 // A pale pixel (a blown glint, a white among saturated
                 // colours) is none of them, whatever its neighbourhood.
