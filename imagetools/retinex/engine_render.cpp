@@ -377,32 +377,24 @@ struct Renderer {
             } else {
                 std::copy(kneeOf, kneeOf + count, kneeRollOf);
             }
-            for (int j = 0; j < count; ++j) {
-                // Past white: keep hue and saturation, give up brightness.
-                // The luminance is the mean of the channels' logs, far below
-                // what the eye sees of a saturated colour: turned toward its
-                // grey, the colour would come out pale, the paler the less
-                // saturated it is.
-                const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
-                const float top = Max(v0, Max(v1, v2));
-                const float toWhite = 255.0f / Max(top, 1.0f);
-                const float k = top > 255.0f ? toWhite : 1.0f;
-                const float o = own[j];
-                const float gain = (1.0f - o) * cfl + o;
-                // A smooth neighbourhood is rolled off, a textured one
-                // scaled to the knee, the share `textured` of the way.
-                const float textured = Ramp(at.texture[i + j], kSaturatedTextureFrom, kSaturatedTextureTo);
-                const float saturated = around.saturated[j] * (1.0f - o);
-                const float pale = 1.0f - saturated;
-                float oldOut[3];
-                {
+            // A pixel brighter than the level it rolls off to, above the
+            // shoulder, rolls off from there towards white (x / (1 + x) of
+            // its step over the headroom left, the slope kept), so that its
+            // grain and detail keep their steps instead of being cut off at
+            // white. Its own grain below takes it at most 0.53
+            // kPastWhiteColourReach in logs past that level, so a run whose
+            // pixels all stay further than that below the shoulder has none
+            // that does.
+            float brightest = 0.0f;
+            for (int j = 0; j < count; ++j)
+                brightest = Max(brightest, rollOf[j] * Max(out[0][j], Max(out[1][j], out[2][j])));
+            if (brightest * FastExp(0.6f * kPastWhiteColourReach) > shoulder) {
+                for (int j = 0; j < count; ++j) {
+                    const float top = Max(out[0][j], Max(out[1][j], out[2][j]));
+                    const float o = own[j];
+                    const float gain = (1.0f - o) * cfl + o;
                     const float level = levelOf[j];
                     float ks = rollOf[j];
-                    // Brighter than that, above the shoulder, the pixel
-                    // rolls off from there towards white (x / (1 + x) of
-                    // its step over the headroom left, the slope kept), so
-                    // that its grain and detail keep their steps instead
-                    // of being cut off at white.
                     // Its own grain in the brightest channel, the part
                     // of that channel's step its eye-weighted sum does not
                     // share (grain in brightness alone moves both alike and
@@ -426,6 +418,28 @@ struct Renderer {
                         const float u = (bright - from) / room;
                         ks = (from + room * u / (1.0f + u)) / plain;
                     }
+                    rollOf[j] = ks;
+                }
+            }
+            for (int j = 0; j < count; ++j) {
+                // Past white: keep hue and saturation, give up brightness.
+                // The luminance is the mean of the channels' logs, far below
+                // what the eye sees of a saturated colour: turned toward its
+                // grey, the colour would come out pale, the paler the less
+                // saturated it is.
+                const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
+                const float top = Max(v0, Max(v1, v2));
+                const float toWhite = 255.0f / Max(top, 1.0f);
+                const float k = top > 255.0f ? toWhite : 1.0f;
+                const float o = own[j];
+                // A smooth neighbourhood is rolled off, a textured one
+                // scaled to the knee, the share `textured` of the way.
+                const float textured = Ramp(at.texture[i + j], kSaturatedTextureFrom, kSaturatedTextureTo);
+                const float saturated = around.saturated[j] * (1.0f - o);
+                const float pale = 1.0f - saturated;
+                float oldOut[3];
+                {
+                    const float ks = rollOf[j];
                     // A channel that this takes past white gives the
                     // brightness it loses to the others.
                     const float w0 = ks * v0, w1 = ks * v1, w2 = ks * v2;
