@@ -282,17 +282,22 @@ struct Renderer {
             for (int c = 0; c < 3; ++c)
                 out[c][j] = v[c];
         });
+        // Darker than its neighbourhood by the most that grain and detail
+        // can take (x / (1 + |x / r|^3) is at most 0.53 r), a pixel below
+        // the knee may still stand for a neighbourhood above it (the reach
+        // taken as at most a log: a pixel that much darker than its
+        // neighbourhood is no grain of it). With kSaturatedDetailReach a log
+        // or more, the reach is that log for every pixel, and its widening
+        // is worked out once for the run.
+        constexpr bool kReachWholeLog = kSaturatedDetailReach >= 1.0f;
+        const float wholeLog = FastExp(0.53f * (kPastWhiteColourReach + 1.0f));
         for (int j = 0; j < count; ++j) {
             const float v0 = out[0][j], v1 = out[1][j], v2 = out[2][j];
             anyOver |= Max(v0, Max(v1, v2)) > 255.0f;
-            // Darker than its neighbourhood by the most that grain and
-            // detail can take (x / (1 + |x / r|^3) is at most 0.53 r), a
-            // pixel below the knee may still stand for a neighbourhood above
-            // it (the reach taken as at most a log: a pixel that much darker
-            // than its neighbourhood is no grain of it).
             const float reach =
                 kPastWhiteColourReach + Min(Max(kSaturatedDetailReach, 1.0f / Max(seen.perNoise[j], 1e-3f)), 1.0f);
-            anyNearKnee |= Max(v0, Max(v1, v2)) * FastExp(0.53f * reach) > knee;
+            const float widening = kReachWholeLog ? wholeLog : FastExp(0.53f * reach);
+            anyNearKnee |= Max(v0, Max(v1, v2)) * widening > knee;
         }
         Around around;
         if ((anyOver || anyNearKnee) && SaturatedAround(at, i, count, around)) {
