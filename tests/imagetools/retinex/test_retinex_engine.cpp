@@ -4,6 +4,7 @@
 // is not amplified, strong edges get no bands of light, near-white keeps its
 // hue and deep shadows stay deep, after one run and after a second.
 #include "retinex/retinex_engine.h"
+#include "retinex/retinex_options.h"
 
 #include "retinex_test_images.h"
 
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -361,6 +364,35 @@ TEST(RetinexEngine, EqualScalesGivenExplicitlyMatchTheDefaults)
     // Weights as the application writes them: only their ratios count.
     given.scales = {{5, 0.333333}, {20, 0.333333}, {240, 0.333333}};
     EXPECT_EQ(Enhanced(in, defaults).pixels, Enhanced(in, given).pixels);
+}
+
+// The scale lists as the programs hand them over: numbers that are not
+// finite, or weights whose sum is 0 or overflows, are refused with a
+// message, whatever the floating-point options the engine is built with.
+TEST(RetinexEngine, ScaleListsWithNumbersThatAreNotFiniteAreRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<double> sigmas, weights;
+        bool made;
+    } cases[] = {
+        {"three plain scales", {5, 20, 240}, {1, 1, 1}, true},
+        {"a sigma that is not a number", {5, nan, 240}, {1, 1, 1}, false},
+        {"an infinite sigma", {5, 20, -inf}, {1, 1, 1}, false},
+        {"a weight that is not a number", {5, 20, 240}, {1, nan, 1}, false},
+        {"an infinite weight", {5, 20, 240}, {inf, 1, 1}, false},
+        {"weights whose sum overflows", {5, 20, 240}, {1e308, 1e308, 1}, false},
+        {"weights that add up to 0", {5, 20, 240}, {1, -1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<lumenade::retinex::RetinexScale> scales;
+        std::string error;
+        EXPECT_EQ(lumenade::retinex::MakeScales(3, c.sigmas, c.weights, scales, error), c.made);
+        EXPECT_EQ(error.empty(), c.made) << error;
+    }
 }
 
 TEST(RetinexEngine, NegativeOfAPictureGivesThePictureResult)
