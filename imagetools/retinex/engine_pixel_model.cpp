@@ -34,6 +34,8 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
         render.darkFifthGain = 1.0 + strength * (render.darkFifthGain - 1.0);
         if (render.pastScenic > 0)
             render.pastScenic = 1.0 + strength * (render.pastScenic - 1.0);
+        if (render.mostPastScenic > 0)
+            render.mostPastScenic = 1.0 + strength * (render.mostPastScenic - 1.0);
         render.smoothing *= strength;
         render.medianMove *= strength;
         render.widenedGain = 1.0 + (1.0 - likeness) * (render.darkFifthGain - 1.0);

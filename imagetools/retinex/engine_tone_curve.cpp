@@ -297,6 +297,37 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
         else if (darkFifth.Of(fitted) > shape.leastDarkFifth)
             fitted = leastReaching(own, &ToneCurve::boost, own.boost, kMostShadowBoost, shape.leastDarkFifth, fitted);
     }
+    // A mode whose darkest fifth comes up far past another's, past
+    // mostDarkFifth, spends the rest on slope: the contrast about the median
+    // rises, as far as kMostToneContrast times the curve's own, until the
+    // darkest fifth comes back down to mostDarkFifth. Such shadows lie deep
+    // and flat, and their edges against the lit parts carry the picture's
+    // local contrast: lifted that far they came out flatter than the other
+    // mode's. Where the median lies in those shadows the contrast takes them
+    // no deeper, only the lit parts into the shoulder, and the curve stays.
+    if (shape.mostDarkFifth > 0 && darkFifth.Of(fitted) > shape.mostDarkFifth) {
+        const ToneCurve own = fitted;
+        double lo = own.contrast, hi = kMostToneContrast * own.contrast;
+        ToneCurve steepest = own;
+        steepest.contrast = hi;
+        keepBlacks(steepest);
+        const double deepest = darkFifth.Of(steepest);
+        if (deepest < darkFifth.Of(own) && deepest >= shape.mostDarkFifth) {
+            fitted = steepest;
+        } else if (deepest < darkFifth.Of(own)) {
+            for (int i = 0; i < kBisections; ++i) {
+                ToneCurve trial = own;
+                trial.contrast = 0.5 * (lo + hi);
+                keepBlacks(trial);
+                if (darkFifth.Of(trial) >= shape.mostDarkFifth) {
+                    lo = trial.contrast;
+                    fitted = trial;
+                } else {
+                    hi = trial.contrast;
+                }
+            }
+        }
+    }
     tone = fitted;
     tone.slopeMost = shape.shadowSlope;
     tone.slopeHold =

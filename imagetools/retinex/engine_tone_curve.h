@@ -33,10 +33,12 @@ namespace lumenade::retinex::engine {
 // for it lifted the blacks most, and the toes that then kept them deep
 // pulled the whole dark fifth down further than the lift had raised it.
 // A mode that opens them past another mode's darkest fifth raises its boost
-// to get there (ToneShape's leastDarkFifth). Where boostTop lies above
-// liftBelow, the boost reaches up to boostTop instead (t = x / boostTop):
-// a bright picture's darkest fifth, asked to come up to near the target,
-// lies where the lift has no strength left (see kWidenedBoostFrom).
+// to get there (ToneShape's leastDarkFifth), and one that opens them far
+// past it raises its contrast to come back down (mostDarkFifth). Where
+// boostTop lies above liftBelow, the boost reaches up to boostTop instead
+// (t = x / boostTop): a bright picture's darkest fifth, asked to come up to
+// near the target, lies where the lift has no strength left (see
+// kWidenedBoostFrom).
 struct ToneCurve {
     double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
     double lift = 0, boost = 0, liftBelow = 0, boostTop = 0;
@@ -75,8 +77,10 @@ struct ToneCurve {
 // logs of its shadows where the input has no blacks (see Rendering); and
 // the least mean, on the curve's scale (0..1), that the darkest fifth
 // comes up to by a rise of the shadow boost (0 none; see leastDarkFifth
-// in FitToneCurve); and the gain of the darkest fifth that the boost reaching
-// up to the median goes for (0: darkFifthGain; see kWidenedBoostFrom).
+// in FitToneCurve), and the most it is left at before the contrast rises
+// to take it back down (0 none; see mostDarkFifth in FitToneCurve); and the
+// gain of the darkest fifth that the boost reaching up to the median goes
+// for (0: darkFifthGain; see kWidenedBoostFrom).
 struct ToneShape {
     double whiteShare = 1, shadowLift = 0, shadowBoost = 0, blackLift = 1, darkFifthGain = 1, medianMove = 1;
     bool narrowToes = false;
@@ -84,6 +88,7 @@ struct ToneShape {
     double shadowSlope = 0;
     double leastDarkFifth = 0;
     double widenedGain = 0;
+    double mostDarkFifth = 0;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance

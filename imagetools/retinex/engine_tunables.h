@@ -124,9 +124,12 @@ constexpr double kEditedMedianShort = 10;
 // the input has no blacks (0 none; see kShadowSlopeFoot).
 // pastScenic: how far past scenic's darkest fifth, on the tone curve's
 // scale, the mode's shadow boost rises to take its own (x this; 0 none, see
-// kMostShadowBoost). widenedGain: the gain of the darkest fifth that the
-// boost reaching up to the median goes for (0: darkFifthGain, every mode's
-// own; see kWidenedBoostFrom).
+// kMostShadowBoost); mostPastScenic: how far past scenic's darkest fifth,
+// on the same scale, the mode leaves its own before the tone curve spends
+// the rest on contrast (x this; 0 none, see kMostToneContrast).
+// widenedGain: the gain of the darkest fifth that the boost reaching up to
+// the median goes for (0: darkFifthGain, every mode's own; see
+// kWidenedBoostFrom).
 // The tone curve stretches the result's range to the scale
 // whatever the gains, so a mode differs by what it takes out of that range
 // (the wide light) and where on the curve it puts its tones, not by its
@@ -151,6 +154,7 @@ struct Rendering {
     double midSlope = 0.0;
     double shadowSlope = 0.0;
     double pastScenic = 0.0;
+    double mostPastScenic = 0.0;
     double widenedGain = 0.0;
 };
 // A photograph is brightened to show its shadows: the darkest fifth comes
@@ -212,8 +216,19 @@ constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.
 // ridges, whose shadows scenic's lift opens as far as its own gain asks and
 // whose median the stretch leaves at its target, came out at x1.03
 // of scenic's darkest fifth; a dark forest, far past both gains, at x1.07.
+// The other way, where the shadows are wide and flat (dark cloth, a black
+// helmet, a dark backdrop), the compressed light alone opened them two and
+// a half times as far as scenic's: their edges against the lit parts, most
+// of such a picture's local contrast, came out flatter than scenic's
+// (x0.95). Past 1.6 times scenic's darkest fifth the curve's contrast rises
+// instead, until the darkest fifth comes back down to that (mostPastScenic):
+// at 1.55 foliage deep in shade under a sky came out x1.48 of scenic's
+// darkest fifth, short of the half again the mode opens it by. With it the
+// tones just above the median get up to two and a half times the slope
+// (midSlope 1.5): at twice, such a portrait's lit face and backdrop still
+// came out x1.10 of scenic's local contrast.
 constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f, 7.5, 0.0, 1.2, 1.25, true,
-                                     1.6, 1.0f, 0.0f, 1.0, 1.0, 2.75, 1.15};
+                                     1.6, 1.0f, 0.0f, 1.0, 1.5, 2.75, 1.15, 1.6};
 // A picture that looks edited already renders with this share of the mode's
 // compressions, of its detail gain above 1, of its shadow lift and boost, of
 // its darkest fifth's gain above 1 and of the median's move to its target
@@ -479,6 +494,11 @@ constexpr double kMostShadowBoost = 3.0;
 // its darkest fifth where its input had it (Rendering's widenedGain, 1),
 // one that looks so only somewhat a share of its gain above 1, by its likeness.
 constexpr double kWidenedBoostFrom = 0.65;
+// The most a mode whose darkest fifth comes up past its mostPastScenic
+// raises the tone curve's contrast by (times the curve's own, from -g): at
+// 1.5 the deepest flat shadows' surplus is spent before it is reached, and
+// the highlights taken into the shoulder stay a trace (0.1 % clipped).
+constexpr double kMostToneContrast = 1.5;
 // Short of a mode's gain at kMostShadowLift, the lift is kept only where it
 // opens the darkest fifth by kLeastDarkFifthGain at least. A lift that
 // opens it by less (a third of a level in a shadow of 30) flattens the

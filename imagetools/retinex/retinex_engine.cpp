@@ -58,12 +58,12 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
                          r.narrowToes,  r.midSlope,   r.shadowSlope, 0.0,         r.widenedGain};
     };
     ToneShape shape = shapeOf(render);
-    // A mode that opens the shadows past scenic's takes scenic's darkest
-    // fifth from scenic's own model over the same surrounds, and its curve
-    // (before -go, which moves both alike). The rows carry this mode's
-    // planes of the colour's light, which scenic's luminance does not take;
-    // they shade only the colour the fit looks at for how bright the eye
-    // sees the middle tones.
+    // A mode that opens the shadows past scenic's, and not too far past,
+    // takes scenic's darkest fifth from scenic's own model over the same
+    // surrounds, and its curve (before -go, which moves both alike). The
+    // rows carry this mode's planes of the colour's light, which scenic's
+    // luminance does not take; they shade only the colour the fit looks at
+    // for how bright the eye sees the middle tones.
     if (render.pastScenic > 0) {
         const Rendering scenic = RenderingFor(RetinexMode::Scenic, input.editedLikeness);
         PixelModel scenicModel = MakePixelModel(scenic, scales, input.noise, m_options.colorRestoration);
@@ -72,7 +72,9 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         const ToneStats scenicStats = GatherToneStats(image, rows, scenicModel, darkLuma);
         const ToneCurve scenicTone =
             FitToneCurve(scenicStats, input.luma, m_options.gain, {}, shapeOf(scenic));
-        shape.leastDarkFifth = render.pastScenic * DarkFifthOf(scenicTone, scenicStats, input.luma);
+        const double scenicDarkFifth = DarkFifthOf(scenicTone, scenicStats, input.luma);
+        shape.leastDarkFifth = render.pastScenic * scenicDarkFifth;
+        shape.mostDarkFifth = render.mostPastScenic * scenicDarkFifth;
     }
     const ToneCurve tone = FitToneCurve(stats, input.luma, m_options.gain, m_options.offset, shape);
     const ToneTables tables = MakeToneTables(tone, input.luma);

@@ -184,6 +184,26 @@ Picture LitLeavesUnderABank(int width, int height, double shade, double lit, dou
     });
 }
 
+// A lit face (at `face`, finely textured) and a pale wall (at `wall`)
+// above dark cloth (at `cloth`, the lower `share` of the picture, flat but
+// for faint folds) with a pale collar along its top: shadows wide and flat,
+// whose edges against the lit parts carry most of the picture's local
+// contrast.
+Picture FaceAboveDarkCloth(int width, int height, double face, double wall, double cloth, double share)
+{
+    return GreyPicture(width, height, 13, [&](int x, int y) {
+        const double fx = (x - 0.5 * width) / (0.18 * width), fy = (y - 0.35 * height) / (0.25 * height);
+        const double edge = height * (1.0 - share) + 10 * std::cos(x * 0.04);
+        if (y > edge)
+            return cloth * (1.0 + 0.2 * std::sin(x * 0.09 + y * 0.05));
+        if (y > edge - 6)
+            return 235.0;
+        if (fx * fx + fy * fy < 1.0)
+            return face * (1.0 + 0.08 * std::sin(x * 1.1) * std::sin(y * 0.9) + 0.05 * std::sin(x * 0.3 - y * 0.2));
+        return wall * (1.0 + 0.03 * std::sin(x * 0.15) * std::sin(y * 0.11));
+    });
+}
+
 // Grey ridges fading into haze: textured rock in bands from `nearest` (the
 // bottom) up to `farthest`, under a pale sky (the upper fifth). A dim, soft
 // scene whose shadows scenic's curve already lifts as far as its gain asks,
@@ -220,7 +240,10 @@ TEST(RetinexEngine, HighContrastOpensTheShadowsAndTheirTextureFurtherThanScenic)
                  {"grainy fine leaves under a sky", GrainyFineLeavesUnderSky(240, 160), 1.3, 1.1},
                  // The texture above the median comes out visibly stronger,
                  // not a trace: it came out x1.14 of scenic's.
-                 {"lit leaves under a bank", LitLeavesUnderABank(240, 160, 30, 120, 0.35), 1.5, 1.25}};
+                 {"lit leaves under a bank", LitLeavesUnderABank(240, 160, 30, 120, 0.35), 1.5, 1.25},
+                 // Its cloth came up nearly five times as far as scenic's,
+                 // and its texture only x1.04 of scenic's.
+                 {"a face above dark cloth", FaceAboveDarkCloth(240, 160, 150, 200, 5, 0.4), 1.1, 1.1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RetinexOptions scenic;
