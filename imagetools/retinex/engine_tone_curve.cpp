@@ -11,7 +11,7 @@ double ToneCurve::Linear(double y) const
     double shaped = median + contrast * (y - median);
     if (midSlope > 0 && y > median) {
         const double d = (y - median) / std::min(kMidToneWidth, (high - median) / kMidToneReach);
-        shaped += midSlope * (y - median) * std::exp(-0.5 * d * d);
+        shaped += contrast * midSlope * (y - median) * std::exp(-0.5 * d * d);
     }
     double t = (std::exp(shaped - high) - floor) / (1.0 - floor);
     if (t <= 0)

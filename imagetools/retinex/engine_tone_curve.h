@@ -42,8 +42,9 @@ namespace lumenade::retinex::engine {
 struct ToneCurve {
     double contrast = 1, median = 0, high = 0, floor = 0, power = 1;
     double lift = 0, boost = 0, liftBelow = 0, boostTop = 0;
-    // The tones just above the median get 1 + midSlope times the slope (see
-    // kMidToneWidth); the median and the tones below it stay where they are.
+    // The tones just above the median get 1 + midSlope times the slope the
+    // contrast gives them (see kMidToneWidth); the median and the tones below
+    // it stay where they are.
     double midSlope = 0;
     // Narrow toes fall off as exp(-(x / s)^2) rather than exp(-x / s): they
     // keep the blacks as deep and reach far less into the tones above them.

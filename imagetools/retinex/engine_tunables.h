@@ -223,12 +223,13 @@ constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.
 // (x0.95). Past 1.6 times scenic's darkest fifth the curve's contrast rises
 // instead, until the darkest fifth comes back down to that (mostPastScenic):
 // at 1.55 foliage deep in shade under a sky came out x1.48 of scenic's
-// darkest fifth, short of the half again the mode opens it by. With it the
-// tones just above the median get up to two and a half times the slope
-// (midSlope 1.5): at twice, such a portrait's lit face and backdrop still
-// came out x1.10 of scenic's local contrast.
+// darkest fifth, short of the half again the mode opens it by. The extra
+// slope of the tones just above the median rises with that contrast; a
+// steeper midSlope (1.5) in every picture instead took a kite's bright
+// clouds flatter towards white, with half again as many edges haloed
+// (15 % -> 22 %).
 constexpr Rendering kHighContrast = {0.8f, 2.0f, 0.7f, 1.12f, 0.8f, 0.62f, 0.8f, 7.5, 0.0, 1.2, 1.25, true,
-                                     1.6, 1.0f, 0.0f, 1.0, 1.5, 2.75, 1.15, 1.6};
+                                     1.6, 1.0f, 0.0f, 1.0, 1.0, 2.75, 1.15, 1.6};
 // A picture that looks edited already renders with this share of the mode's
 // compressions, of its detail gain above 1, of its shadow lift and boost, of
 // its darkest fifth's gain above 1 and of the median's move to its target
@@ -495,9 +496,10 @@ constexpr double kMostShadowBoost = 3.0;
 // one that looks so only somewhat a share of its gain above 1, by its likeness.
 constexpr double kWidenedBoostFrom = 0.65;
 // The most a mode whose darkest fifth comes up past its mostPastScenic
-// raises the tone curve's contrast by (times the curve's own, from -g): at
-// 1.5 the deepest flat shadows' surplus is spent before it is reached, and
-// the highlights taken into the shoulder stay a trace (0.1 % clipped).
+// raises the tone curve's contrast by (times the curve's own, from -g): a
+// portrait's black cloth and helmet came back down at 1.3, and the
+// highlights the contrast takes into the shoulder stayed a trace (0.3 % of
+// the pixels clipped at most).
 constexpr double kMostToneContrast = 1.5;
 // Short of a mode's gain at kMostShadowLift, the lift is kept only where it
 // opens the darkest fifth by kLeastDarkFifthGain at least. A lift that
