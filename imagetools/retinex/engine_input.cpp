@@ -132,9 +132,19 @@ std::array<float, 256> EstimateNoise(const RgbImage& image, Histogram256* lumaHi
     }
     const double sigma = quietest(mads);
     double band[kNoiseBands];
+    bool own[kNoiseBands];
+    for (int k = 0; k < kNoiseBands; ++k) {
+        own[k] = byBand[k].size() >= static_cast<std::size_t>(kNoiseFewestBlocks);
+        band[k] = own[k] ? std::max(sigma, quietest(byBand[k])) : sigma;
+    }
+    // No band's level lies further above another's, of those with levels of
+    // their own, than kNoiseBandRise for each band between them.
+    double found[kNoiseBands];
+    std::copy(band, band + kNoiseBands, found);
     for (int k = 0; k < kNoiseBands; ++k)
-        band[k] = byBand[k].size() >= static_cast<std::size_t>(kNoiseFewestBlocks) ? std::max(sigma, quietest(byBand[k]))
-                                                                                    : sigma;
+        for (int j = 0; j < kNoiseBands; ++j)
+            if (own[j] && j != k)
+                band[k] = std::min(band[k], found[j] * std::pow(kNoiseBandRise, std::abs(k - j)));
     for (int v = 0; v < 256; ++v) {
         const double at = std::clamp((v + 0.5) / kNoiseBand - 0.5, 0.0, kNoiseBands - 1.0);
         const int k = std::min(static_cast<int>(at), kNoiseBands - 2);

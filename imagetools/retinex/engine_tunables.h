@@ -46,6 +46,15 @@ constexpr int kNoiseBand = 32;
 constexpr int kNoiseBands = 256 / kNoiseBand;
 constexpr int kNoiseFewestBlocks = 50;
 constexpr int kNoiseQuietPart = 10;  // the quietest 1/this of the blocks
+// A band's level is at most this many times that of the next band with a
+// level of its own, and so on band by band. Where texture fills every block
+// of a band (rocks, lit leaves, skin), even its quietest blocks are texture,
+// and the band found two to four times its neighbours' level: the noise gate
+// then took that band's texture for grain and flattened it (a mountain crop's
+// ridges, x0.95 of their local contrast). The grain of a photograph rises
+// with its brightness far more gently than that (a dark forest's by a third
+// a band at most, added grain not at all).
+constexpr double kNoiseBandRise = 1.5;
 // Blocks holding a luminance below the first or above the second (8-bit) are
 // clipped and left out of the estimate.
 constexpr int kNoiseClipLow = 2;

@@ -81,6 +81,36 @@ TEST(NoiseEstimate, NoisierShadowsKeepTheirOwnLevelAndQuieterLightsThePictures)
     EXPECT_GT(noise[48], 3 * noise[200]);
 }
 
+TEST(NoiseEstimate, TextureFillingABandIsNoGrain)
+{
+    // Three columns with the same grain, at levels in neighbouring bands; the
+    // middle one also carries a fine pattern in every block, so that even its
+    // quietest blocks hold it. Taken for grain, the noise gate would flatten
+    // that pattern: its band stays within a step of its neighbours' level
+    // (taken on its own, it read as 5.5).
+    constexpr double kGrain = 1.5;
+    Picture p;
+    p.width = 576;
+    p.height = 448;
+    p.pixels.resize(3 * static_cast<std::size_t>(p.width) * p.height);
+    std::mt19937 random(5);
+    std::normal_distribution<double> normal(0.0, kGrain);
+    const double twoPi = 2 * std::acos(-1.0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const int column = x / 192;
+            double v = 112.0 + 32.0 * column + normal(random);
+            if (column == 1)
+                v += 10.0 * std::sin(twoPi * x / 4.0 + 0.5) * std::sin(twoPi * y / 4.0 + 0.5);
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * p.width + x)];
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
+        }
+    const std::array<float, 256> noise = EstimateNoise(p.View());
+    EXPECT_NEAR(noise[112], kGrain, 0.3);
+    EXPECT_NEAR(noise[176], kGrain, 0.3);
+    EXPECT_LT(noise[144], 2.5);
+}
+
 TEST(NoiseEstimate, ClippedBlocksAreLeftOut)
 {
     // Grain at white clips; what is left of it must not count as quiet, for
