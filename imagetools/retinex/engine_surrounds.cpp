@@ -3,6 +3,7 @@
 // (LUMENADE_WIDE_VECTORS).
 #include "retinex/engine_surrounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -57,6 +58,38 @@ LUMENADE_WIDE_VECTORS void LightOfColourRow(const std::uint8_t* px, int count, f
         light[x] = colourFromLog * (FastLog(EyeSum(px + 3 * x) + kChromaFloor) - light[x] * (1.0f / 3.0f));
 }
 
+// The channels' logPixel and logColour along a row, by table: the bytes
+// apart first, then the look-ups, each in a loop the compiler vectorises
+// (with the bytes' three-apart loads in the same loop it took the look-ups
+// one at a time).
+LUMENADE_WIDE_VECTORS void LogRows(const std::uint8_t* __restrict px, int count, const float* __restrict logPixel,
+                                   const float* __restrict logColour, float* __restrict l0, float* __restrict l1,
+                                   float* __restrict l2, float* __restrict c0, float* __restrict c1,
+                                   float* __restrict c2)
+{
+    constexpr int kStretch = 256;
+    int v[3][kStretch];
+    for (int x0 = 0; x0 < count; x0 += kStretch) {
+        const int n = std::min(kStretch, count - x0);
+        const std::uint8_t* p = px + 3 * x0;
+        for (int x = 0; x < n; ++x) {
+            v[0][x] = p[3 * x];
+            v[1][x] = p[3 * x + 1];
+            v[2][x] = p[3 * x + 2];
+        }
+        for (int x = 0; x < n; ++x) {
+            l0[x0 + x] = logPixel[v[0][x]];
+            l1[x0 + x] = logPixel[v[1][x]];
+            l2[x0 + x] = logPixel[v[2][x]];
+        }
+        for (int x = 0; x < n; ++x) {
+            c0[x0 + x] = logColour[v[0][x]];
+            c1[x0 + x] = logColour[v[1][x]];
+            c2[x0 + x] = logColour[v[2][x]];
+        }
+    }
+}
+
 // The lone plane's codes: logs in steps of 1/kLoneCode.
 constexpr float kLoneCode = 4096.0f;
 
@@ -65,6 +98,13 @@ LUMENADE_WIDE_VECTORS void EyeLogRow(const std::uint8_t* px, int count, float* e
 {
     for (int x = 0; x < count; ++x)
         eye[x] = FastLog(EyeSum(px + 3 * x) + kLogFloor);
+}
+
+// A row of the lone plane's codes in logs, in a loop that vectorises.
+LUMENADE_WIDE_VECTORS void LoneOfCodes(const std::int16_t* __restrict codes, int count, float* __restrict lone)
+{
+    for (int x = 0; x < count; ++x)
+        lone[x] = codes[x] * (1.0f / kLoneCode);
 }
 
 // Along a row, from its eye logs and those of the rows above and below it
@@ -471,15 +511,7 @@ LUMENADE_WIDE_VECTORS Surrounds SurroundRows::Row(int y, Scratch& scratch) const
     float* eyeColour = scratch.eyeRow[1].data();
     float* ownLight = scratch.eyeRow[2].data() + 1;
     float* ownColourLight = scratch.eyeRow[3].data() + 1;
-    for (int x = 0; x < width; ++x) {
-        const int v0 = px[3 * x], v1 = px[3 * x + 1], v2 = px[3 * x + 2];
-        l0[x] = logPixel[v0];
-        l1[x] = logPixel[v1];
-        l2[x] = logPixel[v2];
-        c0[x] = logColour[v0];
-        c1[x] = logColour[v1];
-        c2[x] = logColour[v2];
-    }
+    LogRows(px, width, logPixel, logColour, l0, l1, l2, c0, c1, c2);
     const float* const logs[3] = {l0, l1, l2};
     const float* const colours[3] = {c0, c1, c2};
     SeenRow(px, width, logs, colours, luma, eyeLuma, eyeColour, ownLight, ownColourLight);
@@ -520,9 +552,7 @@ LUMENADE_WIDE_VECTORS Surrounds SurroundRows::Row(int y, Scratch& scratch) const
     }
     if (lone) {
         scratch.loneRow.resize(width);
-        const std::int16_t* codes = lone + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            scratch.loneRow[x] = codes[x] * (1.0f / kLoneCode);
+        LoneOfCodes(lone + static_cast<std::ptrdiff_t>(y) * width, width, scratch.loneRow.data());
         at.lone = scratch.loneRow.data();
     }
     scratch.lightRow[0].resize(width);
