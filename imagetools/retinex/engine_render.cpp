@@ -535,8 +535,10 @@ Histogram256 RenderImage(const RgbImage& image, const SurroundRows& rows, const 
     }
     const int w = image.width;
     Histogram256 hist{};
+    // By bands of rows, whose first and last rows' lone codes were kept
+    // before any row was rendered in place (see SurroundRows).
     ParallelGather<LumaCounts>(
-        0, image.height, 32,
+        0, image.height, kRowBand,
         [&](int y0, int y1, LumaCounts& counts) {
             SurroundRows::Scratch scratch;
             std::vector<std::uint8_t> luma(countOutput ? w : 0);

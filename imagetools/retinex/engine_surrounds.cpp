@@ -143,36 +143,41 @@ LUMENADE_WIDE_VECTORS void LoneRow(const float* above, const float* row, const f
     }
 }
 
-// The lone plane of a picture: for every pixel, how far it stands alone out
-// of its eight neighbours (see Surrounds::lone), the picture's edge pixels
-// repeated past its edges. Taken from the input before any row is rendered
-// in place.
-LargeBuffer<std::int16_t> LonePlane(const RgbImage& image)
+// The eye logs of row y of a picture into r, which holds them from r[1] on
+// with the end pixels repeated one past either end; y is taken as the
+// nearest row of the picture.
+void EyeLogs(const std::uint8_t* pixels, std::ptrdiff_t stride, int w, int h, int y, std::vector<float>& r)
+{
+    r.resize(static_cast<std::size_t>(w) + 2);
+    const int from = std::clamp(y, 0, h - 1);
+    EyeLogRow(pixels + from * stride, w, r.data() + 1);
+    r[0] = r[1];
+    r[w + 1] = r[w];
+}
+
+// The lone codes (see Surrounds::lone) of the first and the last row of every
+// band of kRowBand rows, the picture's edge pixels repeated past its edges:
+// the rows whose neighbours another band's rendering may have overwritten
+// when they are taken. Taken from the input before any row is rendered in
+// place; the rows in between are worked out as they are taken.
+LargeBuffer<std::int16_t> LoneBandEdges(const RgbImage& image)
 {
     const int w = image.width, h = image.height;
-    LargeBuffer<std::int16_t> plane(static_cast<std::size_t>(w) * h);
-    ParallelFor(0, h, 64, [&](int y0, int y1) {
+    const int bands = (h + kRowBand - 1) / kRowBand;
+    LargeBuffer<std::int16_t> edges(static_cast<std::size_t>(w) * 2 * bands);
+    ParallelFor(0, 2 * bands, 8, [&](int e0, int e1) {
         std::vector<float> rows[3];
-        for (std::vector<float>& r : rows)
-            r.resize(w + 2);
-        auto eyeRow = [&](int y, std::vector<float>& r) {
-            const int from = std::clamp(y, 0, h - 1);
-            EyeLogRow(image.pixels + from * image.stride, w, r.data() + 1);
-            r[0] = r[1];
-            r[w + 1] = r[w];
-        };
-        eyeRow(y0 - 1, rows[0]);
-        eyeRow(y0, rows[1]);
-        for (int y = y0; y < y1; ++y) {
-            std::vector<float>& above = rows[(y - y0) % 3];
-            std::vector<float>& row = rows[(y - y0 + 1) % 3];
-            std::vector<float>& below = rows[(y - y0 + 2) % 3];
-            eyeRow(y + 1, below);
-            LoneRow(above.data() + 1, row.data() + 1, below.data() + 1, w,
-                    plane.Data() + static_cast<std::ptrdiff_t>(y) * w);
+        for (int e = e0; e < e1; ++e) {
+            const int y = (e / 2) * kRowBand + (e % 2 ? kRowBand - 1 : 0);
+            if (y >= h)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                EyeLogs(image.pixels, image.stride, w, h, y - 1 + k, rows[k]);
+            LoneRow(rows[0].data() + 1, rows[1].data() + 1, rows[2].data() + 1, w,
+                    edges.Data() + static_cast<std::ptrdiff_t>(e) * w);
         }
     });
-    return plane;
+    return edges;
 }
 
 }  // namespace
@@ -550,9 +555,41 @@ LUMENADE_WIDE_VECTORS Surrounds SurroundRows::Row(int y, Scratch& scratch) const
         edges->Row(y, scratch.edgeRow.data(), scratch.edges, luma);
         at.wideEdge = scratch.edgeRow.data();
     }
-    if (lone) {
+    if (loneEdges) {
+        // A band's first and last rows from their codes; the rows between
+        // from the eye logs of the rows either side, the row above kept from
+        // the row taken before where that was it (rendered in place since),
+        // the row below still as it came in.
         scratch.loneRow.resize(width);
-        LoneOfCodes(lone + static_cast<std::ptrdiff_t>(y) * width, width, scratch.loneRow.data());
+        const int inBand = y % kRowBand;
+        if (inBand == 0 || inBand == kRowBand - 1) {
+            const std::ptrdiff_t e = 2 * (y / kRowBand) + (inBand ? 1 : 0);
+            LoneOfCodes(loneEdges + e * width, width, scratch.loneRow.data());
+            const int t = scratch.eyeOf[0] == y + 1 ? 1 : 0;
+            scratch.eyes[t].assign(eyeLuma - 1, eyeLuma + width + 1);
+            scratch.eyeOf[t] = y;
+        } else {
+            std::vector<float>* above = nullptr;
+            if (scratch.eyeOf[0] == y - 1)
+                above = &scratch.eyes[0];
+            else if (scratch.eyeOf[1] == y - 1)
+                above = &scratch.eyes[1];
+            else {
+                EyeLogs(pixels, stride, width, height, y - 1, scratch.eyes[2]);
+                above = &scratch.eyes[2];
+            }
+            // The row below into whichever saved row is not the one above.
+            const int b = above == &scratch.eyes[1] ? 0 : 1;
+            EyeLogs(pixels, stride, width, height, y + 1, scratch.eyes[b]);
+            scratch.eyeOf[b] = y + 1;
+            scratch.loneCodes.resize(width);
+            LoneRow(above->data() + 1, eyeLuma, scratch.eyes[b].data() + 1, width, scratch.loneCodes.data());
+            LoneOfCodes(scratch.loneCodes.data(), width, scratch.loneRow.data());
+            // This row's eye logs stand in for it as the row above the next.
+            const int t = 1 - b;
+            scratch.eyes[t].assign(eyeLuma - 1, eyeLuma + width + 1);
+            scratch.eyeOf[t] = y;
+        }
         at.lone = scratch.loneRow.data();
     }
     scratch.lightRow[0].resize(width);
@@ -612,7 +649,7 @@ SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, 
             tell(kProgressFineSurround + kProgressWideSurrounds * (c + 1) / 3);
         }
     }
-    m_lone = LonePlane(image);
+    m_lone = LoneBandEdges(image);
     tell(kProgressSurrounds);
 }
 
@@ -635,7 +672,8 @@ SurroundRows SurroundPlanes::Rows(const RgbImage& image, const float logPixel[25
         for (int c = 0; c < 3; ++c)
             rows.wide[c] = &m_wide[c];
     rows.light = &light;
-    rows.lone = m_lone.Data();
+    rows.height = image.height;
+    rows.loneEdges = m_lone.Data();
     return rows;
 }
 

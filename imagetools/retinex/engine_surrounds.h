@@ -36,6 +36,10 @@ struct ScaleSplit {
 
 ScaleSplit SplitScales(const std::vector<RetinexScale>& scales);
 
+// The rendering takes the rows in bands of this many, each band's in order
+// and all of it on one thread (see SurroundRows::loneEdges).
+constexpr int kRowBand = 32;
+
 // The surrounds of the pixel model along a row, each null when there is
 // none, and the pixels' own logs, worked out once for the row and shared by
 // the surrounds, the model and the rendering.
@@ -58,7 +62,7 @@ struct Surrounds {
     // How far the log of the pixel's eye-weighted sum lies below all but one
     // of its eight neighbours' (negative) or above them (positive), else 0:
     // a pixel, or a pair, that stands alone out of its neighbours (see
-    // LonePlane).
+    // LoneRow).
     const float* lone = nullptr;
     // The fine surround f, the wide surround codes of each channel and the
     // wide surrounds' correction at strong edges.
@@ -123,7 +127,10 @@ struct SurroundRows {
     const std::uint16_t* widePlanes[3] = {nullptr, nullptr, nullptr};
     const WideEdges* edges = nullptr;
     const ColourLight* light = nullptr;
-    const std::int16_t* lone = nullptr;
+    // The lone codes of each band's first and last row (kRowBand), the
+    // others made from the picture as the rows are taken.
+    const std::int16_t* loneEdges = nullptr;
+    int height = 0;
 
     // What each thread keeps for the rows it takes.
     struct Scratch {
@@ -132,6 +139,10 @@ struct SurroundRows {
         WideEdges::RowScratch edges;
         std::vector<float> fineRow, edgeRow, loneRow, lumaRow, eyeRow[4], lightRow[2], textureRow, logRow[3], colourRow[3];
         std::vector<std::uint16_t> wideRow[3];
+        // The eye logs of up to two rows as they came in, and which rows.
+        std::vector<float> eyes[3];
+        int eyeOf[2] = {-2, -2};
+        std::vector<std::int16_t> loneCodes;
     };
 
     // The surrounds of row y, valid until the next row taken with `scratch`.
