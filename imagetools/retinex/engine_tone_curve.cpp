@@ -270,19 +270,24 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     // (or to another mode's darkest fifth, whichever is further), as far as
     // kMostShadowBoost takes it. The median and the tones above it stay
     // where they are, and the blacks, to which the boost adds next to
-    // nothing, as deep.
+    // nothing, as deep. The way up to that fifth is taken by a share that
+    // grows from kWidenedBoostFrom over kWidenedBoostFade of the target, so
+    // that two pictures asking just short of it and just past it come out
+    // alike.
     const double widenedWanted =
         std::max(shape.widenedGain > 0 ? shape.widenedGain * darkFifth.input : darkWanted, shape.leastDarkFifth);
-    if (darkFifth.Of(fitted) < widenedWanted && widenedWanted >= kWidenedBoostFrom * neutralTarget &&
-        fitted(yMedian) > neutralTarget + kMedianNearer) {
+    const double widenedShare =
+        std::clamp((widenedWanted / neutralTarget - kWidenedBoostFrom) / kWidenedBoostFade, 0.0, 1.0);
+    if (darkFifth.Of(fitted) < widenedWanted && widenedShare > 0 && fitted(yMedian) > neutralTarget + kMedianNearer) {
+        const double wanted = darkFifth.Of(fitted) + widenedShare * (widenedWanted - darkFifth.Of(fitted));
         ToneCurve own = fitted;
         own.boostTop = fitted(yMedian);
         ToneCurve widest = own;
         widest.boost = kMostShadowBoost;
         keepBlacks(widest);
         if (darkFifth.Of(widest) > kLeastDarkFifthGain * darkFifth.Of(fitted))
-            fitted = darkFifth.Of(widest) > widenedWanted
-                         ? leastReaching(own, &ToneCurve::boost, own.boost, kMostShadowBoost, widenedWanted, widest)
+            fitted = darkFifth.Of(widest) > wanted
+                         ? leastReaching(own, &ToneCurve::boost, own.boost, kMostShadowBoost, wanted, widest)
                          : widest;
     }
     // A mode that opens its shadows past another's asks its darkest fifth

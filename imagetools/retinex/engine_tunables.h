@@ -504,6 +504,13 @@ constexpr double kMostShadowBoost = 3.0;
 // its darkest fifth where its input had it (Rendering's widenedGain, 1),
 // one that looks so only somewhat a share of its gain above 1, by its likeness.
 constexpr double kWidenedBoostFrom = 0.65;
+// The boost reaching up to the median takes the whole way to the fifth
+// asked for from this much of the median's target above kWidenedBoostFrom,
+// a share of it growing in proportion on the way: switched on whole, a
+// second run asking 0.647 of its target came out as the first had, and one
+// asking 0.651 lifted its darkest fifth from x1.15 to x1.46 and its
+// hillside washed out.
+constexpr double kWidenedBoostFade = 0.1;
 // The most a mode whose darkest fifth comes up past its mostPastScenic
 // raises the tone curve's contrast by (times the curve's own, from -g): a
 // portrait's black cloth and helmet came back down at 1.3, and the

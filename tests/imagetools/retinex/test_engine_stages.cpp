@@ -395,6 +395,39 @@ TEST(ToneCurveFit, BrightPicturesDarkestFifthComesUpBelowTheMedian)
     }
 }
 
+// The same bright picture with its input's darkest fifth a level darker or
+// lighter at a time, across the point where it asks the boost reaching up
+// to the median for its fifth: the result's darkest fifth follows the input
+// by small steps. Switched on whole there, one level more lifted it by a
+// sixth at once.
+TEST(ToneCurveFit, BrightPicturesDarkestFifthFollowsItsInputWithoutAStep)
+{
+    ToneStats stats;
+    AddSpread(stats, 1.0, 1.4, 4);
+    AddSpread(stats, 2.0, 2.3, 40);
+    AddSpread(stats, 2.55, 3.05, 160);
+    ToneShape shape;
+    shape.darkFifthGain = kScenic.darkFifthGain;
+    double last = 0, lastAsked = 0;
+    bool crossed = false;
+    for (int darkFrom = 30; darkFrom <= 70; ++darkFrom) {
+        SCOPED_TRACE(darkFrom);
+        const LumaStats input =
+            InputOfBands({{darkFrom, darkFrom + 30, 4000}, {darkFrom + 31, 170, 6000}, {171, 250, 10000}});
+        const double own = input.darkFifthMean / 255.0;
+        const double asked = shape.darkFifthGain * own / (MedianTarget(input.median) / 255.0);
+        const double fifth = DarkFifthOf(FitToneCurve(stats, input, {}, {}, shape), stats, input);
+        if (last > 0) {
+            EXPECT_GE(fifth, last - 1e-9);
+            EXPECT_LT(fifth - last, 0.025) << "asked " << lastAsked << " -> " << asked;
+        }
+        crossed |= lastAsked > 0 && lastAsked < kWidenedBoostFrom && asked > kWidenedBoostFrom;
+        last = fifth;
+        lastAsked = asked;
+    }
+    EXPECT_TRUE(crossed);
+}
+
 // A result whose darkest fifth the model narrowed to a sliver of a log just
 // above the black point (a dark out-of-focus background, hazy shadows): the
 // stretch that opens it rises to many times the slope in logs there, and a
