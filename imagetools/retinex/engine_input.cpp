@@ -39,13 +39,25 @@ std::array<float, 256> EstimateNoise(const RgbImage& image, Histogram256* lumaHi
     constexpr int kHalf = kBlock * kBlock / 2;
     // The residual, in quarter steps, is counted up to this.
     constexpr int kMaxResidual = 1023;
+    // Each block's residual against its four nearest neighbours (`mad`) and
+    // against the four two pixels away (`far`), both in steps.
     struct Mad {
-        float mad;
+        float mad, far;
         int band;
     };
     struct Gathered {
         std::vector<Mad> mads;
         LumaCounts counts;
+    };
+    // The median of a block's residuals counted in `hist`, `half` of them.
+    auto medianOf = [](const std::array<int, kMaxResidual + 1>& hist, int half) {
+        int below = 0, i = 0;
+        while (i < kMaxResidual && below + hist[i] < half)
+            below += hist[i++];
+        // Within the values of its step, as if spread evenly over it: the
+        // steps are a large share of a low noise level.
+        const float within = hist[i] > 0 ? (half - below) / static_cast<float>(hist[i]) : 0.5f;
+        return 0.25f * (i - 0.5f + within);
     };
     Gathered all{};
     const int blockRows = (image.height - 2) / kBlock;
@@ -53,28 +65,30 @@ std::array<float, 256> EstimateNoise(const RgbImage& image, Histogram256* lumaHi
     ParallelGather<Gathered>(
         0, blockRows, 4,
         [&](int b0, int b1, Gathered& local) {
-            std::array<int, kMaxResidual + 1> hist;
-            // The luminance of the rows a row of blocks reads, from the one
-            // above to the one below.
-            std::vector<std::uint8_t> luma(static_cast<std::size_t>(kBlock + 2) * w);
+            std::array<int, kMaxResidual + 1> hist, farHist;
+            // The luminance of the rows a row of blocks reads, from two above
+            // to two below (the picture's edge rows repeated past it).
+            constexpr int kReach = 2;
+            std::vector<std::uint8_t> luma(static_cast<std::size_t>(kBlock + 2 * kReach) * w);
             for (int b = b0; b < b1; ++b) {
                 const int top = 1 + b * kBlock;
-                for (int r = 0; r < kBlock + 2; ++r)
-                    LumaRow(image.pixels + (top - 1 + r) * image.stride, w,
+                for (int r = 0; r < kBlock + 2 * kReach; ++r)
+                    LumaRow(image.pixels + std::clamp(top - kReach + r, 0, image.height - 1) * image.stride, w,
                             luma.data() + static_cast<std::size_t>(r) * w);
                 // Rows kBlock b .. kBlock b + kBlock - 1 are this row of
                 // blocks' to count.
                 if (lumaHist)
                     for (int r = 0; r < kBlock; ++r)
-                        local.counts.Count(luma.data() + static_cast<std::size_t>(r) * w, w);
+                        local.counts.Count(luma.data() + static_cast<std::size_t>(r + kReach - 1) * w, w);
                 for (int left = 1 + (b % 2) * kBlock; left + kBlock < image.width; left += 2 * kBlock) {
                     if (b % 2 == 1 && ((left / kBlock) % 2) == 0)
                         continue;
                     hist.fill(0);
+                    farHist.fill(0);
                     bool clipped = false;
-                    int sum = 0;
+                    int sum = 0, farCount = 0;
                     for (int y = top; y < top + kBlock && !clipped; ++y) {
-                        const std::uint8_t* row = luma.data() + static_cast<std::size_t>(y - top + 1) * w;
+                        const std::uint8_t* row = luma.data() + static_cast<std::size_t>(y - top + kReach) * w;
                         for (int x = left; x < left + kBlock; ++x) {
                             const int v = row[x];
                             sum += v;
@@ -84,17 +98,18 @@ std::array<float, 256> EstimateNoise(const RgbImage& image, Histogram256* lumaHi
                             }
                             const int around = row[x - 1] + row[x + 1] + row[x - w] + row[x + w];
                             ++hist[std::min(std::abs(4 * v - around), kMaxResidual)];
+                            if (x >= 2 && x + 2 < w) {
+                                const int far = row[x - 2] + row[x + 2] + row[x - 2 * w] + row[x + 2 * w];
+                                ++farHist[std::min(std::abs(4 * v - far), kMaxResidual)];
+                                ++farCount;
+                            }
                         }
                     }
                     if (clipped)
                         continue;
-                    int below = 0, i = 0;
-                    while (i < kMaxResidual && below + hist[i] < kHalf)
-                        below += hist[i++];
-                    // Within the values of its step, as if spread evenly over
-                    // it: the steps are a large share of a low noise level.
-                    const float within = hist[i] > 0 ? (kHalf - below) / static_cast<float>(hist[i]) : 0.5f;
-                    local.mads.push_back({0.25f * (i - 0.5f + within), sum / (kBlock * kBlock * kNoiseBand)});
+                    const float mad = medianOf(hist, kHalf);
+                    const float far = farCount > 0 ? medianOf(farHist, farCount / 2) : mad;
+                    local.mads.push_back({mad, far, sum / (kBlock * kBlock * kNoiseBand)});
                 }
             }
         },
@@ -121,15 +136,33 @@ std::array<float, 256> EstimateNoise(const RgbImage& image, Histogram256* lumaHi
     // median absolute deviation of Gaussian noise is 0.6745 of that.
     const double kResidualDeviation = std::sqrt(1.25);
     constexpr double kMadOfDeviation = 0.6745;
-    auto quietest = [&](std::vector<float>& v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / kNoiseQuietPart, v.end());
-        return std::max(v[v.size() / kNoiseQuietPart] / (kMadOfDeviation * kResidualDeviation), kLeastNoise);
+    // The level of the quietest blocks, less the share of their residual
+    // that is texture: grain is about the same against the pixels two away
+    // as against the nearest, while a photograph's fine texture (the more so
+    // after a JPEG's quantising) grows with the distance. Where even the
+    // quietest blocks hold texture, as in a forest's foliage or a mountain's
+    // rock, their residual read as grain and the noise gate flattened it.
+    auto ratioOf = [](const Mad* from, const Mad* to) {
+        double near = 0, far = 0;
+        for (const Mad* m = from; m != to; ++m) {
+            near += m->mad;
+            far += m->far;
+        }
+        return far / std::max(near, 1e-6);
     };
-    std::vector<float> mads, byBand[kNoiseBands];
-    for (const Mad& m : all.mads) {
-        mads.push_back(m.mad);
-        byBand[std::min(m.band, kNoiseBands - 1)].push_back(m.mad);
-    }
+    auto byMad = [](const Mad& a, const Mad& b) { return a.mad < b.mad; };
+    std::vector<Mad> mads = all.mads;
+    const double t2 = kNoiseTextureRatio * kNoiseTextureRatio, g2 = kNoiseGrainRatio * kNoiseGrainRatio;
+    auto quietest = [&](std::vector<Mad>& v) {
+        const std::size_t n = v.size() / kNoiseQuietPart;
+        std::nth_element(v.begin(), v.begin() + n, v.end(), byMad);
+        const double ratio = ratioOf(v.data(), v.data() + n + 1);
+        const double grainShare = std::clamp((t2 - ratio * ratio) / (t2 - g2), 0.0, 1.0);
+        return std::max(v[n].mad * std::sqrt(grainShare) / (kMadOfDeviation * kResidualDeviation), kLeastNoise);
+    };
+    std::vector<Mad> byBand[kNoiseBands];
+    for (const Mad& m : all.mads)
+        byBand[std::min(m.band, kNoiseBands - 1)].push_back(m);
     const double sigma = quietest(mads);
     double band[kNoiseBands];
     bool own[kNoiseBands];

@@ -55,6 +55,18 @@ constexpr int kNoiseQuietPart = 10;  // the quietest 1/this of the blocks
 // with its brightness far more gently than that (a dark forest's by a third
 // a band at most, added grain not at all).
 constexpr double kNoiseBandRise = 1.5;
+// The residual against the pixels two away over that against the nearest,
+// in the quietest blocks: grain's (kNoiseGrainRatio; 1 for white grain, a
+// little more since those blocks are the ones whose nearest residual came
+// out least), and that of a photograph's fine texture, at and above which
+// none of it is grain (kNoiseTextureRatio: clean JPEG photographs' quietest
+// blocks read 2.0 to 2.6, added grain over them 1.15 to 1.9). Between the
+// two, the share of the residual's variance taken as grain falls off with
+// the ratio's square. Texture smoother than that ratio, as strong as the
+// grain over it or more, takes some of the grain with it (a third at three
+// times the grain).
+constexpr double kNoiseGrainRatio = 1.15;
+constexpr double kNoiseTextureRatio = 2.2;
 // Blocks holding a luminance below the first or above the second (8-bit) are
 // clipped and left out of the estimate.
 constexpr int kNoiseClipLow = 2;

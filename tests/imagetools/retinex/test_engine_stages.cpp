@@ -111,6 +111,44 @@ TEST(NoiseEstimate, TextureFillingABandIsNoGrain)
     EXPECT_LT(noise[144], 2.5);
 }
 
+struct TextureCase {
+    double grain;    // deviation drawn over the texture, 8-bit steps
+    double least;    // the estimate lies between these
+    double most;
+};
+
+class NoiseUnderFineTexture : public testing::TestWithParam<TextureCase> {};
+
+// Texture in every block, smooth from pixel to pixel as a JPEG leaves a
+// photograph's rock or foliage: even the quietest blocks hold it, and it
+// read as more than two steps of grain (grain over it as half again its
+// own), which the noise gate then flattened. Grain over it is still found,
+// most of it (the texture, three times as strong, takes some with it).
+TEST_P(NoiseUnderFineTexture, TellsItFromGrain)
+{
+    const TextureCase c = GetParam();
+    const double twoPi = 2 * std::acos(-1.0);
+    Picture p;
+    p.width = p.height = 384;
+    p.pixels.resize(3 * static_cast<std::size_t>(p.width) * p.height);
+    std::mt19937 random(3);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const double v = 120.0 + 6.0 * std::sin(twoPi * x / 4.5 + 0.4 * std::sin(twoPi * y / 23.0)) +
+                             6.0 * std::sin(twoPi * y / 4.0) + c.grain * normal(random);
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * p.width + x)];
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
+        }
+    const std::array<float, 256> noise = EstimateNoise(p.View());
+    EXPECT_GE(noise[120], c.least);
+    EXPECT_LE(noise[120], c.most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grain, NoiseUnderFineTexture,
+                         testing::Values(TextureCase{0.0, kLeastNoise, 0.8}, TextureCase{0.5, kLeastNoise, 0.8},
+                                         TextureCase{2.0, 1.3, 2.3}, TextureCase{4.0, 3.0, 4.6}));
+
 TEST(NoiseEstimate, ClippedBlocksAreLeftOut)
 {
     // Grain at white clips; what is left of it must not count as quiet, for
