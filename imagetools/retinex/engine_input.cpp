@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace lumenade::retinex::engine {
@@ -151,6 +152,12 @@ std::array<float, 256> EstimateNoise(const RgbImage& image, Histogram256* lumaHi
         return far / std::max(near, 1e-6);
     };
     auto byMad = [](const Mad& a, const Mad& b) { return a.mad < b.mad; };
+    // The blocks come in the order the cores finished them: put in one
+    // order, so that the quietest share's sum, and which of the blocks that
+    // tie on their residual it takes, are the same from run to run.
+    std::sort(all.mads.begin(), all.mads.end(), [](const Mad& a, const Mad& b) {
+        return std::tie(a.mad, a.far, a.band) < std::tie(b.mad, b.far, b.band);
+    });
     std::vector<Mad> mads = all.mads;
     const double t2 = kNoiseTextureRatio * kNoiseTextureRatio, g2 = kNoiseGrainRatio * kNoiseGrainRatio;
     auto quietest = [&](std::vector<Mad>& v) {

@@ -149,6 +149,32 @@ INSTANTIATE_TEST_SUITE_P(Grain, NoiseUnderFineTexture,
                          testing::Values(TextureCase{0.0, kLeastNoise, 0.8}, TextureCase{0.5, kLeastNoise, 0.8},
                                          TextureCase{2.0, 1.3, 2.3}, TextureCase{4.0, 3.0, 4.6}));
 
+// The estimate gathers its blocks from all cores in whatever order they
+// finish; on a textured picture many blocks share a residual, and the
+// estimate must come out the same whichever of them it takes first.
+TEST(NoiseEstimate, IsTheSameRunAfterRun)
+{
+    const double twoPi = 2 * std::acos(-1.0);
+    Picture p;
+    p.width = 2048;
+    p.height = 1536;
+    p.pixels.resize(3 * static_cast<std::size_t>(p.width) * p.height);
+    std::mt19937 random(5);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const double v = 120.0 + 6.0 * std::sin(twoPi * x / 4.5 + 0.4 * std::sin(twoPi * y / 23.0)) +
+                             6.0 * std::sin(twoPi * y / 4.0) + 2.0 * normal(random);
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * p.width + x)];
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
+        }
+    const std::array<float, 256> first = EstimateNoise(p.View());
+    for (int run = 1; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(EstimateNoise(p.View()), first);
+    }
+}
+
 TEST(NoiseEstimate, ClippedBlocksAreLeftOut)
 {
     // Grain at white clips; what is left of it must not count as quiet, for
