@@ -224,25 +224,31 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     ToneCurve fitted = tone;
     keepBlacks(fitted);
     const DarkFifth darkFifth(stats, input);
-    // `from` with its `field` set to the least value between lo and hi that
-    // brings the darkest fifth up to `wanted`, the blacks kept; `atMost`,
-    // the same at hi, brings it up so far.
-    auto leastReaching = [&](const ToneCurve& from, double ToneCurve::*field, double lo, double hi, double wanted,
-                             const ToneCurve& atMost) {
-        ToneCurve reached = atMost;
+    // `from` with its `field` set, the blacks kept, to the value nearest
+    // `failing` that still keeps the darkest fifth at `least` or more, by
+    // bisection towards it from `holding`; `atHolding`, the curve at
+    // `holding`, where no value tried keeps it. The field may rise or fall
+    // from `holding` to `failing`.
+    auto nearestHolding = [&](const ToneCurve& from, double ToneCurve::*field, double holding, double failing,
+                              double least, const ToneCurve& atHolding) {
+        ToneCurve reached = atHolding;
         for (int i = 0; i < kBisections; ++i) {
             ToneCurve trial = from;
-            trial.*field = 0.5 * (lo + hi);
+            trial.*field = 0.5 * (failing + holding);
             keepBlacks(trial);
-            if (darkFifth.Of(trial) < wanted) {
-                lo = trial.*field;
+            if (darkFifth.Of(trial) < least) {
+                failing = trial.*field;
             } else {
-                hi = trial.*field;
+                holding = trial.*field;
                 reached = trial;
             }
         }
         return reached;
     };
+    // The least value of `field` between lo and hi that brings the darkest
+    // fifth up to `wanted`; `atMost`, the curve at hi, brings it up so far.
+    auto leastReaching = [&](const ToneCurve& from, double ToneCurve::*field, double lo, double hi, double wanted,
+                             const ToneCurve& atMost) { return nearestHolding(from, field, hi, lo, wanted, atMost); };
     const double darkWanted = shape.darkFifthGain * darkFifth.input;
     if (darkFifth.Of(fitted) < darkWanted && shape.shadowLift < kMostShadowLift) {
         ToneCurve lifted = tone;
@@ -312,26 +318,15 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     // no deeper, only the lit parts into the shoulder, and the curve stays.
     if (shape.mostDarkFifth > 0 && darkFifth.Of(fitted) > shape.mostDarkFifth) {
         const ToneCurve own = fitted;
-        double lo = own.contrast, hi = kMostToneContrast * own.contrast;
         ToneCurve steepest = own;
-        steepest.contrast = hi;
+        steepest.contrast = kMostToneContrast * own.contrast;
         keepBlacks(steepest);
         const double deepest = darkFifth.Of(steepest);
-        if (deepest < darkFifth.Of(own) && deepest >= shape.mostDarkFifth) {
+        if (deepest < darkFifth.Of(own) && deepest >= shape.mostDarkFifth)
             fitted = steepest;
-        } else if (deepest < darkFifth.Of(own)) {
-            for (int i = 0; i < kBisections; ++i) {
-                ToneCurve trial = own;
-                trial.contrast = 0.5 * (lo + hi);
-                keepBlacks(trial);
-                if (darkFifth.Of(trial) >= shape.mostDarkFifth) {
-                    lo = trial.contrast;
-                    fitted = trial;
-                } else {
-                    hi = trial.contrast;
-                }
-            }
-        }
+        else if (deepest < darkFifth.Of(own))
+            fitted = nearestHolding(own, &ToneCurve::contrast, own.contrast, steepest.contrast, shape.mostDarkFifth,
+                                    own);
     }
     tone = fitted;
     tone.slopeMost = shape.shadowSlope;
