@@ -111,6 +111,28 @@ TEST(NoiseEstimate, TextureFillingABandIsNoGrain)
     EXPECT_LT(noise[144], 2.5);
 }
 
+// Texture in every block, smooth from pixel to pixel as a JPEG leaves a
+// photograph's rock or foliage, at level 120, with `grain` steps of grain
+// drawn over it from seed `seed`.
+Picture FineTextureWithGrain(int width, int height, double grain, unsigned seed)
+{
+    const double twoPi = 2 * std::acos(-1.0);
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(3 * static_cast<std::size_t>(p.width) * p.height);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const double v = 120.0 + 6.0 * std::sin(twoPi * x / 4.5 + 0.4 * std::sin(twoPi * y / 23.0)) +
+                             6.0 * std::sin(twoPi * y / 4.0) + grain * normal(random);
+            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * p.width + x)];
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
+        }
+    return p;
+}
+
 struct TextureCase {
     double grain;    // deviation drawn over the texture, 8-bit steps
     double least;    // the estimate lies between these
@@ -119,27 +141,14 @@ struct TextureCase {
 
 class NoiseUnderFineTexture : public testing::TestWithParam<TextureCase> {};
 
-// Texture in every block, smooth from pixel to pixel as a JPEG leaves a
-// photograph's rock or foliage: even the quietest blocks hold it, and it
-// read as more than two steps of grain (grain over it as half again its
+// Fine texture (FineTextureWithGrain): even the quietest blocks hold it, and
+// it read as more than two steps of grain (grain over it as half again its
 // own), which the noise gate then flattened. Grain over it is still found,
 // most of it (the texture, three times as strong, takes some with it).
 TEST_P(NoiseUnderFineTexture, TellsItFromGrain)
 {
     const TextureCase c = GetParam();
-    const double twoPi = 2 * std::acos(-1.0);
-    Picture p;
-    p.width = p.height = 384;
-    p.pixels.resize(3 * static_cast<std::size_t>(p.width) * p.height);
-    std::mt19937 random(3);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            const double v = 120.0 + 6.0 * std::sin(twoPi * x / 4.5 + 0.4 * std::sin(twoPi * y / 23.0)) +
-                             6.0 * std::sin(twoPi * y / 4.0) + c.grain * normal(random);
-            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * p.width + x)];
-            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
-        }
+    Picture p = FineTextureWithGrain(384, 384, c.grain, 3);
     const std::array<float, 256> noise = EstimateNoise(p.View());
     EXPECT_GE(noise[120], c.least);
     EXPECT_LE(noise[120], c.most);
@@ -154,20 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Grain, NoiseUnderFineTexture,
 // estimate must come out the same whichever of them it takes first.
 TEST(NoiseEstimate, IsTheSameRunAfterRun)
 {
-    const double twoPi = 2 * std::acos(-1.0);
-    Picture p;
-    p.width = 2048;
-    p.height = 1536;
-    p.pixels.resize(3 * static_cast<std::size_t>(p.width) * p.height);
-    std::mt19937 random(5);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            const double v = 120.0 + 6.0 * std::sin(twoPi * x / 4.5 + 0.4 * std::sin(twoPi * y / 23.0)) +
-                             6.0 * std::sin(twoPi * y / 4.0) + 2.0 * normal(random);
-            std::uint8_t* px = &p.pixels[3 * (static_cast<std::size_t>(y) * p.width + x)];
-            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
-        }
+    Picture p = FineTextureWithGrain(2048, 1536, 2.0, 5);
     const std::array<float, 256> first = EstimateNoise(p.View());
     for (int run = 1; run < 20; ++run) {
         SCOPED_TRACE(run);
