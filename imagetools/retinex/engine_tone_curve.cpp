@@ -6,8 +6,22 @@
 
 namespace lumenade::retinex::engine {
 
+double ToneCurve::MassShifted(double y) const
+{
+    if (!(massGain > 1) || y >= massTop)
+        return y;
+    const double width = massTop - massMedian, steeper = massGain - 1;
+    if (y >= massMedian)
+        return y - steeper * (massTop - y);
+    const double u = y - (massMedian - width);
+    if (u > 0)
+        return y - steeper * width - 0.5 * steeper / width * (width * width - u * u);
+    return y - 1.5 * steeper * width;
+}
+
 double ToneCurve::Linear(double y) const
 {
+    y = MassShifted(y);
     double shaped = median + contrast * (y - median);
     if (midSlope > 0 && y > median) {
         const double d = (y - median) / std::min(kMidToneWidth, (high - median) / kMidToneReach);
@@ -152,6 +166,57 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     tone.median = yMedian;
     tone.high = yHigh;
     tone.floor = std::exp(yLow - yHigh);
+    // Where the upper half of the picture lies within a narrow range below
+    // its top (fog, haze, an overcast sky filling most of it) and the
+    // input's median above its target, the stretch took that range to white
+    // and the power could not bring it back: the mass came out bleached, in
+    // the shoulder, its gradient to the horizon, which the surrounds had
+    // already compressed, squeezed into a few levels. Such a mass keeps the
+    // input's own: its tones from the median up get the slope that gives
+    // them most of the input's ratio of its top to its median, and its top
+    // comes out at the input's top raised by kMassClearing of its headroom;
+    // the black point stays where it was. An even field, whose top stands
+    // above its median by no more than its texture and grain, has no
+    // gradient to lose and stays in the shoulder, which holds down the band
+    // of light the surrounds draw along a dark edge in it (taken out of the
+    // shoulder, it came out twice as strong after a second run).
+    // `topOut`: where the mass's top comes out, 0 where there is no mass.
+    const double yTop = LumaPercentile(stats, 1.0 - kMassTopShare);
+    double topOut = 0;
+    {
+        const double width = std::max(yTop - yMedian, 1e-3);
+        // The input's top over its median in logs: the mass's gradient.
+        const double inTop = std::max(Percentile(input.hist, 1.0 - kMassTopShare), 1.0);
+        const double spread = std::log(inTop / std::max(input.median, 1.0));
+        const double strength =
+            (1.0 - std::clamp((width - kMassNear) / (kMassFar - kMassNear), 0.0, 1.0)) *
+            std::clamp((input.median - fullTarget) / kMassAboveTarget, 0.0, 1.0) *
+            std::clamp((spread - kMassLeastSpread) / (kMassSpread - kMassLeastSpread), 0.0, 1.0);
+        if (strength > 0) {
+            const double slope = std::clamp(kMassKeep * spread / width, 1.0, kMostMassGain);
+            // No brighter than the stretch put it (a mass blown in the
+            // input stays where the stretch and the renderer's near-white
+            // hold take it), and short of the full strength, between there
+            // and where the stretch put it.
+            const double stretched = tone.Linear(yTop);
+            const double top = std::min(stretched, (inTop + kMassClearing * (255.0 - inTop)) / 255.0);
+            topOut = std::exp(strength * std::log(top) + (1.0 - strength) * std::log(stretched));
+            tone.massGain = 1.0 + strength * (slope - 1.0);
+            tone.massMedian = yTop - width;
+            tone.massTop = yTop;
+            // high and floor such that the mass's top comes out at topOut
+            // and the black point, moved down by the mass's slope, at 0.
+            // Before the shoulder:
+            const double linear =
+                topOut <= kShoulder
+                    ? topOut
+                    : kShoulder - (1.0 - kShoulder) * std::log(1.0 - (topOut - kShoulder) / (1.0 - kShoulder));
+            const double r = std::exp(tone.MassShifted(yLow) - yTop);
+            const double a = linear / (1.0 - r + linear * r);
+            tone.high = yTop - std::log(a);
+            tone.floor = r * a;
+        }
+    }
     double target = neutralTarget;
     tone.lift = shape.shadowLift;
     tone.boost = shape.shadowBoost;
@@ -193,6 +258,19 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     for (const BlackGuard& guard : kBlackGuards)
         guarded.push_back({LumaPercentile(stats, guard.share),
                            BlackAllowed(Percentile(input.hist, guard.share), shape.blackLift * guard.lift)});
+    // The toes and the black point move a mass's top a little, a wide toe
+    // by several per cent: the stretch is moved until the top comes out
+    // where it should again, its black point with it.
+    auto placeMass = [&](ToneCurve& curve) {
+        for (int round = 0; topOut > 0 && round < kToeRounds; ++round) {
+            const double now = curve(yTop);
+            if (!(now > 0) || std::abs(std::log(topOut / now)) < kMassTopNear)
+                return;
+            const double move = std::log(topOut / now);
+            curve.high -= move;
+            curve.floor *= std::exp(move);
+        }
+    };
     auto keepBlacks = [&](ToneCurve& curve) {
         for (int round = 0; round < kToeRounds; ++round) {
             curve.toes.clear();
@@ -201,6 +279,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
             if (curve.toes.empty())
                 break;
             placeMedian(curve);
+            placeMass(curve);
         }
         for (const auto& [yDark, allowed] : guarded) {
             double lo = curve.floor,
@@ -213,6 +292,7 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
             }
             curve.floor = hi;
         }
+        placeMass(curve);
     };
     // The darkest fifth comes up by the mode's darkFifthGain at least. Where
     // the result's median already lies above its target the power stays 1,

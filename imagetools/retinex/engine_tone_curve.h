@@ -8,7 +8,9 @@
 // input's darkest fifth up by the mode's gain where the power cannot (in a
 // bright picture a boost reaching up to the median, where the lift cannot),
 // and toes keep the darkest pixels about as deep as the input's own; -go
-// then moves the median.
+// then moves the median. A flat bright mass filling most of the picture (a
+// fog) keeps about its input's level and gradient instead of being taken
+// to white.
 #pragma once
 
 #include "retinex/engine_input.h"
@@ -52,6 +54,15 @@ struct ToneCurve {
     // The most slope in logs that the table keeps above kShadowSlopeFoot (0
     // none), and the share of the way to that hold it goes (0..1).
     double slopeMost = 0, slopeHold = 0;
+    // A flat bright mass, the upper half of the picture within a narrow
+    // range below its top (see kMassNear): its tones from massMedian
+    // up to massTop get massGain times their slope, the tones up to as far
+    // again below massMedian a slope rising from 1 to that, and everything
+    // below comes down by what the steeper slope spans (1: none).
+    double massGain = 1, massMedian = 0, massTop = 0;
+
+    // y as the mass's slope takes it, the same above massTop.
+    double MassShifted(double y) const;
 
     // The curve before its power and toes.
     double Linear(double y) const;

@@ -448,6 +448,33 @@ constexpr double kShoulder = 0.85;
 // pushed a sixth of such a scene past white.
 constexpr double kMidToneWidth = 0.5;
 constexpr double kMidToneReach = 2.5;
+// A flat bright mass (fog, haze, an overcast sky; see ToneCurve's
+// massGain): where the result's median lies within kMassNear in logs of the
+// mass's top (the result's 1 - kMassTopShare percentile: above it lie the
+// bands of light along the edges of dark objects and the glints), the mass
+// keeps its input's tones in full, and not at all from kMassFar on; only
+// where the input's median lies above the target the tone curve takes for
+// it, in full from kMassAboveTarget (8-bit steps) above it: a darker mass
+// the stretch brings up as any picture, towards its target or past it, and
+// only a brighter one needed a power above 1 to come back; and only where
+// the input's top stands above its median by kMassLeastSpread in logs, in
+// full from kMassSpread: an even field's texture and grain span about 4 %.
+// The mass's slope gives it kMassKeep of the input's ratio of its top to
+// its median in logs (with the rise of the slope below the median, about
+// the input's gradient across it), at most kMostMassGain; its top comes up
+// by kMassClearing of its headroom to white, to within kMassTopNear in
+// logs: a fog comes out a little clearer, still a fog, and a second run
+// leaves it about as it was.
+constexpr double kMassNear = 0.06;
+constexpr double kMassFar = 0.1;
+constexpr double kMassTopShare = 0.05;
+constexpr double kMassAboveTarget = 10.0;
+constexpr double kMassLeastSpread = 0.05;
+constexpr double kMassSpread = 0.08;
+constexpr double kMassKeep = 0.75;
+constexpr double kMostMassGain = 3.0;
+constexpr double kMassClearing = 0.1;
+constexpr double kMassTopNear = 0.002;
 // -g and -go scale the contrast and shift the median's target around these.
 constexpr float kNeutralGain = 175.0f;
 constexpr float kNeutralOffset = -0.575f;

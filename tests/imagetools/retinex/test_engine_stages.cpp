@@ -310,6 +310,51 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ToneCurveFitByInput,
                                          ToneCase{"bright", 120, 255, 150 / 255.0}),
                          [](const testing::TestParamInfo<ToneCase>& info) { return info.param.name; });
 
+// A picture whose upper 60 % lies within a twentieth of a log (a bright
+// mass, the result's log luminance 1.95..2.0) over darker objects (1.0..1.9),
+// with the mass's input at the 8-bit values [from, to] and the objects' at
+// 10..120: a fog keeps its level (its top no darker, brought up by at most
+// a third of its headroom) and most of its gradient from its median to its
+// top, where the stretch had taken it to the shoulder; a mass blown in the
+// input is not brought down from near white; one darker than its target
+// still comes up to it.
+struct MassCase {
+    const char* name;
+    int from, to;
+};
+
+class ToneCurveOfABrightMass : public testing::TestWithParam<MassCase> {};
+
+TEST_P(ToneCurveOfABrightMass, KeepsAFogsLevelAndGradient)
+{
+    const MassCase c = GetParam();
+    Drawn drawn;
+    AddSpread(drawn.stats, 1.0, 1.9, 40);
+    AddSpread(drawn.stats, 1.95, 2.0, 60);
+    drawn.input = InputOfBands({{10, 120, 4000}, {c.from, c.to, 6000}});
+    const ToneCurve tone = FitToneCurve(drawn.stats, drawn.input, {}, {});
+    EXPECT_TRUE(Monotone(tone, 0.0, 3.5));
+    const double median = Percentile(drawn.input.hist, 0.5), top = Percentile(drawn.input.hist, 0.95);
+    const double medianOut = 255 * tone(LumaPercentile(drawn.stats, 0.5));
+    const double topOut = 255 * tone(LumaPercentile(drawn.stats, 0.95));
+    const double allowed = BlackAllowed(Percentile(drawn.input.hist, kBlackGuards[0].share), kBlackGuards[0].lift);
+    EXPECT_LE(tone(LumaPercentile(drawn.stats, kBlackGuards[0].share)), allowed + 1e-6);
+    if (median < MedianTarget(median)) {
+        EXPECT_GE(medianOut, MedianTarget(median) - 1);
+    } else if (top > 250) {
+        EXPECT_GT(topOut, 0.9 * 255);
+    } else {
+        EXPECT_GE(topOut, top);
+        EXPECT_LE(topOut, top + (255 - top) / 3);
+        EXPECT_GE(std::log(topOut / medianOut), 0.7 * std::log(top / median));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Masses, ToneCurveOfABrightMass,
+                         testing::Values(MassCase{"fog", 160, 185}, MassCase{"haze", 175, 205},
+                                         MassCase{"blown", 230, 255}, MassCase{"grey", 100, 125}),
+                         [](const testing::TestParamInfo<MassCase>& info) { return info.param.name; });
+
 TEST(ToneCurveFit, GainScalesTheContrastAndOffsetMovesTheMedian)
 {
     const Drawn drawn = EvenSpread(1.0, 2.5, 20, 180);

@@ -607,6 +607,63 @@ TEST(RetinexEngine, AnUntouchedHighKeyLandscapeIsNotTakenForAnEditedOne)
     }
 }
 
+// Fog over a pier: an even bright fog over most of the picture, 182 at the
+// top and darkening to 160 at the horizon, then on to 135 at the bottom on
+// either side of a dark pier of boards (at 50, the gaps between them at 10)
+// that widens towards the bottom, with two dark posts standing up into the
+// fog. The surrounds leave the fog's upper half within a few hundredths of
+// a log below the white point.
+Picture FogOverAPier(int width, int height)
+{
+    return GreyPicture(width, height, 17, [=](int x, int y) {
+        const double horizon = 0.62 * height;
+        const double below = std::max(0.0, y - horizon) / (height - horizon);
+        const double half = 0.08 * width + 0.45 * width * below;
+        const bool post = y > 0.45 * height && y < horizon &&
+                          (std::abs(x - 0.44 * width) < 2 || std::abs(x - 0.56 * width) < 2);
+        if ((y >= horizon && std::abs(x - 0.5 * width) < half) || post)
+            return y % 9 == 0 ? 10.0 : 50.0 * (1.0 + 0.2 * std::sin(y * 0.9) + 0.1 * std::sin(x * 0.37));
+        return 182.0 - 22.0 * std::min(y / horizon, 1.0) - 25.0 * below;
+    });
+}
+
+// A fog stays a fog: the stretch to the whole scale took the narrow range
+// its upper half fills all the way to white, and it came out bleached (from
+// 172 to 236) and flattened into the shoulder, its gradient to the horizon
+// from 19 levels to 9, and to 2 after a second run. Measured on the fog away
+// from the pier and the posts: after one run and after a second it comes up
+// by no more than a third of its headroom and no darker, and keeps most of
+// its gradient; and the pier still comes up.
+TEST(RetinexEngine, AFogKeepsItsLevelAndItsGradientWhileThePierComesUp)
+{
+    const int w = 480, h = 300;
+    const Picture in = FogOverAPier(w, h);
+    // The fog's mean over rows [y0, y1) of its left tenth, where no pier is.
+    auto fogMean = [&](const Picture& p, int y0, int y1) {
+        double sum = 0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < w / 10; ++x, ++n)
+                sum += retinex_test::LumaAt(p, x, y);
+        return sum / n;
+    };
+    const int top = h / 20, horizon = static_cast<int>(0.58 * h);
+    const double levelIn = fogMean(in, 0, horizon);
+    const double gradientIn = fogMean(in, 0, top) - fogMean(in, horizon - top, horizon);
+    const double darkIn = DarkFifthMean(in, in);
+    const Picture once = Enhanced(in, RetinexOptions{});
+    const Picture twice = Enhanced(once, RetinexOptions{});
+    for (const Picture* out : {&once, &twice}) {
+        SCOPED_TRACE(out == &once ? "first run" : "second run");
+        const double level = fogMean(*out, 0, horizon);
+        const double gradient = fogMean(*out, 0, top) - fogMean(*out, horizon - top, horizon);
+        EXPECT_LE(level, levelIn + (255 - levelIn) / 3);
+        EXPECT_GE(level, levelIn - 5);
+        EXPECT_GE(gradient, 0.7 * gradientIn);
+    }
+    EXPECT_GE(DarkFifthMean(in, once), 1.4 * darkIn);
+}
+
 TEST(RetinexEngine, TinyAndFlatPicturesComeThroughWhole)
 {
     const struct {
