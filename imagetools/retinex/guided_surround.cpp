@@ -291,6 +291,9 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
         const RecursiveGaussian blur(s > 1 ? onPlane : sigma);
         blur.Blur(bm, dw, dh, dw);
         blur.Blur(aq, dw, dh, dw);
+        // The coefficients a row at a time, each row blurred along at once
+        // while it is at hand, then the columns: one pass over the planes
+        // fewer than the coefficients first and a blur after.
         ParallelFor(0, dh, 32, [&](int j0, int j1) LUMENADE_WIDE_VECTORS {
             for (std::size_t i = static_cast<std::size_t>(j0) * dw; i < static_cast<std::size_t>(j1) * dw; ++i) {
                 const float variance = std::max(aq[i] - bm[i] * bm[i], 0.0f);
@@ -310,9 +313,11 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
                 aq[i] = a;
                 bm[i] = bm[i] * (1.0f - a);
             }
+            blur.FilterRows(bm, dw, dw, j0, j1);
+            blur.FilterRows(aq, dw, dw, j0, j1);
         });
-        blur.Blur(bm, dw, dh, dw);
-        blur.Blur(aq, dw, dh, dw);
+        blur.BlurColumns(bm, dw, dh, dw);
+        blur.BlurColumns(aq, dw, dh, dw);
     }
 
     // Where the full-resolution pixels fall between each plane's samples.

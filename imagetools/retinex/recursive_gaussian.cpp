@@ -98,6 +98,24 @@ void RecursiveGaussian::Blur(float* plane, int width, int height, std::ptrdiff_t
     ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) { FilterColumns(plane, height, stride, x0, x1); });
 }
 
+void RecursiveGaussian::BlurColumns(float* plane, int width, int height, std::ptrdiff_t stride) const
+{
+    if (m_identity || width <= 0 || height <= 0)
+        return;
+    ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) { FilterColumns(plane, height, stride, x0, x1); });
+}
+
+void RecursiveGaussian::BlurHere(float* plane, int width, int height, std::ptrdiff_t stride) const
+{
+    if (m_identity || width <= 0 || height <= 0)
+        return;
+    // In Blur's chunks, so that the result is Blur's to the bit.
+    for (int y0 = 0; y0 < height; y0 += kRowChunk)
+        FilterRows(plane, width, stride, y0, std::min(height, y0 + kRowChunk));
+    for (int x0 = 0; x0 < width; x0 += kColumnChunk)
+        FilterColumns(plane, height, stride, x0, std::min(width, x0 + kColumnChunk));
+}
+
 // The filters proper are inlined into these, compiled for wide vectors too.
 LUMENADE_WIDE_VECTORS __attribute__((flatten)) void RecursiveGaussian::FilterRows(float* plane, int width, std::ptrdiff_t stride, int y0, int y1) const
 {

@@ -21,6 +21,14 @@ public:
     /// apart) in place, in both directions, on all cores.
     void Blur(float* plane, int width, int height, std::ptrdiff_t stride) const;
 
+    /// Blur's second half, along the columns (on all cores): with
+    /// FilterRows over all rows first, the same as Blur.
+    void BlurColumns(float* plane, int width, int height, std::ptrdiff_t stride) const;
+
+    /// Blur on the calling thread alone, for planes blurred side by side
+    /// from several threads.
+    void BlurHere(float* plane, int width, int height, std::ptrdiff_t stride) const;
+
     /// Filters rows [y0, y1) of the plane along x, in place.
     void FilterRows(float* plane, int width, std::ptrdiff_t stride, int y0, int y1) const;
 

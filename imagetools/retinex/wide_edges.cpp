@@ -217,7 +217,7 @@ LargeBuffer<float> WideEdges::Bilateral(const std::vector<float>& mean, float ra
     const std::size_t m = mean.size();
     LargeBuffer<float> planes(m * m_levels);
     std::fill(planes.Data(), planes.Data() + m * m_levels, 0.0f);
-    std::vector<float> value(m), plain(m), weighted(m), weight(m);
+    std::vector<float> value(m), plain(m);
     for (std::size_t i = 0; i < m; ++i)
         value[i] = std::exp(mean[i]);
     const float spread = 1.0f / (2.0f * range * range);
@@ -230,23 +230,29 @@ LargeBuffer<float> WideEdges::Bilateral(const std::vector<float>& mean, float ra
         plain = value;
         blur.Blur(plain.data(), dw, dh, dw);
         const float share = static_cast<float>(scale.weight);
-        for (int k = 0; k < m_levels; ++k) {
-            const float level = m_lowest + m_step * static_cast<float>(k);
-            for (std::size_t i = 0; i < m; ++i) {
-                const float d = mean[i] - level;
-                weight[i] = std::exp(-d * d * spread);
-                weighted[i] = weight[i] * value[i];
+        // The levels side by side, each on one thread: the plane is small,
+        // and blurred on all cores its rows and columns were too few to
+        // keep them busy.
+        ParallelFor(0, m_levels, 1, [&](int k0, int k1) {
+            std::vector<float> weighted(m), weight(m);
+            for (int k = k0; k < k1; ++k) {
+                const float level = m_lowest + m_step * static_cast<float>(k);
+                for (std::size_t i = 0; i < m; ++i) {
+                    const float d = mean[i] - level;
+                    weight[i] = std::exp(-d * d * spread);
+                    weighted[i] = weight[i] * value[i];
+                }
+                blur.BlurHere(weighted.data(), dw, dh, dw);
+                blur.BlurHere(weight.data(), dw, dh, dw);
+                float* c = planes.Data() + m * k;
+                for (std::size_t i = 0; i < m; ++i) {
+                    const float g = std::max(plain[i], 1e-6f);
+                    const float b =
+                        (std::max(weighted[i], 0.0f) + kPresence * g) / (std::max(weight[i], 0.0f) + kPresence);
+                    c[i] += share * std::log(b / g);
+                }
             }
-            blur.Blur(weighted.data(), dw, dh, dw);
-            blur.Blur(weight.data(), dw, dh, dw);
-            float* c = planes.Data() + m * k;
-            for (std::size_t i = 0; i < m; ++i) {
-                const float g = std::max(plain[i], 1e-6f);
-                const float b =
-                    (std::max(weighted[i], 0.0f) + kPresence * g) / (std::max(weight[i], 0.0f) + kPresence);
-                c[i] += share * std::log(b / g);
-            }
-        }
+        });
     }
     return planes;
 }

@@ -121,6 +121,29 @@ TEST(RecursiveGaussian, WorksOnPlanesWithPaddedRows)
     }
 }
 
+// The blur's halves taken apart, and the blur on one thread, give Blur's
+// result to the bit: the engine takes them in its place. Planes wider and
+// taller than the chunks the blur is shared out in, and a sigma that leaves
+// the plane alone.
+TEST(RecursiveGaussian, SplitAndSingleThreadBlursAreBlurToTheBit)
+{
+    const int w = 300, h = 75;
+    for (double sigma : {0.3, 2.5, 240.0}) {
+        SCOPED_TRACE(testing::Message() << "sigma " << sigma);
+        const RecursiveGaussian blur(sigma);
+        std::vector<float> expected = TestPattern(w, h), halves = expected, here = expected;
+        blur.Blur(expected.data(), w, h, w);
+        blur.FilterRows(halves.data(), w, w, 0, 40);
+        blur.FilterRows(halves.data(), w, w, 40, h);
+        blur.BlurColumns(halves.data(), w, h, w);
+        blur.BlurHere(here.data(), w, h, w);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(halves[i], expected[i]) << "split, at " << i;
+            ASSERT_EQ(here[i], expected[i]) << "on one thread, at " << i;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
