@@ -159,8 +159,11 @@ struct Renderer {
 
     // A run of up to kRun pixels, the first of them pixel i of the row whose
     // surrounds are `at`: the bytes apart and the table look-ups first, then
-    // the arithmetic in loops the compiler vectorises.
-    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count) const
+    // the arithmetic in loops the compiler vectorises. With `luma`, the
+    // result's 8-bit luminance goes there too, from the channels while they
+    // are still apart.
+    LUMENADE_WIDE_VECTORS void Run(std::uint8_t* px, const Surrounds& at, int i, int count,
+                                   std::uint8_t* luma) const
     {
         float y[kRun], colour[3][kRun], share[kRun], base[kRun], step[kRun], lift[kRun], cap[kRun],
             own[kRun], out[3][kRun], logOut[3][kRun];
@@ -492,6 +495,9 @@ struct Renderer {
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < count; ++j)
                 res[c][j] = static_cast<std::uint8_t>(static_cast<int>(out[c][j]));
+        if (luma)
+            for (int j = 0; j < count; ++j)
+                luma[j] = static_cast<std::uint8_t>(LumaOf(res[0][j], res[1][j], res[2][j]));
         // The channels written one by one: a loop over them inside kept the
         // loop over the pixels from vectorising.
         for (int j = 0; j < count; ++j) {
@@ -540,9 +546,12 @@ Histogram256 RenderImage(const RgbImage& image, const SurroundRows& rows, const 
     ParallelGather<LumaCounts>(
         0, image.height, kRowBand,
         [&](int y0, int y1, LumaCounts& counts) {
-            SurroundRows::Scratch scratch;
+            SurroundRows::Scratch& scratch = SurroundRows::ThreadScratch();
             std::vector<std::uint8_t> luma(countOutput ? w : 0);
             const bool held = hold < 1.0f;
+            // Unless the gentler mode changes the bytes after, the output's
+            // luminance comes from the renderer.
+            std::uint8_t* runLuma = countOutput && !held ? luma.data() : nullptr;
             std::vector<std::uint8_t> input(held ? 3 * static_cast<std::size_t>(w) : 0);
             for (int row = y0; row < y1; ++row) {
                 std::uint8_t* line = image.pixels + row * image.stride;
@@ -550,14 +559,15 @@ Histogram256 RenderImage(const RgbImage& image, const SurroundRows& rows, const 
                 if (held)
                     std::copy(line, line + 3 * w, input.begin());
                 for (int x0 = 0; x0 < w; x0 += kRun)
-                    renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0));
+                    renderer.Run(line + 3 * x0, at, x0, std::min(kRun, w - x0), runLuma ? runLuma + x0 : nullptr);
                 // A gentler mode keeps only part of the change: between two
                 // pictures whose blacks, whites and colours are sound.
                 if (held)
                     for (int k = 0; k < 3 * w; ++k)
                         line[k] = static_cast<std::uint8_t>(input[k] + hold * (line[k] - input[k]) + 0.5f);
                 if (countOutput) {
-                    LumaRow(line, w, luma.data());
+                    if (!runLuma)
+                        LumaRow(line, w, luma.data());
                     counts.Count(luma.data(), w);
                 }
             }

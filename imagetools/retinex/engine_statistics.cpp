@@ -110,7 +110,7 @@ ToneStats GatherToneStats(const RgbImage& image, const SurroundRows& rows, const
     ParallelGather<ToneStats>(
         0, gatheredRows, 16,
         [&](int r0, int r1, ToneStats& local) {
-            SurroundRows::Scratch scratch;
+            SurroundRows::Scratch& scratch = SurroundRows::ThreadScratch();
             for (int row = r0 * rowStep; row < std::min(h, r1 * rowStep); row += rowStep) {
                 const std::uint8_t* line = image.pixels + row * image.stride;
                 const Surrounds at = rows.Row(row, scratch);

@@ -489,6 +489,13 @@ LUMENADE_WIDE_VECTORS void ColourLight::Row(int y, float* ofLuma, float* ofColou
     }
 }
 
+SurroundRows::Scratch& SurroundRows::ThreadScratch()
+{
+    thread_local Scratch scratch;
+    scratch.eyeOf[0] = scratch.eyeOf[1] = -2;
+    return scratch;
+}
+
 LUMENADE_WIDE_VECTORS Surrounds SurroundRows::Row(int y, Scratch& scratch) const
 {
     Surrounds at;

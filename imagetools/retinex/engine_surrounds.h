@@ -147,6 +147,11 @@ struct SurroundRows {
 
     // The surrounds of row y, valid until the next row taken with `scratch`.
     Surrounds Row(int y, Scratch& scratch) const;
+
+    // The calling thread's scratch, kept from one task to the next and one
+    // pass to the next: its rows, made afresh for each task, were zeroed and
+    // given back to the system time and again. It keeps no row from before.
+    static Scratch& ThreadScratch();
 };
 
 // The surrounds of one picture: prepared at once, taken a row at a time. The

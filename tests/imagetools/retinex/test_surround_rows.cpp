@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -90,6 +92,55 @@ TEST(SurroundRows, LoneFiguresStayThoseOfTheInputAsRowsAreOverwritten)
             for (int k = 0; k < 3 * width; ++k)
                 line[k] = static_cast<std::uint8_t>(255 - line[k]);
         }
+    }
+}
+
+// A thread's scratch goes from task to task and from picture to picture:
+// the rows it kept of another picture are never taken for this one's.
+TEST(SurroundRows, ThreadScratchKeepsNoRowsOfThePictureBefore)
+{
+    RetinexOptions options;
+    const ScaleSplit scales = SplitScales(EffectiveScales(options));
+    struct Taken {
+        Picture picture;
+        std::array<float, 256> noise;
+        PixelModel model;
+        std::optional<SurroundPlanes> planes;
+        std::optional<ColourLight> light;
+        SurroundRows rows;
+    };
+    auto take = [&](Picture picture, Taken& t) {
+        t.picture = std::move(picture);
+        t.noise = EstimateNoise(t.picture.View());
+        t.model = MakePixelModel(RenderingFor(RetinexMode::Scenic, 0.0), scales, t.noise, true);
+        t.planes.emplace(t.picture.View(), scales, t.model.logPixel, t.noise, [](int) {});
+        t.light.emplace(t.picture.View(), t.model.logPixel, t.model.logColour, t.model.colourFromLog);
+        t.rows = t.planes->Rows(t.picture.View(), t.model.logPixel, t.model.logColour, *t.light);
+    };
+    Taken before, now;
+    // The other picture much darker, so that a row of it taken for this
+    // one's row above would make every pixel below stand out.
+    Picture other = FleckedScene(70, kRowBand + 3);
+    for (std::uint8_t& v : other.pixels)
+        v = static_cast<std::uint8_t>(v / 4);
+    take(std::move(other), before);
+    take(FleckedScene(70, 2 * kRowBand), now);
+    // The rendering's way over the first rows of the other picture, which
+    // leaves the scratch holding the eye logs of its rows 1 and 2; then this
+    // picture's every other row, the statistics' way, whose row 2 looks for
+    // row 1 above it.
+    {
+        SurroundRows::Scratch& scratch = SurroundRows::ThreadScratch();
+        for (int y = 0; y < 2; ++y)
+            before.rows.Row(y, scratch);
+    }
+    SurroundRows::Scratch& scratch = SurroundRows::ThreadScratch();
+    for (int y = 0; y < now.picture.height; y += 2) {
+        const Surrounds at = now.rows.Row(y, scratch);
+        SurroundRows::Scratch fresh;
+        const Surrounds alone = now.rows.Row(y, fresh);
+        for (int x = 0; x < now.picture.width; ++x)
+            ASSERT_EQ(at.lone[x], alone.lone[x]) << "row " << y << " x " << x;
     }
 }
 
