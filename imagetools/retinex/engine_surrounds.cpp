@@ -58,6 +58,45 @@ LUMENADE_WIDE_VECTORS void LightOfColourRow(const std::uint8_t* px, int count, f
         light[x] = colourFromLog * (FastLog(EyeSum(px + 3 * x) + kChromaFloor) - light[x] * (1.0f / 3.0f));
 }
 
+// Along a row, the sums over the channels of their logPixel and of their
+// logColour, and the logPixel of the brightest channel, by table: the bytes
+// apart first, then the look-ups in loops that vectorise (as LogRows).
+LUMENADE_WIDE_VECTORS void LogSumsRow(const std::uint8_t* __restrict px, int count,
+                                      const float* __restrict logPixel, const float* __restrict logColour,
+                                      float* __restrict ofLuma, float* __restrict ofColour)
+{
+    constexpr int kStretch = 256;
+    int v[3][kStretch];
+    for (int x0 = 0; x0 < count; x0 += kStretch) {
+        const int n = std::min(kStretch, count - x0);
+        const std::uint8_t* p = px + 3 * x0;
+        for (int x = 0; x < n; ++x) {
+            v[0][x] = p[3 * x];
+            v[1][x] = p[3 * x + 1];
+            v[2][x] = p[3 * x + 2];
+        }
+        for (int x = 0; x < n; ++x)
+            ofLuma[x0 + x] = logPixel[v[0][x]] + logPixel[v[1][x]] + logPixel[v[2][x]];
+        for (int x = 0; x < n; ++x)
+            ofColour[x0 + x] = logColour[v[0][x]] + logColour[v[1][x]] + logColour[v[2][x]];
+    }
+}
+
+LUMENADE_WIDE_VECTORS void BrightestLogRow(const std::uint8_t* __restrict px, int count,
+                                           const float* __restrict logPixel, float* __restrict out)
+{
+    constexpr int kStretch = 256;
+    int v[kStretch];
+    for (int x0 = 0; x0 < count; x0 += kStretch) {
+        const int n = std::min(kStretch, count - x0);
+        const std::uint8_t* p = px + 3 * x0;
+        for (int x = 0; x < n; ++x)
+            v[x] = std::max(p[3 * x], std::max(p[3 * x + 1], p[3 * x + 2]));
+        for (int x = 0; x < n; ++x)
+            out[x0 + x] = logPixel[v[x]];
+    }
+}
+
 // The channels' logPixel and logColour along a row, by table: the bytes
 // apart first, then the look-ups, each in a loop the compiler vectorises
 // (with the bytes' three-apart loads in the same loop it took the look-ups
@@ -262,12 +301,7 @@ ColourLight::ColourLight(const RgbImage& image, const float logPixel[256], const
                 // rest in a loop that vectorises.
                 float* ofLuma = pixelLuma.data();
                 float* ofColour = pixelColour.data();
-                for (int x = 0; x < w; ++x) {
-                    const std::uint8_t* px = line + 3 * x;
-                    const int v0 = px[0], v1 = px[1], v2 = px[2];
-                    ofLuma[x] = logPixel[v0] + logPixel[v1] + logPixel[v2];
-                    ofColour[x] = logColour[v0] + logColour[v1] + logColour[v2];
-                }
+                LogSumsRow(line, w, logPixel, logColour, ofLuma, ofColour);
                 LightOfLumaRow(line, w, ofLuma);
                 LightOfColourRow(line, w, colourFromLog, ofColour);
                 for (std::size_t x = static_cast<std::size_t>(w); x < padded; ++x) {
@@ -353,10 +387,7 @@ void ColourLight::MeasureTexture(const RgbImage& image, const float logPixel[256
             for (int k = moved; k < span; ++k) {
                 const std::uint8_t* line = image.pixels + std::clamp(top + k, 0, h - 1) * image.stride;
                 float* l = logs.data() + static_cast<std::ptrdiff_t>(k) * stride + kS;
-                for (int x = 0; x < w; ++x) {
-                    const std::uint8_t* px = line + 3 * x;
-                    l[x] = logPixel[std::max(px[0], std::max(px[1], px[2]))];
-                }
+                BrightestLogRow(line, w, logPixel, l);
                 for (int e = 1; e <= kS; ++e) {
                     l[-e] = l[0];
                     l[w - 1 + e] = l[w - 1];

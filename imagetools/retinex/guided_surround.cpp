@@ -67,6 +67,28 @@ inline __attribute__((always_inline)) void AddSteps(const float* a, const float*
     }
 }
 
+// The log luminance of a row of pixels, the mean of their channels'
+// logValue, by table: the bytes apart first, then the look-ups in a loop
+// that vectorises (with the bytes' three-apart loads in the same loop the
+// look-ups were taken one at a time).
+LUMENADE_WIDE_VECTORS void LogLumaRow(const std::uint8_t* __restrict px, int count,
+                                      const float* __restrict logValue, float* __restrict out)
+{
+    constexpr int kStretch = 256;
+    int v[3][kStretch];
+    for (int x0 = 0; x0 < count; x0 += kStretch) {
+        const int n = std::min(kStretch, count - x0);
+        const std::uint8_t* p = px + 3 * x0;
+        for (int x = 0; x < n; ++x) {
+            v[0][x] = p[3 * x];
+            v[1][x] = p[3 * x + 1];
+            v[2][x] = p[3 * x + 2];
+        }
+        for (int x = 0; x < n; ++x)
+            out[x0 + x] = (logValue[v[0][x]] + logValue[v[1][x]] + logValue[v[2][x]]) * (1.0f / 3.0f);
+    }
+}
+
 // Adds the samples a and b of a plane decimated by `factor`, interpolated
 // along a full row of `full` pixels, to sa and sb. Between the first and
 // the last sample's centre the shares repeat with the factor, so that part
@@ -181,9 +203,6 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
     }
     if (m_scales.empty())
         return;
-    auto logLuma = [&](const std::uint8_t* px) {
-        return (logValue[px[0]] + logValue[px[1]] + logValue[px[2]]) * (1.0f / 3.0f);
-    };
     std::vector<Plane>& planes = m_planes;
     int finest = kMaxDecimation;
     for (const RetinexScale& scale : m_scales) {
@@ -216,9 +235,7 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
             std::fill(sq.begin(), sq.end(), 0.0f);
             const int yEnd = std::min(h, (j + 1) * finest);
             for (int y = j * finest; y < yEnd; ++y) {
-                const std::uint8_t* row = pixels + y * stride;
-                for (int x = 0; x < w; ++x)
-                    v[x] = logLuma(row + 3 * x);
+                LogLumaRow(pixels + y * stride, w, logValue, v.data());
                 // Each block's pixels are added from left to right, the
                 // q-th of every block in one vectorised loop.
                 for (int q = 0; q < finest; ++q) {
