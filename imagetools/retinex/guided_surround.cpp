@@ -89,6 +89,59 @@ LUMENADE_WIDE_VECTORS void LogLumaRow(const std::uint8_t* __restrict px, int cou
     }
 }
 
+// The edge each window's coefficient is measured against: epsilon, shrunk
+// above brightFrom (when `bright`) and held to the noise's variance at the
+// window's mean (when `noiseVariance` is given).
+struct Edges {
+    float epsilon, logBrightFrom;
+    bool bright;
+    const float* noiseVariance;
+    float noiseFrom, noisePerLog;
+};
+
+// The windows' coefficients over `count` samples, from the means of I (in
+// bm) and I^2 (in aq): a into aq, b into bm. The choices made once for the
+// loop, so that it vectorises (with them inside it did not).
+template <bool kBright, bool kNoisy>
+inline __attribute__((always_inline)) void CoefficientsOf(float* __restrict bm, float* __restrict aq,
+                                                          std::size_t count, const Edges& edges)
+{
+    const float epsilon = edges.epsilon, logBrightFrom = edges.logBrightFrom;
+    const float* __restrict noiseVariance = edges.noiseVariance;
+    const float noiseFrom = edges.noiseFrom, noisePerLog = edges.noisePerLog;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float variance = std::max(aq[i] - bm[i] * bm[i], 0.0f);
+        // Above brightFrom the edge shrinks as the square of brightFrom over
+        // the window's level (epsilon, its square, as the fourth power),
+        // worked out in the log: a call of std::exp here cost a twentieth of
+        // the whole run.
+        float windowEpsilon = epsilon;
+        if (kBright)
+            windowEpsilon *= FastExp(std::min(0.0f, 4.0f * (logBrightFrom - bm[i])));
+        if (kNoisy) {
+            const int t =
+                std::clamp(static_cast<int>((bm[i] - noiseFrom) * noisePerLog + 0.5f), 0, kNoiseSteps - 1);
+            windowEpsilon = std::max(windowEpsilon, noiseVariance[t]);
+        }
+        const float a = variance / (variance + windowEpsilon);
+        aq[i] = a;
+        bm[i] = bm[i] * (1.0f - a);
+    }
+}
+
+LUMENADE_WIDE_VECTORS void Coefficients(float* bm, float* aq, std::size_t count, const Edges& edges)
+{
+    const bool noisy = edges.noiseVariance != nullptr;
+    if (edges.bright && noisy)
+        CoefficientsOf<true, true>(bm, aq, count, edges);
+    else if (edges.bright)
+        CoefficientsOf<true, false>(bm, aq, count, edges);
+    else if (noisy)
+        CoefficientsOf<false, true>(bm, aq, count, edges);
+    else
+        CoefficientsOf<false, false>(bm, aq, count, edges);
+}
+
 // Adds the samples a and b of a plane decimated by `factor`, interpolated
 // along a full row of `full` pixels, to sa and sb. Between the first and
 // the last sample's centre the shares repeat with the factor, so that part
@@ -311,25 +364,11 @@ void GuidedSurround::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, 
         // The coefficients a row at a time, each row blurred along at once
         // while it is at hand, then the columns: one pass over the planes
         // fewer than the coefficients first and a blur after.
-        ParallelFor(0, dh, 32, [&](int j0, int j1) LUMENADE_WIDE_VECTORS {
-            for (std::size_t i = static_cast<std::size_t>(j0) * dw; i < static_cast<std::size_t>(j1) * dw; ++i) {
-                const float variance = std::max(aq[i] - bm[i] * bm[i], 0.0f);
-                // Above brightFrom the edge shrinks as the square of
-                // brightFrom over the window's level (epsilon, its square,
-                // as the fourth power), worked out in the log: a call of
-                // std::exp here cost a twentieth of the whole run.
-                float windowEpsilon = epsilon;
-                if (brightFrom > 0)
-                    windowEpsilon *= FastExp(std::min(0.0f, 4.0f * (logBrightFrom - bm[i])));
-                if (noisy) {
-                    const int t = std::clamp(static_cast<int>((bm[i] - noiseFrom) * noisePerLog + 0.5f), 0,
-                                             kNoiseSteps - 1);
-                    windowEpsilon = std::max(windowEpsilon, noiseVariance[t]);
-                }
-                const float a = variance / (variance + windowEpsilon);
-                aq[i] = a;
-                bm[i] = bm[i] * (1.0f - a);
-            }
+        const Edges edges{epsilon, logBrightFrom, brightFrom > 0,
+                          noisy ? noiseVariance : nullptr, noiseFrom, noisePerLog};
+        ParallelFor(0, dh, 32, [&](int j0, int j1) {
+            const std::size_t first = static_cast<std::size_t>(j0) * dw;
+            Coefficients(bm + first, aq + first, static_cast<std::size_t>(j1 - j0) * dw, edges);
             blur.FilterRows(bm, dw, dw, j0, j1);
             blur.FilterRows(aq, dw, dw, j0, j1);
         });
