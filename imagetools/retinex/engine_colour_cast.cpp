@@ -28,41 +28,80 @@ struct Rendered {
 constexpr int kBlock = 256;
 static_assert(kBlock <= kRun, "the CIELAB runs take up to kRun pixels");
 
-LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, int count,
-                                       const std::vector<float>& toneTable, const float shift[3],
+// What of the samples' rendering no shift changes, worked out once for all
+// the renderings the cast hold tries: each sample's level through the tone
+// curve and its input's chroma.
+struct Fixed {
+    std::vector<float> level, chroma;
+};
+
+LUMENADE_WIDE_VECTORS void FixBlock(const ToneStats::CastSample* samples, int count,
+                                    const std::vector<float>& toneTable, float* level, float* chroma)
+{
+    const float* tone = toneTable.data();
+    for (int j = 0; j < count; ++j) {
+        const ToneStats::CastSample& s = samples[j];
+        const float f = Min(Max((s.y - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
+        const int k = std::min(static_cast<int>(f), kBins - 1);
+        level[j] = tone[k] + (f - static_cast<float>(k)) * (tone[k + 1] - tone[k]);
+        chroma[j] = std::hypot(s.lab[0], s.lab[1]);
+    }
+}
+
+Fixed FixSamples(const ToneStats& stats, const std::vector<float>& toneTable)
+{
+    const auto& samples = stats.castSamples;
+    Fixed fixed;
+    fixed.level.resize(samples.size());
+    fixed.chroma.resize(samples.size());
+    ParallelFor(0, static_cast<int>(samples.size()), 4096, [&](int from, int to) {
+        FixBlock(samples.data() + from, to - from, toneTable, fixed.level.data() + from, fixed.chroma.data() + from);
+    });
+    return fixed;
+}
+
+LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, const float* level,
+                                       const float* inputChroma, int count, const float shift[3],
                                        const float shadow[3], float aroundShare, Rendered& r)
 {
     const LabTables& lab = LabTables::Get();
     const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
     const float knee = 255.0f * std::exp(-kSaturatedHeadroom);
-    const float* tone = toneTable.data();
-    float l[kBlock], x[3][kBlock], v[3][kBlock], chroma[kBlock], la[kBlock], lb[kBlock];
+    float x[3][kBlock], v[3][kBlock], chroma[kBlock], la[kBlock], lb[kBlock];
+    // The samples' fields side by side first, so that the arithmetic
+    // vectorises.
+    float own[3][kBlock], around[3][kBlock], input[3][kBlock], keep[kBlock];
     for (int j = 0; j < count; ++j) {
         const ToneStats::CastSample& s = samples[j];
-        const float f = Min(Max((s.y - kYMin) * kBinsPerUnit, 0.0f), static_cast<float>(kBins));
-        const int k = std::min(static_cast<int>(f), kBins - 1);
-        const float level = tone[k] + (f - static_cast<float>(k)) * (tone[k + 1] - tone[k]);
-        const float shadowWeight = Max(0.0f, 1.0f - level * shadowScale);
-        float own[3], t[3];
         for (int c = 0; c < 3; ++c) {
-            own[c] = s.own[c];
-            t[c] = shift[c] + shadowWeight * shadow[c] - aroundShare * s.around[c];
+            own[c][j] = s.own[c];
+            around[c][j] = s.around[c];
+            input[c][j] = s.input[c];
         }
-        const float ownMean = (own[0] + own[1] + own[2]) / 3, tMean = (t[0] + t[1] + t[2]) / 3;
+        keep[j] = s.keep;
+    }
+    for (int j = 0; j < count; ++j) {
+        const float shadowWeight = Max(0.0f, 1.0f - level[j] * shadowScale);
+        float o[3], t[3];
+        for (int c = 0; c < 3; ++c) {
+            o[c] = own[c][j];
+            t[c] = shift[c] + shadowWeight * shadow[c] - aroundShare * around[c][j];
+        }
+        const float ownMean = (o[0] + o[1] + o[2]) / 3, tMean = (t[0] + t[1] + t[2]) / 3;
         float along = 0, size = 0;
         for (int c = 0; c < 3; ++c) {
-            along += (own[c] - ownMean) * (t[c] - tMean);
+            along += (o[c] - ownMean) * (t[c] - tMean);
             size += (t[c] - tMean) * (t[c] - tMean);
         }
         const float carried = Min(Max(along / Max(size, kLeastCast), 0.0f), 1.0f);
         for (int c = 0; c < 3; ++c)
-            x[c][j] = (1.0f - s.keep) * (own[c] - carried * t[c]) + s.keep * s.input[c];
-        l[j] = level;
+            x[c][j] = (1.0f - keep[j]) * (o[c] - carried * t[c]) + keep[j] * input[c][j];
     }
+    const float* l = level;
     for (int j = 0; j < count; ++j) {
         for (int c = 0; c < 3; ++c)
             v[c][j] = l[j] * std::exp(x[c][j]);
-        chroma[j] = std::hypot(samples[j].lab[0], samples[j].lab[1]);
+        chroma[j] = inputChroma[j];
     }
     const float* const vs[3] = {v[0], v[1], v[2]};
     HoldNeutral(lab, chroma, vs, count, [&](int j, float share) {
@@ -99,8 +138,8 @@ LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, int
     }
 }
 
-Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, const float shift[3],
-                const float shadow[3], float aroundShare)
+Rendered Render(const ToneStats& stats, const Fixed& fixed, const float shift[3], const float shadow[3],
+                float aroundShare)
 {
     const auto& samples = stats.castSamples;
     Rendered all;
@@ -108,7 +147,8 @@ Rendered Render(const ToneStats& stats, const std::vector<float>& toneTable, con
         0, static_cast<int>(samples.size()), 4096,
         [&](int from, int to, Rendered& r) {
             for (int i = from; i < to; i += kBlock)
-                RenderBlock(samples.data() + i, std::min(kBlock, to - i), toneTable, shift, shadow, aroundShare, r);
+                RenderBlock(samples.data() + i, fixed.level.data() + i, fixed.chroma.data() + i,
+                            std::min(kBlock, to - i), shift, shadow, aroundShare, r);
         },
         [&](const Rendered& r) {
             for (int k = 0; k < 2; ++k)
@@ -151,11 +191,12 @@ ColourCasts MeasureCasts(const ToneStats& stats, const std::vector<float>& toneT
                 before[k] += s.lab[k];
         const double count = static_cast<double>(stats.castSamples.size());
         const double in = std::hypot(before[0], before[1]) / count;
+        const Fixed fixed = FixSamples(stats, toneTable);
         auto rendered = [&](const float shift[3], float aroundShare = 1) {
             float rest[3];
             for (int c = 0; c < 3; ++c)
                 rest[c] = shadow[c] - shift[c];
-            return Render(stats, toneTable, shift, rest, aroundShare);
+            return Render(stats, fixed, shift, rest, aroundShare);
         };
         const float none[3] = {0, 0, 0};
         const Rendered balanced = rendered(casts.shift);
