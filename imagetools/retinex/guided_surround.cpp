@@ -101,7 +101,8 @@ struct Edges {
 
 // The windows' coefficients over `count` samples, from the means of I (in
 // bm) and I^2 (in aq): a into aq, b into bm. The choices made once for the
-// loop, so that it vectorises (with them inside it did not).
+// loops, and the noise table's look-ups in a loop of their own, so that the
+// loops vectorise (with either inside they did not).
 template <bool kBright, bool kNoisy>
 inline __attribute__((always_inline)) void CoefficientsOf(float* __restrict bm, float* __restrict aq,
                                                           std::size_t count, const Edges& edges)
@@ -109,23 +110,37 @@ inline __attribute__((always_inline)) void CoefficientsOf(float* __restrict bm, 
     const float epsilon = edges.epsilon, logBrightFrom = edges.logBrightFrom;
     const float* __restrict noiseVariance = edges.noiseVariance;
     const float noiseFrom = edges.noiseFrom, noisePerLog = edges.noisePerLog;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float variance = std::max(aq[i] - bm[i] * bm[i], 0.0f);
+    constexpr std::size_t kStretch = 256;
+    float windowEpsilon[kStretch], noise[kStretch];
+    int step[kStretch];
+    for (std::size_t i0 = 0; i0 < count; i0 += kStretch) {
+        const std::size_t n = std::min(kStretch, count - i0);
+        float* __restrict m = bm + i0;
+        float* __restrict q = aq + i0;
         // Above brightFrom the edge shrinks as the square of brightFrom over
         // the window's level (epsilon, its square, as the fourth power),
         // worked out in the log: a call of std::exp here cost a twentieth of
         // the whole run.
-        float windowEpsilon = epsilon;
-        if (kBright)
-            windowEpsilon *= FastExp(std::min(0.0f, 4.0f * (logBrightFrom - bm[i])));
-        if (kNoisy) {
-            const int t =
-                std::clamp(static_cast<int>((bm[i] - noiseFrom) * noisePerLog + 0.5f), 0, kNoiseSteps - 1);
-            windowEpsilon = std::max(windowEpsilon, noiseVariance[t]);
+        for (std::size_t i = 0; i < n; ++i) {
+            float e = epsilon;
+            if (kBright)
+                e *= FastExp(std::min(0.0f, 4.0f * (logBrightFrom - m[i])));
+            windowEpsilon[i] = e;
         }
-        const float a = variance / (variance + windowEpsilon);
-        aq[i] = a;
-        bm[i] = bm[i] * (1.0f - a);
+        if (kNoisy) {
+            for (std::size_t i = 0; i < n; ++i)
+                step[i] = std::clamp(static_cast<int>((m[i] - noiseFrom) * noisePerLog + 0.5f), 0, kNoiseSteps - 1);
+            for (std::size_t i = 0; i < n; ++i)
+                noise[i] = noiseVariance[step[i]];
+            for (std::size_t i = 0; i < n; ++i)
+                windowEpsilon[i] = std::max(windowEpsilon[i], noise[i]);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const float variance = std::max(q[i] - m[i] * m[i], 0.0f);
+            const float a = variance / (variance + windowEpsilon[i]);
+            q[i] = a;
+            m[i] = m[i] * (1.0f - a);
+        }
     }
 }
 
