@@ -39,6 +39,12 @@ Rendering RenderingFor(RetinexMode mode, double editedLikeness)
         render.smoothing *= strength;
         render.medianMove *= strength;
         render.widenedGain = 1.0 + (1.0 - likeness) * (render.darkFifthGain - 1.0);
+        // A first result's darkest fifth lies where the first run left it,
+        // its contrast already spent: the more the picture looks edited, the
+        // further past its gain the darkest fifth may come up, none at all
+        // where it looks so whole.
+        if (render.spareDarkFifth > 0)
+            render.spareDarkFifth = likeness < 1.0f ? render.spareDarkFifth / (1.0 - likeness) : 0.0;
         render.hold *= 1.0f - (1.0f - kEditedHold) * likeness;
     }
     return render;

@@ -390,23 +390,33 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
     }
     // A mode whose darkest fifth comes up far past another's, past
     // mostDarkFifth, spends the rest on slope: the contrast about the median
-    // rises, as far as kMostToneContrast times the curve's own, until the
-    // darkest fifth comes back down to mostDarkFifth. Such shadows lie deep
-    // and flat, and their edges against the lit parts carry the picture's
-    // local contrast: lifted that far they came out flatter than the other
-    // mode's. Where the median lies in those shadows the contrast takes them
-    // no deeper, only the lit parts into the shoulder, and the curve stays.
-    if (shape.mostDarkFifth > 0 && darkFifth.Of(fitted) > shape.mostDarkFifth) {
+    // rises, as far as kMostToneContrast times the curve's own (or the other
+    // mode's, contrastFrom, where that is more, so that the mode keeps ahead
+    // of it), until the darkest fifth comes back down to mostDarkFifth. Such
+    // shadows lie deep and flat, and their edges against the lit parts carry
+    // the picture's local contrast: lifted that far they came out flatter
+    // than the other mode's. Where the median lies in those shadows the
+    // contrast takes them no deeper, only the lit parts into the shoulder,
+    // and the curve stays. A mode without another's to go by does the same
+    // past spareDarkFifth times its own gain (see kSpareDarkFifth), and only
+    // where the contrast brings its darkest fifth back down so far: short of
+    // that the shadows hold the median, and the contrast at its most only
+    // steepened their grain (a flat noisy shadow's by a tenth more than its
+    // light's).
+    const bool byOwnGain = !(shape.mostDarkFifth > 0);
+    const double mostDarkFifth = byOwnGain ? shape.spareDarkFifth * darkWanted : shape.mostDarkFifth;
+    if (mostDarkFifth > 0 && darkFifth.Of(fitted) > mostDarkFifth) {
         const ToneCurve own = fitted;
         ToneCurve steepest = own;
-        steepest.contrast = kMostToneContrast * own.contrast;
+        steepest.contrast = kMostToneContrast * std::max(own.contrast, shape.contrastFrom);
         keepBlacks(steepest);
         const double deepest = darkFifth.Of(steepest);
-        if (deepest < darkFifth.Of(own) && deepest >= shape.mostDarkFifth)
-            fitted = steepest;
-        else if (deepest < darkFifth.Of(own))
-            fitted = nearestHolding(own, &ToneCurve::contrast, own.contrast, steepest.contrast, shape.mostDarkFifth,
-                                    own);
+        if (deepest < darkFifth.Of(own) && deepest >= mostDarkFifth) {
+            if (!byOwnGain)
+                fitted = steepest;
+        } else if (deepest < darkFifth.Of(own)) {
+            fitted = nearestHolding(own, &ToneCurve::contrast, own.contrast, steepest.contrast, mostDarkFifth, own);
+        }
     }
     tone = fitted;
     tone.slopeMost = shape.shadowSlope;

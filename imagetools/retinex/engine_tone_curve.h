@@ -92,7 +92,11 @@ struct ToneCurve {
 // in FitToneCurve), and the most it is left at before the contrast rises
 // to take it back down (0 none; see mostDarkFifth in FitToneCurve); and the
 // gain of the darkest fifth that the boost reaching up to the median goes
-// for (0: darkFifthGain; see kWidenedBoostFrom).
+// for (0: darkFifthGain; see kWidenedBoostFrom); for a mode without a
+// mostDarkFifth, how many times darkFifthGain its darkest fifth may come up
+// before the contrast rises likewise (0 none; see kSpareDarkFifth); and the
+// contrast of another mode's curve that the rise is taken from where it
+// lies above the curve's own (0 none).
 struct ToneShape {
     double whiteShare = 1, shadowLift = 0, shadowBoost = 0, blackLift = 1, darkFifthGain = 1, medianMove = 1;
     bool narrowToes = false;
@@ -101,6 +105,8 @@ struct ToneShape {
     double leastDarkFifth = 0;
     double widenedGain = 0;
     double mostDarkFifth = 0;
+    double spareDarkFifth = 0;
+    double contrastFrom = 0;
 };
 
 // The curve for the result's statistics `stats` and the input's luminance

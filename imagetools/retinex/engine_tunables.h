@@ -150,7 +150,10 @@ constexpr double kEditedMedianShort = 10;
 // the rest on contrast (x this; 0 none, see kMostToneContrast).
 // widenedGain: the gain of the darkest fifth that the boost reaching up to
 // the median goes for (0: darkFifthGain, every mode's own; see
-// kWidenedBoostFrom).
+// kWidenedBoostFrom). spareDarkFifth: for a mode that does not go by
+// another's darkest fifth, how many times its darkFifthGain the darkest
+// fifth may come up before the tone curve spends the rest on contrast (0
+// none; see kSpareDarkFifth).
 // The tone curve stretches the result's range to the scale
 // whatever the gains, so a mode differs by what it takes out of that range
 // (the wide light) and where on the curve it puts its tones, not by its
@@ -177,6 +180,7 @@ struct Rendering {
     double pastScenic = 0.0;
     double mostPastScenic = 0.0;
     double widenedGain = 0.0;
+    double spareDarkFifth = 0.0;
 };
 // A photograph is brightened to show its shadows: the darkest fifth comes
 // up by kDarkFifthGain at least, short of which a backlit scene's dark land
@@ -190,8 +194,16 @@ constexpr double kDarkFifthGain = 1.5;
 // slope in logs is held to 3.25 (see kShadowSlopeFoot): at 4, a hazy sky's
 // grain still came out as dark flecks 2.5 times as many as a plain lift's.
 constexpr double kShadowSlope = 3.25;
+// Shadows that the compressed light and the stretch open far past the gain
+// (dark cloth, a black helmet, a table in shade beside a white cup: x2.9 to
+// x5.2) leave what is lit little of the scale: a face, a sky and a cup's
+// glaze came out with x0.8 to x0.9 of their local contrast. Past
+// kSpareDarkFifth times the gain, the tone curve's contrast rises instead,
+// until the darkest fifth comes back down to that (see mostPastScenic). At
+// 1.3 such shadows still come up by about twice; at 2 the face kept x0.98.
+constexpr double kSpareDarkFifth = 1.3;
 constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 0.62f, 1.0f, 1.0, 0.0, 0.0, 1.0, false,
-                               kDarkFifthGain, 1.0f, 0.0f, 1.0, 0.0, kShadowSlope};
+                               kDarkFifthGain, 1.0f, 0.0f, 1.0, 0.0, kShadowSlope, 0.0, 0.0, 0.0, kSpareDarkFifth};
 // Skin: lift the light gently, add no texture, keep the skin tones. The tone
 // curve brings every mode's median to the same target and stretches its range
 // to the whole scale, so gentler gains alone changed a face about as much as
@@ -200,7 +212,8 @@ constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 0.62f, 1.0f, 1
 constexpr float kPortraitHold = 0.75f;
 constexpr float kPortraitSmoothing = 0.75f;
 constexpr Rendering kPortrait = {0.45f, 1.0f, 0.9f, 1.0f, 0.45f, 0.45f, 1.0f, 1.0, 0.0, 0.0, 1.0, false,
-                                 kDarkFifthGain, kPortraitHold, kPortraitSmoothing, 1.0, 0.0, kShadowSlope};
+                                 kDarkFifthGain, kPortraitHold, kPortraitSmoothing, 1.0, 0.0, kShadowSlope,
+                                 0.0, 0.0, 0.0, kSpareDarkFifth};
 // Open shadows and strong local contrast. The tone curve stretches the
 // result between the same percentiles as scenic's, and in most photographs
 // those ends are the light of regions and objects, which the fine surround
@@ -551,10 +564,13 @@ constexpr double kWidenedBoostFrom = 0.65;
 // hillside washed out.
 constexpr double kWidenedBoostFade = 0.1;
 // The most a mode whose darkest fifth comes up past its mostPastScenic
-// raises the tone curve's contrast by (times the curve's own, from -g): a
+// raises the tone curve's contrast by (times the curve's own, from -g, or
+// scenic's where scenic raised its own past its kSpareDarkFifth): a
 // portrait's black cloth and helmet came back down at 1.3, and the
 // highlights the contrast takes into the shoulder stayed a trace (0.3 % of
-// the pixels clipped at most).
+// the pixels clipped at most). Taken from its own alone where scenic had
+// raised its contrast, the portrait's high-contrast result kept only x1.07
+// of scenic's local contrast.
 constexpr double kMostToneContrast = 1.5;
 // Short of a mode's gain at kMostShadowLift, the lift is kept only where it
 // opens the darkest fifth by kLeastDarkFifthGain at least. A lift that

@@ -54,8 +54,10 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
 
     // 7. The tone curve, and 8. the colour casts.
     auto shapeOf = [](const Rendering& r) {
-        return ToneShape{r.whiteShare, r.shadowLift, r.shadowBoost, r.blackLift, r.darkFifthGain, r.medianMove,
-                         r.narrowToes,  r.midSlope,   r.shadowSlope, 0.0,         r.widenedGain};
+        ToneShape shape{r.whiteShare, r.shadowLift, r.shadowBoost, r.blackLift, r.darkFifthGain, r.medianMove,
+                        r.narrowToes,  r.midSlope,   r.shadowSlope, 0.0,         r.widenedGain};
+        shape.spareDarkFifth = r.spareDarkFifth;
+        return shape;
     };
     ToneShape shape = shapeOf(render);
     // A mode that opens the shadows past scenic's, and not too far past,
@@ -75,6 +77,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
         const double scenicDarkFifth = DarkFifthOf(scenicTone, scenicStats, input.luma);
         shape.leastDarkFifth = render.pastScenic * scenicDarkFifth;
         shape.mostDarkFifth = render.mostPastScenic * scenicDarkFifth;
+        shape.contrastFrom = scenicTone.contrast;
     }
     const ToneCurve tone = FitToneCurve(stats, input.luma, m_options.gain, m_options.offset, shape);
     const ToneTables tables = MakeToneTables(tone, input.luma);

@@ -1399,6 +1399,78 @@ TEST(RetinexEngine, SaturatedDarkestFifthComesUpAsFarAsGreyOfItsLuminance)
     }
 }
 
+// A white cup (neutral, shaded from its rim to its lit side, a faint glaze
+// texture) on a wooden table in `tint` (grain along the boards), with a
+// shadow down the left: a warm scene whose middle tones are the table's
+// colour and whose brightest tones are the cup's.
+Picture CupOnATable(int width, int height, const double tint[3], double shadeLevel = 0.35, double shadeShare = 0.2)
+{
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    return Filled(width, height, [&](int x, int y) {
+        const double n = noise(rng);
+        const double ex = (x - 0.55 * width) / (0.2 * width), ey = (y - 0.45 * height) / (0.3 * height);
+        if (ex * ex + ey * ey < 1.0) {
+            const double cup = 200 + 36 * (0.5 + 0.5 * ex) + 4 * std::sin(x * 0.9) * std::sin(y * 0.7) + n;
+            return std::array<double, 3>{cup, cup, 0.98 * cup};
+        }
+        const double shade = x < shadeShare * width ? shadeLevel : 1.0;
+        const double wood = shade * 95 * (1.0 + 0.25 * std::sin(x * 0.45 + 3 * std::sin(y * 0.05))) + n;
+        return std::array<double, 3>{wood * tint[0], wood * tint[1], wood * tint[2]};
+    });
+}
+
+// The deviation of luminance from its mean over the (2 r + 1)-pixel square
+// around it, over a rectangle.
+double TextureIn(const Picture& p, int x0, int y0, int x1, int y1, int r)
+{
+    double s = 0, s2 = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            double box = 0;
+            for (int j = -r; j <= r; ++j)
+                for (int i = -r; i <= r; ++i)
+                    box += retinex_test::LumaAt(p, x + i, y + j);
+            const double d = retinex_test::LumaAt(p, x, y) - box / ((2 * r + 1) * (2 * r + 1));
+            s += d;
+            s2 += d * d;
+            ++n;
+        }
+    return std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n)));
+}
+
+// A lit, finely textured wall (at `lit`) above deep shade (at `shade`, the
+// lower `share` of the picture, with faint folds and a black corner).
+Picture LitWallAboveShade(int width, int height, double lit, double shade, double share)
+{
+    return GreyPicture(width, height, 17, [&](int x, int y) {
+        const double edge = height * (1.0 - share) + 8 * std::sin(x * 0.05);
+        if (y > edge) {
+            if (x > 0.9 * width && y > height - 4)
+                return 2.0;
+            return shade * (1.0 + 0.15 * std::sin(x * 0.11 + y * 0.07));
+        }
+        return lit * (1.0 + 0.08 * std::sin(x * 0.35) * std::sin(y * 0.3) + 0.04 * std::sin(x * 0.9 + y * 0.2));
+    });
+}
+
+// Shadows that the compressed light and the stretch open far past the
+// mode's gain leave what is lit little of the scale: a lit wall above
+// deep shade kept x0.98 of its texture while the shade came up x3.2 (a
+// portrait's face x0.8 to x0.9, its dark cloth x5). The lift past the gain
+// goes into contrast instead: the shade still comes up by the gain, and the
+// wall keeps all of its texture.
+TEST(RetinexEngine, ShadowsOpenedFarPastTheGainLeaveALitWallItsTexture)
+{
+    const Picture in = LitWallAboveShade(240, 160, 200, 8, 0.5);
+    const Picture out = Enhanced(in, RetinexOptions{});
+    EXPECT_GE(DarkFifthMean(in, out), 1.5 * DarkFifthMean(in, in));
+    EXPECT_LE(DarkFifthMean(in, out), 2.5 * DarkFifthMean(in, in));
+    EXPECT_GE(TextureIn(out, 10, 10, 230, 70, 2), TextureIn(in, 10, 10, 230, 70, 2));
+    EXPECT_LT(retinex_test::ClippedCastShare(out), 0.01);
+}
+
 // Neutral patches from near black to mid-grey set in a field of one
 // saturated colour: each comes out about as neutral as it went in, after
 // one run and after a second, with black balance or without. The casts
