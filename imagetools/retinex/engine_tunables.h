@@ -199,9 +199,12 @@ constexpr double kShadowSlope = 3.25;
 // x5.2) leave what is lit little of the scale: a face, a sky and a cup's
 // glaze came out with x0.8 to x0.9 of their local contrast. Past
 // kSpareDarkFifth times the gain, the tone curve's contrast rises instead,
-// until the darkest fifth comes back down to that (see mostPastScenic). At
-// 1.3 such shadows still come up by about twice; at 2 the face kept x0.98.
-constexpr double kSpareDarkFifth = 1.3;
+// until the darkest fifth comes back down to that (see mostPastScenic).
+// Such shadows still come up by about twice. At 2 the face kept x0.98; at
+// 1.3 a sunset's boats, opened x2.1, took the contrast too, and a second
+// run on that result, taken for a photograph, changed it by more than half
+// as much as the first run had.
+constexpr double kSpareDarkFifth = 1.4;
 constexpr Rendering kScenic = {0.62f, 1.15f, 0.75f, 1.05f, 0.62f, 0.62f, 1.0f, 1.0, 0.0, 0.0, 1.0, false,
                                kDarkFifthGain, 1.0f, 0.0f, 1.0, 0.0, kShadowSlope, 0.0, 0.0, 0.0, kSpareDarkFifth};
 // Skin: lift the light gently, add no texture, keep the skin tones. The tone
