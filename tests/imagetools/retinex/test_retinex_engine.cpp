@@ -1399,27 +1399,6 @@ TEST(RetinexEngine, SaturatedDarkestFifthComesUpAsFarAsGreyOfItsLuminance)
     }
 }
 
-// A white cup (neutral, shaded from its rim to its lit side, a faint glaze
-// texture) on a wooden table in `tint` (grain along the boards), with a
-// shadow down the left: a warm scene whose middle tones are the table's
-// colour and whose brightest tones are the cup's.
-Picture CupOnATable(int width, int height, const double tint[3], double shadeLevel = 0.35, double shadeShare = 0.2)
-{
-    std::mt19937 rng(11);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    return Filled(width, height, [&](int x, int y) {
-        const double n = noise(rng);
-        const double ex = (x - 0.55 * width) / (0.2 * width), ey = (y - 0.45 * height) / (0.3 * height);
-        if (ex * ex + ey * ey < 1.0) {
-            const double cup = 200 + 36 * (0.5 + 0.5 * ex) + 4 * std::sin(x * 0.9) * std::sin(y * 0.7) + n;
-            return std::array<double, 3>{cup, cup, 0.98 * cup};
-        }
-        const double shade = x < shadeShare * width ? shadeLevel : 1.0;
-        const double wood = shade * 95 * (1.0 + 0.25 * std::sin(x * 0.45 + 3 * std::sin(y * 0.05))) + n;
-        return std::array<double, 3>{wood * tint[0], wood * tint[1], wood * tint[2]};
-    });
-}
-
 // The deviation of luminance from its mean over the (2 r + 1)-pixel square
 // around it, over a rectangle.
 double TextureIn(const Picture& p, int x0, int y0, int x1, int y1, int r)
