@@ -280,4 +280,13 @@ double EditedLikeness(const LumaStats& s)
            Ramp(s.median, target - kEditedMedianShort, target);
 }
 
+double FlatBrightMass(const LumaStats& s)
+{
+    if (!(s.median > 0))
+        return 0;
+    const double spread = std::log(std::max(s.top, s.median) / s.median);
+    return Ramp(s.median - MedianTarget(s.median), 0.0, kMassAboveTarget) *
+           (1.0 - Ramp(spread, kOwnBandNear, kOwnBandFar));
+}
+
 }  // namespace lumenade::retinex::engine

@@ -73,4 +73,9 @@ bool LooksEdited(const LumaStats& s);
 // deep shadows, a photograph's own.
 double EditedLikeness(const LumaStats& s);
 
+// How much the input looks like a flat bright mass with darker objects in
+// it (a fog, a haze; 0..1): its median above the median's target, its top
+// within a narrow range above its median (see kOwnBandNear).
+double FlatBrightMass(const LumaStats& s);
+
 }  // namespace lumenade::retinex::engine

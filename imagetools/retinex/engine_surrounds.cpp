@@ -642,7 +642,7 @@ LUMENADE_WIDE_VECTORS Surrounds SurroundRows::Row(int y, Scratch& scratch) const
 }
 
 SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, const float logPixel[256],
-                               const std::array<float, 256>& noise,
+                               const std::array<float, 256>& noise, float ownLevelBand,
                                const std::function<void(int)>& tell)
 {
     const int w = image.width, h = image.height;
@@ -664,6 +664,7 @@ SurroundPlanes::SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, 
         for (RetinexScale& s : shares)
             s.weight /= std::abs(scales.wideWeight);
         m_edges.emplace(w, h, shares, kWideEdge);
+        m_edges->SetOwnLevelBand(ownLevelBand);
         if (m_guided)
             m_edges->Prepare(image.pixels, image.stride, logPixel, &m_guided->BlockMeans(), m_guided->BlockFactor());
         else

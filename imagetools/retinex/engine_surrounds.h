@@ -163,8 +163,10 @@ public:
     // Reports progress from kProgressFineSurround to kProgressSurrounds.
     // `noise` is the input's noise by level (EstimateNoise), which the fine
     // surround takes for no edge (kEdgeNoise).
+    // `ownLevelBand` is how much of the wide edges' band each pixel takes
+    // by its own level (WideEdges::SetOwnLevelBand).
     SurroundPlanes(const RgbImage& image, const ScaleSplit& scales, const float logPixel[256],
-                   const std::array<float, 256>& noise, const std::function<void(int)>& tell);
+                   const std::array<float, 256>& noise, float ownLevelBand, const std::function<void(int)>& tell);
 
     // The log surround a wide code stands for: base + step * code.
     float LogBase() const { return m_logBase; }

@@ -491,6 +491,16 @@ constexpr double kMassKeep = 0.75;
 constexpr double kMostMassGain = 3.0;
 constexpr double kMassClearing = 0.1;
 constexpr double kMassTopNear = 0.002;
+// A flat bright mass in the input for the wide surrounds (see
+// FlatBrightMass): its median above its target as for the tone curve's
+// mass, and its top (the 99th percentile) above its median by no more than
+// kOwnBandNear in logs, not at all from kOwnBandFar (a fog's lies about 0.11
+// above, a landscape's with a sky or with lights 0.5 and more). There the
+// band along moderate edges is taken by each pixel at its own level (see
+// WideEdges::SetOwnLevelBand): the plane's samples that straddle the edges
+// of its dark objects drew a band of light along them.
+constexpr double kOwnBandNear = 0.2;
+constexpr double kOwnBandFar = 0.3;
 // -g and -go scale the contrast and shift the median's target around these.
 constexpr float kNeutralGain = 175.0f;
 constexpr float kNeutralOffset = -0.575f;

@@ -40,7 +40,7 @@ RetinexReport RetinexEngine::Run(RgbImage image, const std::function<void(int)>&
     // 4. The surrounds, and 5. the pixel model over them.
     const ScaleSplit scales = SplitScales(EffectiveScales(m_options));
     PixelModel model = MakePixelModel(render, scales, input.noise, m_options.colorRestoration);
-    SurroundPlanes surrounds(image, scales, model.logPixel, input.noise, tell);
+    SurroundPlanes surrounds(image, scales, model.logPixel, input.noise, FlatBrightMass(input.luma), tell);
     model.logBase = surrounds.LogBase();
     model.logStep = surrounds.LogStep();
     std::optional<ColourLight> light;

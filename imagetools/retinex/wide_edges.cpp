@@ -30,6 +30,14 @@
 // would take the band out with it), and B taken at each sample's own level
 // and added to every level's C there, so that a pixel takes it whatever its
 // own level: it follows the neighbourhood's light, not the pixel's grain.
+// But a sample that straddles a strong edge lies at a level neither side
+// has, and its band, taken by every pixel around it, darkened the bright
+// side's surround within a few pixels of the edge by up to a ninth of the
+// step: a fog came out with a band of light along a dark post or a deck.
+// Where asked (SetOwnLevelBand), a pixel takes each of its samples' B by how
+// near its own log luminance lies to the sample's instead: all of it within
+// a good part of the narrower range (grain, texture, either side of a
+// moderate edge), falling off quickly beyond.
 #include "retinex/wide_edges.h"
 
 #include "retinex/fast_math.h"
@@ -58,6 +66,10 @@ constexpr int kMaxLevels = 16;
 constexpr float kPresence = 0.01f;
 // The range of the band's bilateral surrounds, of the first's.
 constexpr float kNarrower = 0.65f;
+// A sample's band goes to the pixels whose log luminance lies within about
+// this share of the range of its own, all of it to within four fifths of
+// that, and fades out further: a quarter as far again, it is a tenth.
+constexpr float kBandOwn = 0.8f;
 // Share of the plane's samples that a level needs for a mean of its own.
 constexpr double kFewSamples = 0.05;
 
@@ -192,7 +204,7 @@ void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const
     // level.
     const LargeBuffer<float> narrower = Bilateral(mean, kNarrower * m_range);
     const std::vector<float> fullMeans = LevelMeans(mean, m_correction), narrowerMeans = LevelMeans(mean, narrower);
-    std::vector<float> band(m);
+    std::vector<float> band(m), place(m);
     for (std::size_t i = 0; i < m; ++i) {
         int k;
         float t;
@@ -201,11 +213,19 @@ void WideEdges::Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const
             return (narrower.Data()[m * q + i] - narrowerMeans[q]) - (m_correction.Data()[m * q + i] - fullMeans[q]);
         };
         band[i] = (1.0f - t) * at(k) + t * at(k + 1);
+        place[i] = static_cast<float>(k) + t;
     }
-    for (int k = 0; k < m_levels; ++k) {
-        float* c = m_correction.Data() + m * k;
-        for (std::size_t i = 0; i < m; ++i)
-            c[i] += band[i];
+    m_band.clear();
+    m_place.clear();
+    if (m_ownLevelBand > 0) {
+        m_band = std::move(band);
+        m_place = std::move(place);
+    } else {
+        for (int k = 0; k < m_levels; ++k) {
+            float* c = m_correction.Data() + m * k;
+            for (std::size_t i = 0; i < m; ++i)
+                c[i] += band[i];
+        }
     }
     DecimatedInterpolation(w, dw, s, m_column, m_columnShare);
     DecimatedInterpolation(h, dh, s, m_row, m_rowShare);
@@ -304,6 +324,31 @@ std::vector<float> WideEdges::LevelMeans(const std::vector<float>& mean, const L
     return means;
 }
 
+void WideEdges::AddBand(int y, float* out, const float* at) const
+{
+    const int w = m_width, dw = m_planeWidth;
+    const float f = m_rowShare[y];
+    const std::size_t top = static_cast<std::size_t>(m_row[y]) * dw;
+    const std::size_t bottom = f > 0 ? top + dw : top;
+    const float* band = m_band.data();
+    const float* place = m_place.data();
+    if (m_band.empty())
+        return;
+    const float perOwn = m_step / (kBandOwn * m_range), share = m_ownLevelBand;
+    auto near = [&](float u, std::size_t s) {
+        const float d = (u - place[s]) * perOwn, d2 = d * d, d4 = d2 * d2;
+        return band[s] * (1.0f - share * d4 * d4 / (1.0f + d4 * d4));
+    };
+    for (int x = 0; x < w; ++x) {
+        const std::size_t i = static_cast<std::size_t>(m_column[x]);
+        const std::size_t next = std::min<std::size_t>(i + 1, dw - 1);
+        const float g = m_columnShare[x], u = at[x];
+        const float upper = near(u, top + i) + g * (near(u, top + next) - near(u, top + i));
+        const float lower = near(u, bottom + i) + g * (near(u, bottom + next) - near(u, bottom + i));
+        out[x] += upper + f * (lower - upper);
+    }
+}
+
 LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch, const float* luma) const
 {
     const int w = m_width;
@@ -365,6 +410,7 @@ LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch
     };
     if (factor < 2 || dw < 2) {
         byTable(0, w);
+        AddBand(y, out, at);
         return;
     }
     const int begin = factor / 2, end = std::min(w, factor * (dw - 1) + factor / 2);
@@ -422,6 +468,7 @@ LUMENADE_WIDE_VECTORS void WideEdges::Row(int y, float* out, RowScratch& scratch
         }
     }
     byTable(end, w);
+    AddBand(y, out, at);
 }
 
 }  // namespace lumenade::retinex

@@ -44,6 +44,12 @@ public:
     void Prepare(const std::uint8_t* pixels, std::ptrdiff_t stride, const float logValue[256],
                  const std::vector<float>* blockMeans = nullptr, int blockFactor = 0);
 
+    /// How much of the band along moderate edges (see wide_edges.cpp) a
+    /// pixel takes from each sample by how near its own log luminance lies
+    /// to the sample's, rather than whatever its level (0..1; 0 by default).
+    /// Before Prepare.
+    void SetOwnLevelBand(float share) { m_ownLevelBand = share; }
+
     /// Writes row y of the correction, in log luminance, to add to the wide
     /// surround's (width floats); `luma`, when given, is the row's log
     /// luminance, which saves working it out again. Rows may be taken from
@@ -78,6 +84,14 @@ private:
     int m_levels = 0;
     // m_levels planes of the correction, each m_planeWidth x m_planeHeight.
     LargeBuffer<float> m_correction;
+    // With m_ownLevelBand: the band along moderate edges at each of the
+    // plane's samples, and the sample's own place among the levels
+    // (0 .. m_levels - 1); both empty without.
+    std::vector<float> m_band, m_place;
+    float m_ownLevelBand = 0;
+    // Adds row y of the band to `out`, for pixels whose places among the
+    // levels are `at` (nothing without m_ownLevelBand).
+    void AddBand(int y, float* out, const float* at) const;
     std::vector<int> m_column, m_row;
     std::vector<float> m_columnShare, m_rowShare;
     const std::uint8_t* m_pixels = nullptr;

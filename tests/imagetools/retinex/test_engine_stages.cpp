@@ -355,6 +355,32 @@ INSTANTIATE_TEST_SUITE_P(Masses, ToneCurveOfABrightMass,
                                          MassCase{"blown", 230, 255}, MassCase{"grey", 100, 125}),
                          [](const testing::TestParamInfo<MassCase>& info) { return info.param.name; });
 
+// Which inputs the wide surrounds take for a flat bright mass: a fog and a
+// haze over darker objects do; a landscape whose sky or lights reach well
+// above its median, and a grey mass darker than its target, do not.
+TEST(FlatBrightMass, TellsAFogFromALandscapeAndADarkMass)
+{
+    const struct {
+        const char* name;
+        LumaStats input;
+        bool mass;
+    } cases[] = {
+        {"fog", InputOfBands({{10, 120, 4000}, {160, 185, 6000}}), true},
+        {"haze", InputOfBands({{10, 120, 4000}, {175, 205, 6000}}), true},
+        {"sky", InputOfBands({{10, 120, 4000}, {160, 185, 4000}, {200, 250, 2000}}), false},
+        {"lights", InputOfBands({{10, 120, 4000}, {160, 185, 5800}, {240, 255, 200}}), false},
+        {"grey", InputOfBands({{10, 60, 4000}, {100, 125, 6000}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double mass = FlatBrightMass(c.input);
+        if (c.mass)
+            EXPECT_GT(mass, 0.9);
+        else
+            EXPECT_LT(mass, 0.1);
+    }
+}
+
 TEST(ToneCurveFit, GainScalesTheContrastAndOffsetMovesTheMedian)
 {
     const Drawn drawn = EvenSpread(1.0, 2.5, 20, 180);

@@ -54,7 +54,7 @@ TEST(SurroundRows, LoneFiguresStayThoseOfTheInputAsRowsAreOverwritten)
     const ScaleSplit scales = SplitScales(EffectiveScales(options));
     const std::array<float, 256> noise = EstimateNoise(input.View());
     const PixelModel model = MakePixelModel(RenderingFor(RetinexMode::Scenic, 0.0), scales, noise, true);
-    SurroundPlanes planes(work.View(), scales, model.logPixel, noise, [](int) {});
+    SurroundPlanes planes(work.View(), scales, model.logPixel, noise, 0.0f, [](int) {});
     const ColourLight light(work.View(), model.logPixel, model.logColour, model.colourFromLog);
     const SurroundRows untouched = planes.Rows(input.View(), model.logPixel, model.logColour, light);
     const SurroundRows rows = planes.Rows(work.View(), model.logPixel, model.logColour, light);
@@ -113,7 +113,7 @@ TEST(SurroundRows, ThreadScratchKeepsNoRowsOfThePictureBefore)
         t.picture = std::move(picture);
         t.noise = EstimateNoise(t.picture.View());
         t.model = MakePixelModel(RenderingFor(RetinexMode::Scenic, 0.0), scales, t.noise, true);
-        t.planes.emplace(t.picture.View(), scales, t.model.logPixel, t.noise, [](int) {});
+        t.planes.emplace(t.picture.View(), scales, t.model.logPixel, t.noise, 0.0f, [](int) {});
         t.light.emplace(t.picture.View(), t.model.logPixel, t.model.logColour, t.model.colourFromLog);
         t.rows = t.planes->Rows(t.picture.View(), t.model.logPixel, t.model.logColour, *t.light);
     };

@@ -52,9 +52,10 @@ struct Grey {
             v = std::log(v);
         return plane;
     }
-    std::vector<float> Correction(const std::vector<RetinexScale>& scales) const
+    std::vector<float> Correction(const std::vector<RetinexScale>& scales, float ownLevelBand = 0) const
     {
         WideEdges edges(width, height, scales, kRange);
+        edges.SetOwnLevelBand(ownLevelBand);
         edges.Prepare(rgb.data(), 3 * width, logTable.data());
         std::vector<float> out(static_cast<std::size_t>(width) * height);
         WideEdges::RowScratch scratch;
@@ -167,6 +168,39 @@ TEST(WideEdges, ACloudModeratelyBrighterThanItsSkyDrawsAWeakerBand)
             }
             EXPECT_LT(most - least, 0.5f * (plainMost - plainLeast));
         }
+    }
+}
+
+// A dark post or bar in a bright flat field, a fog, its edges off the
+// small plane's grid: the plane's samples that straddle an edge lie at a
+// level that neither side has, and their band, taken by every pixel around
+// them, darkened the field's corrected surround right next to the bar by up
+// to a ninth of the step (the field then came out with a band of light along
+// the bar). Within a few pixels of the bar the field keeps its own surround
+// to within 3 % of the step, on both sides of the bar.
+TEST(WideEdges, AFieldNextToADarkBarKeepsItsOwnSurroundRightUpToIt)
+{
+    const struct {
+        int bar, field, dark;
+    } cases[] = {
+        {20, 175, 50}, {20, 200, 20}, {40, 175, 50}, {40, 200, 50}, {100, 175, 20}, {100, 200, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bar " << c.bar << " wide at " << c.dark << " in " << c.field);
+        const int width = 1600, height = 200, from = 803, to = from + c.bar;
+        const Grey g(width, height, [&](int x, int y) {
+            return (x >= from && x < to ? c.dark : c.field) + ((x * 7 + y * 13) % 5) - 2;
+        });
+        const std::vector<float> plain = g.Gaussian(240.0);
+        const std::vector<float> e = g.Correction({{240.0, 1.0}}, 1.0f);
+        const float own = std::log(c.field + kOffset), step = own - std::log(c.dark + kOffset);
+        for (int y : {height / 4, height / 2})
+            for (int d : {1, 2, 4, 8})
+                for (int x : {from - 1 - d, to + d}) {
+                    SCOPED_TRACE(testing::Message() << "x " << x << " y " << y);
+                    const std::size_t i = g.Index(x, y);
+                    EXPECT_LT(std::abs(plain[i] + e[i] - own), 0.03f * step);
+                }
     }
 }
 
