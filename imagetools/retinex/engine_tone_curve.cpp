@@ -22,6 +22,10 @@ double ToneCurve::MassShifted(double y) const
 double ToneCurve::Linear(double y) const
 {
     y = MassShifted(y);
+    if (shadowContrast < 1 && y < median) {
+        const double w = kShadowContrastWidth, d = median - y, c = shadowContrast;
+        y = median - (d < w ? d - 0.5 * (1.0 - c) * d * d / w : 0.5 * w * (1.0 + c) + c * (d - w));
+    }
     double shaped = median + contrast * (y - median);
     if (midSlope > 0 && y > median) {
         const double d = (y - median) / std::min(kMidToneWidth, (high - median) / kMidToneReach);
@@ -347,6 +351,41 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
             if (darkFifth.Of(lifted) > kLeastDarkFifthGain * darkFifth.Of(fitted) ||
                 liftedMedian < median - kMedianNearer)
                 fitted = lifted;
+        }
+    }
+    // Where the power places the median at its target, a darkest fifth
+    // asked to come up to near that target lies where the lift has next to
+    // no strength left, and the median's target leaves the boost that
+    // reaches up to the median no room (see kWidenedBoostFrom): a sunlit
+    // meadow's grass and dark woods came up by x1.25 at the lift's most.
+    // There the tones below the median get less slope in logs, as little as
+    // kLeastShadowContrast of it, until the fifth comes up by the gain: the
+    // median and every tone above it stay, and the fifth keeps its order and
+    // more than half its spread in logs, flattened in proportion rather than
+    // lifted most at its foot, which the toes would then pin.
+    // A fifth short by no more than kShadowContrastMargin stays: that trace
+    // of light costs a grey picture's local contrast more than it shows. The
+    // way is taken by a share growing from kShadowContrastAskFrom of the
+    // target and from kShadowContrastPowerFrom of the power, each over
+    // kShadowContrastFade: a power far below 1 brightens the picture's
+    // shadows of its own, and there the flattening took a dim, soft scene
+    // as far as high-contrast's boost takes it, and a first result looking
+    // untouched, run again, came out flatter and darker in its lights.
+    // A picture that looks edited already is left alone.
+    {
+        const double now = darkFifth.Of(fitted);
+        const double asked = darkWanted / neutralTarget;
+        const double share =
+            std::clamp((asked - kShadowContrastAskFrom) / kShadowContrastFade, 0.0, 1.0) *
+            std::clamp((fitted.power - kShadowContrastPowerFrom) / kShadowContrastFade, 0.0, 1.0);
+        if (!(shape.widenedGain > 0) && share > 0 && fitted.power < 1 && fitted(yMedian) < target + kMedianNearer &&
+            now < (1.0 - kShadowContrastMargin) * darkWanted) {
+            const double wanted = now + share * (darkWanted - now);
+            ToneCurve flattest = fitted;
+            flattest.shadowContrast = kLeastShadowContrast;
+            keepBlacks(flattest);
+            if (darkFifth.Of(flattest) > wanted)
+                fitted = leastReaching(fitted, &ToneCurve::shadowContrast, 1.0, kLeastShadowContrast, wanted, flattest);
         }
     }
     // A bright picture's darkest fifth, asked to come up to near the

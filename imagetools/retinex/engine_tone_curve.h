@@ -60,6 +60,10 @@ struct ToneCurve {
     // again below massMedian a slope rising from 1 to that, and everything
     // below comes down by what the steeper slope spans (1: none).
     double massGain = 1, massMedian = 0, massTop = 0;
+    // The tones below the median get shadowContrast times their slope from
+    // kShadowContrastWidth below it down, the slope falling to that from 1 at
+    // the median (1: none); the median and the tones above it stay.
+    double shadowContrast = 1;
 
     // y as the mass's slope takes it, the same above massTop.
     double MassShifted(double y) const;

@@ -576,6 +576,22 @@ constexpr double kWidenedBoostFrom = 0.65;
 // asking 0.651 lifted its darkest fifth from x1.15 to x1.46 and its
 // hillside washed out.
 constexpr double kWidenedBoostFade = 0.1;
+// Where the power places the median, the least share of their slope in logs
+// that the tones below it keep for the darkest fifth to come up by a mode's
+// gain (see ToneCurve's shadowContrast): at a half a sunlit meadow's grass
+// and woods came up by x1.44 and kept x1.5 of the input's local contrast.
+constexpr double kLeastShadowContrast = 0.5;
+// How far below the median, in logs, that slope falls from 1 to its own:
+// from 0.3 a meadow's fifth did not come up by the gain even at 0.4 of it.
+constexpr double kShadowContrastWidth = 0.1;
+// The slope is taken from this share of the median's target asked of the
+// darkest fifth, and from this power, each growing over kShadowContrastFade.
+constexpr double kShadowContrastAskFrom = 0.6;
+constexpr double kShadowContrastPowerFrom = 0.8;
+constexpr double kShadowContrastFade = 0.1;
+// A darkest fifth short of the gain by no more than this share stays: a grey
+// peak's fifth, short by 1.5 %, lost its local contrast's last hundredth.
+constexpr double kShadowContrastMargin = 0.02;
 // The most a mode whose darkest fifth comes up past its mostPastScenic
 // raises the tone curve's contrast by (times the curve's own, from -g, or
 // scenic's where scenic raised its own past its kSpareDarkFifth): a

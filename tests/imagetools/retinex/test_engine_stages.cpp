@@ -526,6 +526,50 @@ TEST(ToneCurveFit, BrightPicturesDarkestFifthComesUpBelowTheMedian)
     }
 }
 
+// A sunlit meadow's result: the power places the median at its target, and
+// the darkest fifth (grass and dark woods), asked to come up to seven tenths
+// of that target, lies where the lift has next to no strength left. The
+// tones below the median lose slope until the fifth comes up by the gain;
+// the median and every tone above it stay where the power put them, the
+// curve keeps its order and the fifth more than half its spread in logs
+// (its foot is not pinned, as a stronger lift would). A picture that
+// looks edited already is left as the lift had it.
+TEST(ToneCurveFit, DarkestFifthBelowAMedianThePowerPlacesComesUpByTheGain)
+{
+    ToneStats stats;
+    AddSpread(stats, 1.0, 1.4, 4);
+    AddSpread(stats, 2.4, 2.6, 40);
+    AddSpread(stats, 2.6, 3.4, 160);
+    const double median = LumaPercentile(stats, 0.5);
+    const LumaStats input = InputOfBands({{55, 85, 4000}, {86, 140, 8000}, {141, 230, 8000}});
+    const double own = input.darkFifthMean / 255.0;
+    ToneShape shape;
+    shape.darkFifthGain = 0;
+    const ToneCurve plain = FitToneCurve(stats, input, {}, {}, shape);
+    shape.darkFifthGain = kScenic.darkFifthGain;
+    const ToneCurve tone = FitToneCurve(stats, input, {}, {}, shape);
+    shape.widenedGain = 1.0;
+    const ToneCurve edited = FitToneCurve(stats, input, {}, {}, shape);
+    const double target = MedianTarget(input.median) / 255.0;
+    ASSERT_LT(plain.power, 1.0);
+    ASSERT_NEAR(plain(median), target, 1e-3);
+    ASSERT_GT(kScenic.darkFifthGain * own, 0.68 * target);
+    // The spread of the result's darkest fifth in logs.
+    auto spread = [&](const ToneCurve& curve) {
+        return std::log(curve(LumaPercentile(stats, 0.19)) / curve(LumaPercentile(stats, 0.02)));
+    };
+    const double fifth = DarkFifthOf(tone, stats, input) / own;
+    EXPECT_NEAR(fifth, kScenic.darkFifthGain, 0.01 * kScenic.darkFifthGain)
+        << "the lift alone: x" << DarkFifthOf(edited, stats, input) / own;
+    EXPECT_TRUE(Monotone(tone, 0.0, 3.5));
+    for (double y = median; y <= 3.4; y += 0.05)
+        EXPECT_NEAR(tone(y), plain(y), 1e-9) << y;
+    EXPECT_GT(spread(tone), 0.5 * spread(plain));
+    const double allowed = BlackAllowed(Percentile(input.hist, kBlackGuards[0].share), kBlackGuards[0].lift);
+    EXPECT_LE(tone(LumaPercentile(stats, kBlackGuards[0].share)), allowed + 1e-6);
+    EXPECT_LT(DarkFifthOf(edited, stats, input) / own, 0.9 * kScenic.darkFifthGain);
+}
+
 // The same bright picture with its input's darkest fifth a level darker or
 // lighter at a time, across the point where it asks the boost reaching up
 // to the median for its fifth: the result's darkest fifth follows the input
