@@ -65,16 +65,10 @@ LUMENADE_WIDE_VECTORS void LogSumsRow(const std::uint8_t* __restrict px, int cou
                                       const float* __restrict logPixel, const float* __restrict logColour,
                                       float* __restrict ofLuma, float* __restrict ofColour)
 {
-    constexpr int kStretch = 256;
-    int v[3][kStretch];
-    for (int x0 = 0; x0 < count; x0 += kStretch) {
-        const int n = std::min(kStretch, count - x0);
-        const std::uint8_t* p = px + 3 * x0;
-        for (int x = 0; x < n; ++x) {
-            v[0][x] = p[3 * x];
-            v[1][x] = p[3 * x + 1];
-            v[2][x] = p[3 * x + 2];
-        }
+    int v[3][kSplitStretch];
+    for (int x0 = 0; x0 < count; x0 += kSplitStretch) {
+        const int n = std::min(kSplitStretch, count - x0);
+        SplitChannels(px + 3 * x0, n, v);
         for (int x = 0; x < n; ++x)
             ofLuma[x0 + x] = logPixel[v[0][x]] + logPixel[v[1][x]] + logPixel[v[2][x]];
         for (int x = 0; x < n; ++x)
@@ -106,16 +100,10 @@ LUMENADE_WIDE_VECTORS void LogRows(const std::uint8_t* __restrict px, int count,
                                    float* __restrict l2, float* __restrict c0, float* __restrict c1,
                                    float* __restrict c2)
 {
-    constexpr int kStretch = 256;
-    int v[3][kStretch];
-    for (int x0 = 0; x0 < count; x0 += kStretch) {
-        const int n = std::min(kStretch, count - x0);
-        const std::uint8_t* p = px + 3 * x0;
-        for (int x = 0; x < n; ++x) {
-            v[0][x] = p[3 * x];
-            v[1][x] = p[3 * x + 1];
-            v[2][x] = p[3 * x + 2];
-        }
+    int v[3][kSplitStretch];
+    for (int x0 = 0; x0 < count; x0 += kSplitStretch) {
+        const int n = std::min(kSplitStretch, count - x0);
+        SplitChannels(px + 3 * x0, n, v);
         for (int x = 0; x < n; ++x) {
             l0[x0 + x] = logPixel[v[0][x]];
             l1[x0 + x] = logPixel[v[1][x]];

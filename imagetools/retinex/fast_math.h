@@ -79,4 +79,18 @@ inline float FastExp(float x)
     return p * scale;
 }
 
+// Up to kSplitStretch interleaved 8-bit RGB pixels' channels, apart, for
+// table look-ups by the channel: with the bytes' three-apart loads in the
+// same loop as the look-ups, the compiler took the look-ups one at a time.
+constexpr int kSplitStretch = 256;
+__attribute__((always_inline)) inline void SplitChannels(const std::uint8_t* __restrict p, int n,
+                                                         int (&v)[3][kSplitStretch])
+{
+    for (int x = 0; x < n; ++x) {
+        v[0][x] = p[3 * x];
+        v[1][x] = p[3 * x + 1];
+        v[2][x] = p[3 * x + 2];
+    }
+}
+
 }  // namespace lumenade::retinex

@@ -74,16 +74,10 @@ inline __attribute__((always_inline)) void AddSteps(const float* a, const float*
 LUMENADE_WIDE_VECTORS void LogLumaRow(const std::uint8_t* __restrict px, int count,
                                       const float* __restrict logValue, float* __restrict out)
 {
-    constexpr int kStretch = 256;
-    int v[3][kStretch];
-    for (int x0 = 0; x0 < count; x0 += kStretch) {
-        const int n = std::min(kStretch, count - x0);
-        const std::uint8_t* p = px + 3 * x0;
-        for (int x = 0; x < n; ++x) {
-            v[0][x] = p[3 * x];
-            v[1][x] = p[3 * x + 1];
-            v[2][x] = p[3 * x + 2];
-        }
+    int v[3][kSplitStretch];
+    for (int x0 = 0; x0 < count; x0 += kSplitStretch) {
+        const int n = std::min(kSplitStretch, count - x0);
+        SplitChannels(px + 3 * x0, n, v);
         for (int x = 0; x < n; ++x)
             out[x0 + x] = (logValue[v[0][x]] + logValue[v[1][x]] + logValue[v[2][x]]) * (1.0f / 3.0f);
     }
