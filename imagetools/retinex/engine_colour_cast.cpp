@@ -67,7 +67,7 @@ LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, con
     const LabTables& lab = LabTables::Get();
     const float shadowScale = 1.0f / (255.0f * kBlackBalanceReach);
     const float knee = 255.0f * std::exp(-kSaturatedHeadroom);
-    float x[3][kBlock], v[3][kBlock], chroma[kBlock], la[kBlock], lb[kBlock];
+    float x[3][kBlock], v[3][kBlock], la[kBlock], lb[kBlock];
     // The samples' fields side by side first, so that the arithmetic
     // vectorises.
     float own[3][kBlock], around[3][kBlock], input[3][kBlock], keep[kBlock];
@@ -97,14 +97,11 @@ LUMENADE_WIDE_VECTORS void RenderBlock(const ToneStats::CastSample* samples, con
         for (int c = 0; c < 3; ++c)
             x[c][j] = (1.0f - keep[j]) * (o[c] - carried * t[c]) + keep[j] * input[c][j];
     }
-    const float* l = level;
-    for (int j = 0; j < count; ++j) {
+    for (int j = 0; j < count; ++j)
         for (int c = 0; c < 3; ++c)
-            v[c][j] = l[j] * std::exp(x[c][j]);
-        chroma[j] = inputChroma[j];
-    }
+            v[c][j] = level[j] * std::exp(x[c][j]);
     const float* const vs[3] = {v[0], v[1], v[2]};
-    HoldNeutral(lab, chroma, vs, count, [&](int j, float share) {
+    HoldNeutral(lab, inputChroma, vs, count, [&](int j, float share) {
         float xj[3] = {x[0][j], x[1][j], x[2][j]}, vj[3] = {v[0][j], v[1][j], v[2][j]};
         HoldBy(share, xj, vj);
         for (int c = 0; c < 3; ++c) {

@@ -403,14 +403,15 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
         std::max(shape.widenedGain > 0 ? shape.widenedGain * darkFifth.input : darkWanted, shape.leastDarkFifth);
     const double widenedShare =
         std::clamp((widenedWanted / neutralTarget - kWidenedBoostFrom) / kWidenedBoostFade, 0.0, 1.0);
-    if (darkFifth.Of(fitted) < widenedWanted && widenedShare > 0 && fitted(yMedian) > neutralTarget + kMedianNearer) {
-        const double wanted = darkFifth.Of(fitted) + widenedShare * (widenedWanted - darkFifth.Of(fitted));
+    const double unwidened = darkFifth.Of(fitted);
+    if (unwidened < widenedWanted && widenedShare > 0 && fitted(yMedian) > neutralTarget + kMedianNearer) {
+        const double wanted = unwidened + widenedShare * (widenedWanted - unwidened);
         ToneCurve own = fitted;
         own.boostTop = fitted(yMedian);
         ToneCurve widest = own;
         widest.boost = kMostShadowBoost;
         keepBlacks(widest);
-        if (darkFifth.Of(widest) > kLeastDarkFifthGain * darkFifth.Of(fitted))
+        if (darkFifth.Of(widest) > kLeastDarkFifthGain * unwidened)
             fitted = darkFifth.Of(widest) > wanted
                          ? leastReaching(own, &ToneCurve::boost, own.boost, kMostShadowBoost, wanted, widest)
                          : widest;
@@ -450,12 +451,10 @@ ToneCurve FitToneCurve(const ToneStats& stats, const LumaStats& input, std::opti
         steepest.contrast = kMostToneContrast * std::max(own.contrast, shape.contrastFrom);
         keepBlacks(steepest);
         const double deepest = darkFifth.Of(steepest);
-        if (deepest < darkFifth.Of(own) && deepest >= mostDarkFifth) {
-            if (!byOwnGain)
-                fitted = steepest;
-        } else if (deepest < darkFifth.Of(own)) {
+        if (deepest < mostDarkFifth)
             fitted = nearestHolding(own, &ToneCurve::contrast, own.contrast, steepest.contrast, mostDarkFifth, own);
-        }
+        else if (deepest < darkFifth.Of(own) && !byOwnGain)
+            fitted = steepest;
     }
     tone = fitted;
     tone.slopeMost = shape.shadowSlope;

@@ -95,7 +95,7 @@ void RecursiveGaussian::Blur(float* plane, int width, int height, std::ptrdiff_t
     if (m_identity || width <= 0 || height <= 0)
         return;
     ParallelFor(0, height, kRowChunk, [&](int y0, int y1) { FilterRows(plane, width, stride, y0, y1); });
-    ParallelFor(0, width, kColumnChunk, [&](int x0, int x1) { FilterColumns(plane, height, stride, x0, x1); });
+    BlurColumns(plane, width, height, stride);
 }
 
 void RecursiveGaussian::BlurColumns(float* plane, int width, int height, std::ptrdiff_t stride) const

@@ -326,14 +326,14 @@ std::vector<float> WideEdges::LevelMeans(const std::vector<float>& mean, const L
 
 void WideEdges::AddBand(int y, float* out, const float* at) const
 {
+    if (m_band.empty())
+        return;
     const int w = m_width, dw = m_planeWidth;
     const float f = m_rowShare[y];
     const std::size_t top = static_cast<std::size_t>(m_row[y]) * dw;
     const std::size_t bottom = f > 0 ? top + dw : top;
     const float* band = m_band.data();
     const float* place = m_place.data();
-    if (m_band.empty())
-        return;
     const float perOwn = m_step / (kBandOwn * m_range), share = m_ownLevelBand;
     auto near = [&](float u, std::size_t s) {
         const float d = (u - place[s]) * perOwn, d2 = d * d, d4 = d2 * d2;
@@ -343,8 +343,9 @@ void WideEdges::AddBand(int y, float* out, const float* at) const
         const std::size_t i = static_cast<std::size_t>(m_column[x]);
         const std::size_t next = std::min<std::size_t>(i + 1, dw - 1);
         const float g = m_columnShare[x], u = at[x];
-        const float upper = near(u, top + i) + g * (near(u, top + next) - near(u, top + i));
-        const float lower = near(u, bottom + i) + g * (near(u, bottom + next) - near(u, bottom + i));
+        const float topLeft = near(u, top + i), bottomLeft = near(u, bottom + i);
+        const float upper = topLeft + g * (near(u, top + next) - topLeft);
+        const float lower = bottomLeft + g * (near(u, bottom + next) - bottomLeft);
         out[x] += upper + f * (lower - upper);
     }
 }
